@@ -1,0 +1,29 @@
+# zlib and libjpeg as imported targets with the same names in every build:
+#   fs::zlib, fs::jpeg, and fs::lzma where liblzma is found (native only).
+if(WIN32)
+  find_library(FS_ZLIB_LIB NAMES libz.a z REQUIRED)
+  find_path(FS_ZLIB_INC zlib.h REQUIRED)
+  add_library(fs::zlib STATIC IMPORTED GLOBAL)
+  set_target_properties(fs::zlib PROPERTIES IMPORTED_LOCATION "${FS_ZLIB_LIB}"
+    INTERFACE_INCLUDE_DIRECTORIES "${FS_ZLIB_INC}")
+
+  set(_jpeg "${FLASHSAVER_DEPS_DIR}/${FLASHSAVER_TARGET}")
+  if(NOT EXISTS "${_jpeg}/lib/libjpeg.a")
+    message(FATAL_ERROR "libjpeg for ${FLASHSAVER_TARGET} is missing: run scripts/build-deps")
+  endif()
+  add_library(fs::jpeg STATIC IMPORTED GLOBAL)
+  set_target_properties(fs::jpeg PROPERTIES IMPORTED_LOCATION "${_jpeg}/lib/libjpeg.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${_jpeg}/include")
+else()
+  find_package(ZLIB REQUIRED)
+  add_library(fs::zlib INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(fs::zlib INTERFACE ZLIB::ZLIB)
+  find_package(JPEG REQUIRED)
+  add_library(fs::jpeg INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(fs::jpeg INTERFACE JPEG::JPEG)
+  find_package(LibLZMA)
+  if(LIBLZMA_FOUND)
+    add_library(fs::lzma INTERFACE IMPORTED GLOBAL)
+    target_link_libraries(fs::lzma INTERFACE LibLZMA::LibLZMA)
+  endif()
+endif()
