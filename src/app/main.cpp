@@ -1,0 +1,72 @@
+// Program entry of FlashSaver.scr: wires the start-up sequence to Win32.
+#include <windows.h>
+#include <objbase.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+
+namespace {
+
+const char kMutexName[] = "kelvarascreensaverflash";
+
+class Win32StartupServices : public fs::StartupServices {
+ public:
+  bool acquireSingleInstance() override {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, kMutexName);
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+      if (mutex) CloseHandle(mutex);
+      return false;
+    }
+    // The handle stays open for the life of the process: its existence is the signal.
+    return true;
+  }
+
+  intptr_t foregroundWindow() override {
+    return reinterpret_cast<intptr_t>(GetForegroundWindow());
+  }
+
+  void loadSettings() override {}
+
+  void changePassword(int32_t /*hostWindow*/) override {}
+
+  void initializeApplication() override {
+    // The Flash control is an apartment-threaded ActiveX control on this thread.
+    OleInitialize(nullptr);
+  }
+
+  void createMainWindow(const fs::CommandLine& /*commandLine*/) override {}
+
+  void runMessageLoop() override {
+    if (!mainWindow_) return;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+
+  void setForegroundWindow(intptr_t window) override {
+    SetForegroundWindow(reinterpret_cast<HWND>(window));
+  }
+
+ private:
+  HWND mainWindow_ = nullptr;
+};
+
+// The arguments as the platform splits them, without the program name; empty ones do not count.
+std::vector<std::string> programArguments() {
+  std::vector<std::string> args;
+  for (int i = 1; i < __argc; ++i)
+    if (__argv[i] && __argv[i][0] != '\0') args.emplace_back(__argv[i]);
+  return args;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  Win32StartupServices services;
+  return fs::RunStartup(programArguments(), services);
+}

@@ -1,0 +1,1 @@
+// Anchor unit of the platform library; the interfaces themselves are headers.
