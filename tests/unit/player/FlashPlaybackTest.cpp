@@ -248,7 +248,8 @@ TEST(FlashPlayback, SettingsWrittenAfterCreation) {
       {0, 0x000000FF, 1, {"BackgroundColor=16711680", "Quality=1", "AlignMode=0", "ScaleMode=0"}},
       {1, 0x0000FF00, 0, {"BackgroundColor=65280", "Quality=0", "AlignMode=0", "ScaleMode=2"}},
       {2, 0x00FF0000, 3, {"BackgroundColor=255", "Quality=3", "AlignMode=0", "ScaleMode=3"}},
-      {7, 0x7F102030, 2,  // high byte dropped: 0x302010 {"BackgroundColor=3153936", "Quality=2", "AlignMode=0"}},
+      // The high byte is dropped (0x302010); scale mode 7 writes none.
+      {7, 0x7F102030, 2, {"BackgroundColor=3153936", "Quality=2", "AlignMode=0"}},
   };
   for (const Case& c : cases) {
     Rig rig;
