@@ -1,0 +1,18 @@
+#include "ui/NamedColors.h"
+
+namespace fs {
+
+const NamedColor kNamedColors[kNamedColorCount] = {
+    {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000},   {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},    {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},    {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},   {"White", 0xFFFFFF},
+};
+
+int NamedColorIndex(uint32_t value) {
+  for (int i = 0; i < kNamedColorCount; ++i)
+    if (kNamedColors[i].value == value) return i;
+  return -1;
+}
+
+}  // namespace fs
