@@ -1,0 +1,401 @@
+// The built-in engine as a Flash control: a child window that loads a movie, advances it at its
+// frame rate on a window timer and draws each frame through a DIB section without flicker.
+#include "flash/EngineFlashControl.h"
+
+#include <wininet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "swf/Player.h"
+
+namespace fs {
+
+namespace {
+
+const char kWindowClass[] = "FlashSaverEngineControl";
+const UINT kMovieArrived = WM_APP + 1;
+const UINT_PTR kFrameTimer = 1;
+
+bool startsWithNoCase(const std::string& text, const char* prefix) {
+  size_t n = std::strlen(prefix);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Reads a whole local file, at most kMaxMovieBytes; false for a folder, a missing file or a
+// larger one.
+bool readLocalFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+            static_cast<uint64_t>(size.QuadPart) <= kMaxMovieBytes;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+      DWORD got = 0;
+      DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+      ok = ReadFile(file, bytes.data() + done, want, &got, nullptr) && got > 0;
+      done += got;
+    }
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+// One background download. The window and the download thread share it; whichever lets go last
+// frees it. Closing the session handle makes a blocked network call return.
+struct Download {
+  std::mutex lock;
+  HWND window = nullptr;  // cleared when the control goes away
+  HINTERNET session = nullptr;
+  std::vector<uint8_t> bytes;
+  bool ok = false;
+  unsigned generation = 0;
+
+  void cancel() {
+    std::lock_guard<std::mutex> guard(lock);
+    window = nullptr;
+    if (session) InternetCloseHandle(session);
+    session = nullptr;
+  }
+};
+
+void downloadMovie(std::shared_ptr<Download> job, std::string url) {
+  HINTERNET session = InternetOpenA("FlashSaver", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  {
+    std::lock_guard<std::mutex> guard(job->lock);
+    if (!job->window) {
+      if (session) InternetCloseHandle(session);
+      return;
+    }
+    job->session = session;
+  }
+  std::vector<uint8_t> bytes;
+  bool ok = false;
+  if (session) {
+    HINTERNET request = InternetOpenUrlA(session, url.c_str(), nullptr, 0,
+                                         INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES, 0);
+    if (request) {
+      DWORD status = 0, length = sizeof status;
+      bool statusOk = !HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
+                                      &status, &length, nullptr) ||
+                      (status >= 200 && status < 300);
+      ok = statusOk;
+      uint8_t buffer[64 * 1024];
+      while (ok) {
+        DWORD got = 0;
+        if (!InternetReadFile(request, buffer, sizeof buffer, &got)) {
+          ok = false;
+          break;
+        }
+        if (got == 0) break;
+        if (bytes.size() + got > kMaxMovieBytes) {
+          ok = false;
+          break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
+      }
+      ok = ok && !bytes.empty();
+      InternetCloseHandle(request);
+    }
+  }
+  std::lock_guard<std::mutex> guard(job->lock);
+  if (job->session) InternetCloseHandle(job->session);
+  job->session = nullptr;
+  if (!job->window) return;
+  job->bytes = std::move(bytes);
+  job->ok = ok;
+  PostMessageA(job->window, kMovieArrived, job->generation, 0);
+}
+
+class EngineFlashControl : public FlashControl {
+ public:
+  static std::unique_ptr<FlashControl> create(HWND parent, int width, int height) {
+    registerClass();
+    auto control = std::unique_ptr<EngineFlashControl>(new EngineFlashControl());
+    HWND window = CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                                  width, height, parent, nullptr, GetModuleHandleA(nullptr),
+                                  control.get());
+    if (!window) return nullptr;
+    return control;
+  }
+
+  ~EngineFlashControl() override {
+    cancelDownload();
+    if (window_) {
+      KillTimer(window_, kFrameTimer);
+      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+      DestroyWindow(window_);
+    }
+    freeSurface();
+  }
+
+  void* window() const override { return window_; }
+  void setBounds(int left, int top, int width, int height) override {
+    MoveWindow(window_, left, top, width, height, TRUE);
+  }
+
+  bool setBackgroundColor(int32_t rgb) override {
+    options_.useMovieBackground = rgb < 0;
+    options_.backgroundColor = static_cast<uint32_t>(rgb) & 0xFFFFFF;
+    redraw();
+    return true;
+  }
+  bool setQuality(int32_t quality) override {
+    // 0 low, 1 high, 2 automatic low, 3 automatic high.
+    options_.quality = (quality == 0 || quality == 2) ? swf::Quality::Low : swf::Quality::High;
+    redraw();
+    return true;
+  }
+  bool setAlignMode(int32_t alignMode) override {
+    options_.alignMode = alignMode & 0xF;
+    redraw();
+    return true;
+  }
+  bool setScaleMode(int32_t scaleMode) override {
+    if (scaleMode < 0 || scaleMode > 3) return false;
+    options_.scaleMode = static_cast<swf::ScaleMode>(scaleMode);
+    redraw();
+    return true;
+  }
+  bool getMovie(std::string& movie) override {
+    movie = movie_;
+    return true;
+  }
+  bool setMovie(const std::string& movie) override {
+    movie_ = movie;
+    cancelDownload();
+    unloadMovie();
+    ++generation_;
+    if (startsWithNoCase(movie, "http://") || startsWithNoCase(movie, "https://")) {
+      download_ = std::make_shared<Download>();
+      download_->window = window_;
+      download_->generation = generation_;
+      std::thread(downloadMovie, download_, movie).detach();
+      return true;
+    }
+    if (movie.find("://") != std::string::npos) return true;  // a scheme we do not fetch
+    std::vector<uint8_t> bytes;
+    if (readLocalFile(movie, bytes)) startMovie(bytes);
+    return true;
+  }
+  bool getFrameNum(int32_t& frame) override {
+    frame = player_ ? player_->currentFrame() : -1;
+    return true;
+  }
+  bool getTotalFrames(int32_t& frames) override {
+    frames = player_ ? player_->frameCount() : 0;
+    return true;
+  }
+  bool rewind() override {
+    if (player_) {
+      player_->gotoFrame(0);
+      player_->stop();
+      redraw();
+    }
+    return true;
+  }
+  bool play() override {
+    if (player_) {
+      player_->play();
+      restartClock();
+    }
+    return true;
+  }
+
+ private:
+  EngineFlashControl() = default;
+
+  static void registerClass() {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kWindowClass;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = nullptr;  // every pixel is drawn from the surface
+    registered = RegisterClassA(&wc) != 0;
+  }
+
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+      auto* self = static_cast<EngineFlashControl*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
+      self->window_ = hwnd;
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<EngineFlashControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
+    switch (msg) {
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT:
+        self->paint();
+        return 0;
+      case WM_SIZE:
+        self->freeSurface();
+        self->redraw();
+        return 0;
+      case WM_TIMER:
+        if (wp == kFrameTimer) self->onFrameTimer();
+        return 0;
+      case kMovieArrived:
+        self->onDownloadFinished(static_cast<unsigned>(wp));
+        return 0;
+      case WM_NCDESTROY:
+        self->window_ = nullptr;
+        break;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+
+  void cancelDownload() {
+    if (download_) download_->cancel();
+    download_.reset();
+  }
+
+  void unloadMovie() {
+    KillTimer(window_, kFrameTimer);
+    player_.reset();
+    redraw();
+  }
+
+  void onDownloadFinished(unsigned generation) {
+    if (!download_ || generation != generation_) return;
+    std::vector<uint8_t> bytes;
+    bool ok;
+    {
+      std::lock_guard<std::mutex> guard(download_->lock);
+      bytes.swap(download_->bytes);
+      ok = download_->ok;
+    }
+    download_.reset();
+    if (ok) startMovie(bytes);
+  }
+
+  void startMovie(const std::vector<uint8_t>& bytes) {
+    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size());
+    if (!result.player) return;  // shows no frame: the player's load limit moves on
+    player_ = std::move(result.player);
+    float rate = player_->frameRate();
+    if (!(rate >= 1.0f)) rate = 1.0f;
+    if (rate > 120.0f) rate = 120.0f;
+    frameSeconds_ = 1.0 / rate;
+    // A tick a little more often than the frame rate; due frames are counted from the clock.
+    UINT period = static_cast<UINT>(std::max(1.0, 1000.0 * frameSeconds_ / 2));
+    SetTimer(window_, kFrameTimer, period, nullptr);
+    restartClock();
+    redraw();
+  }
+
+  void restartClock() {
+    QueryPerformanceCounter(&lastFrameAt_);
+  }
+
+  void onFrameTimer() {
+    if (!player_) return;
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    double elapsed = static_cast<double>(now.QuadPart - lastFrameAt_.QuadPart) / frequency.QuadPart;
+    int due = static_cast<int>(elapsed / frameSeconds_);
+    if (due <= 0) return;
+    // After a long pause (a dialog, a busy machine) the movie resumes instead of racing ahead.
+    const int kMaxCatchUp = 4;
+    if (due > kMaxCatchUp) {
+      due = kMaxCatchUp;
+      lastFrameAt_ = now;
+    } else {
+      lastFrameAt_.QuadPart += static_cast<LONGLONG>(due * frameSeconds_ * frequency.QuadPart);
+    }
+    for (int i = 0; i < due; ++i) player_->advance();
+    redraw();
+  }
+
+  void redraw() {
+    if (window_) InvalidateRect(window_, nullptr, FALSE);
+  }
+
+  void freeSurface() {
+    if (bitmap_) DeleteObject(bitmap_);
+    bitmap_ = nullptr;
+    bits_ = nullptr;
+  }
+
+  bool ensureSurface(int width, int height) {
+    if (bitmap_ && width == surfaceWidth_ && height == surfaceHeight_) return true;
+    freeSurface();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap_) return false;
+    bits_ = static_cast<uint32_t*>(bits);
+    surfaceWidth_ = width;
+    surfaceHeight_ = height;
+    return true;
+  }
+
+  void paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window_, &ps);
+    RECT client;
+    GetClientRect(window_, &client);
+    const int width = client.right, height = client.bottom;
+    if (width > 0 && height > 0 && ensureSurface(width, height)) {
+      if (player_) {
+        swf::Surface surface{bits_, width, height, width * 4};
+        player_->render(surface, options_);
+      } else {
+        uint32_t fill = 0xFF000000u | (options_.useMovieBackground ? 0 : options_.backgroundColor);
+        std::fill(bits_, bits_ + static_cast<size_t>(width) * height, fill);
+      }
+      GdiFlush();
+      HDC memory = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(memory, bitmap_);
+      BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, old);
+      DeleteDC(memory);
+    }
+    EndPaint(window_, &ps);
+  }
+
+  HWND window_ = nullptr;
+  std::string movie_;
+  std::unique_ptr<swf::Player> player_;
+  swf::RenderOptions options_;
+  std::shared_ptr<Download> download_;
+  unsigned generation_ = 0;
+  double frameSeconds_ = 1.0 / 12;
+  LARGE_INTEGER lastFrameAt_{};
+  HBITMAP bitmap_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  int surfaceWidth_ = 0, surfaceHeight_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FlashControl> CreateEngineFlashControl(HWND parent, int width, int height) {
+  return EngineFlashControl::create(parent, width, height);
+}
+
+}  // namespace fs
