@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "app/Startup.h"
+#include "host/HostServices.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32SystemEnvironment.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -28,9 +32,15 @@ class Win32StartupServices : public fs::StartupServices {
     return reinterpret_cast<intptr_t>(GetForegroundWindow());
   }
 
-  void loadSettings() override {}
+  void loadSettings() override {
+    fs::LoadSettings(fs::Win32FileSystem::instance(), fs::Win32SystemEnvironment::instance());
+  }
 
-  void changePassword(int32_t /*hostWindow*/) override {}
+  void changePassword(int32_t hostWindow) override {
+    // Handles are 32-bit values, sign-extended on 64-bit Windows.
+    fs::ChangeSaverPassword(
+        static_cast<fs::HostServicesApi::WindowHandle>(static_cast<intptr_t>(hostWindow)));
+  }
 
   void initializeApplication() override {
     // The Flash control is an apartment-threaded ActiveX control on this thread.
