@@ -1,6 +1,6 @@
 // The host services over the real Win32 calls, under wine64, in a prefix whose system folder holds
-// the password-library doubles (see with-password-doubles). The test writes the password setting
-// of the current user itself and reads back what the doubles were given.
+// the password-library doubles (see tests/doubles/password/with-password-doubles). The test writes
+// the password setting of the current user itself and reads back what the doubles were given.
 #include <gtest/gtest.h>
 
 #include <windows.h>
