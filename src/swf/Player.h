@@ -1,0 +1,70 @@
+// The built-in SWF engine's public interface: load a movie from bytes, drive its timeline and
+// render the stage into a caller's 32-bit surface. No file system, window, clock or thread.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace swf {
+
+// The control's ScaleMode values.
+enum class ScaleMode { ShowAll = 0, NoBorder = 1, ExactFit = 2, NoScale = 3 };
+
+// The control's AlignMode bits; 0 centres the stage.
+enum AlignFlags { AlignLeft = 1, AlignRight = 2, AlignTop = 4, AlignBottom = 8 };
+
+// Low draws without anti-aliasing or bitmap smoothing; the others anti-alias.
+enum class Quality { Low, Medium, High, Best };
+
+// A caller's pixels: premultiplied BGRA in memory, i.e. each uint32_t is 0xAARRGGBB.
+struct Surface {
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int strideBytes = 0;
+};
+
+struct RenderOptions {
+    ScaleMode scaleMode = ScaleMode::ShowAll;
+    int alignMode = 0;
+    Quality quality = Quality::High;
+    bool useMovieBackground = true;
+    uint32_t backgroundColor = 0xffffff;  // 0xRRGGBB, when useMovieBackground is false
+};
+
+class Player;
+
+struct LoadResult {
+    std::unique_ptr<Player> player;
+    std::string error;  // set when player is null
+};
+
+class Player {
+public:
+    // Never throws; a movie that can't be used gives an error naming what is wrong.
+    static LoadResult load(const uint8_t* data, size_t size);
+    ~Player();
+
+    float frameRate() const;
+    int frameCount() const;
+    int currentFrame() const;  // 0-based
+    int stageWidth() const;    // pixels
+    int stageHeight() const;
+    uint32_t backgroundColor() const;  // 0xRRGGBB
+
+    void advance();  // one frame of the root and of every sprite, then the frame actions
+    void gotoFrame(int frame);
+    void play();
+    void stop();
+    bool isPlaying() const;
+
+    void render(const Surface& surface, const RenderOptions& options);
+
+    struct Impl;
+
+private:
+    Player();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace swf

@@ -1,0 +1,216 @@
+#include "format/Bitmaps.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+namespace swf {
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    JpegError* e = reinterpret_cast<JpegError*>(cinfo->err);
+    longjmp(e->jump, 1);
+}
+
+void jpegQuiet(j_common_ptr, int) {}
+void jpegNoOutput(j_common_ptr) {}
+
+// Decodes one JPEG stream into out (sized by the caller's cap). Kept free of objects with
+// destructors between setjmp and the decoder's calls.
+bool decodeJpegStream(const uint8_t* data, size_t size, Bitmap& out) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegQuiet;
+    err.mgr.output_message = jpegNoOutput;
+    unsigned char* row = nullptr;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::free(row);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    size_t w = cinfo.output_width, h = cinfo.output_height;
+    if (w == 0 || h == 0 || w * h > kMaxBitmapPixels || cinfo.output_components != 3) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    out.pixels.assign(w * h, 0xff000000u);
+    row = static_cast<unsigned char*>(std::malloc(w * 3));
+    if (!row) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        size_t y = cinfo.output_scanline;
+        JSAMPROW rows[1] = {row};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        uint32_t* dst = out.pixels.data() + y * w;
+        for (size_t x = 0; x < w; ++x)
+            dst[x] = 0xff000000u | (uint32_t(row[3 * x]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::free(row);
+    return true;
+}
+
+// Movies carry JPEG data with stray end/start marker pairs (FF D9 FF D8) in between
+// (and at the start); drop them so the stream is one well-formed image.
+void appendJpeg(std::vector<uint8_t>& out, const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        if (i + 4 <= n && p[i] == 0xff && p[i + 1] == 0xd9 && p[i + 2] == 0xff && p[i + 3] == 0xd8) {
+            i += 4;
+            continue;
+        }
+        out.push_back(p[i++]);
+    }
+}
+
+}  // namespace
+
+bool inflateExact(const uint8_t* data, size_t size, size_t wanted, std::vector<uint8_t>& out) {
+    out.assign(wanted, 0);
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit(&zs) != Z_OK) return false;
+    zs.next_in = const_cast<Bytef*>(data);
+    zs.avail_in = static_cast<uInt>(size);
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(wanted);
+    inflate(&zs, Z_FINISH);
+    bool full = zs.avail_out == 0;
+    inflateEnd(&zs);
+    return full;
+}
+
+bool decodeJpeg(const uint8_t* tables, size_t tablesSize, const uint8_t* data, size_t size,
+                Bitmap& out, std::string& error) {
+    if (size >= 8 && data[0] == 0x89 && data[1] == 'P') {
+        error = "PNG image data in a JPEG bitmap is not supported yet";
+        return false;
+    }
+    if (size >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F') {
+        error = "GIF image data in a JPEG bitmap is not supported yet";
+        return false;
+    }
+    std::vector<uint8_t> stream;
+    stream.reserve(tablesSize + size);
+    if (tables && tablesSize > 4) {
+        // Tables end with EOI and the image starts with SOI: join them into one stream.
+        std::vector<uint8_t> t;
+        appendJpeg(t, tables, tablesSize);
+        if (t.size() >= 2 && t[t.size() - 2] == 0xff && t[t.size() - 1] == 0xd9) t.resize(t.size() - 2);
+        std::vector<uint8_t> d;
+        appendJpeg(d, data, size);
+        size_t skip = (d.size() >= 2 && d[0] == 0xff && d[1] == 0xd8) ? 2 : 0;
+        stream = t;
+        stream.insert(stream.end(), d.begin() + skip, d.end());
+    } else {
+        appendJpeg(stream, data, size);
+    }
+    if (!decodeJpegStream(stream.data(), stream.size(), out)) {
+        error = "JPEG data could not be decoded";
+        return false;
+    }
+    return true;
+}
+
+bool applyAlphaPlane(const uint8_t* data, size_t size, Bitmap& bitmap) {
+    if (size == 0) return true;
+    std::vector<uint8_t> alpha;
+    size_t n = bitmap.pixels.size();
+    inflateExact(data, size, n, alpha);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p = bitmap.pixels[i];
+        uint32_t a = alpha[i];
+        uint32_t r = ((p >> 16) & 0xff) * a / 255, g = ((p >> 8) & 0xff) * a / 255, b = (p & 0xff) * a / 255;
+        bitmap.pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    return true;
+}
+
+bool decodeLossless(const uint8_t* body, size_t size, int version, Bitmap& out, std::string& error) {
+    if (size < 5) {
+        error = "lossless bitmap header is truncated";
+        return false;
+    }
+    unsigned format = body[0];
+    size_t w = body[1] | (body[2] << 8), h = body[3] | (body[4] << 8);
+    if (w == 0 || h == 0 || w * h > kMaxBitmapPixels) {
+        error = "lossless bitmap size is out of range";
+        return false;
+    }
+    const bool alpha = version == 2;
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    out.pixels.assign(w * h, 0);
+    std::vector<uint8_t> raw;
+    if (format == 3) {
+        if (size < 6) return false;
+        size_t colors = size_t(body[5]) + 1;
+        size_t entry = alpha ? 4 : 3;
+        size_t stride = (w + 3) & ~size_t(3);
+        inflateExact(body + 6, size - 6, colors * entry + stride * h, raw);
+        uint32_t palette[256];
+        for (size_t i = 0; i < 256; ++i) palette[i] = 0;
+        for (size_t i = 0; i < colors; ++i) {
+            const uint8_t* c = raw.data() + i * entry;
+            uint32_t a = alpha ? c[3] : 255;
+            uint32_t r = c[0], g = c[1], b = c[2];
+            if (alpha) {  // stored premultiplied
+                r = r > a ? a : r;
+                g = g > a ? a : g;
+                b = b > a ? a : b;
+            }
+            palette[i] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+        const uint8_t* idx = raw.data() + colors * entry;
+        for (size_t y = 0; y < h; ++y)
+            for (size_t x = 0; x < w; ++x) out.pixels[y * w + x] = palette[idx[y * stride + x]];
+    } else if (format == 4) {
+        size_t stride = (w * 2 + 3) & ~size_t(3);
+        inflateExact(body + 5, size - 5, stride * h, raw);
+        for (size_t y = 0; y < h; ++y)
+            for (size_t x = 0; x < w; ++x) {
+                unsigned v = (raw[y * stride + 2 * x] << 8) | raw[y * stride + 2 * x + 1];
+                uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+                r = (r << 3) | (r >> 2);
+                g = (g << 3) | (g >> 2);
+                b = (b << 3) | (b >> 2);
+                out.pixels[y * w + x] = 0xff000000u | (r << 16) | (g << 8) | b;
+            }
+    } else if (format == 5) {
+        inflateExact(body + 5, size - 5, w * h * 4, raw);
+        for (size_t i = 0; i < w * h; ++i) {
+            const uint8_t* p = raw.data() + 4 * i;
+            uint32_t a = alpha ? p[0] : 255;
+            uint32_t r = p[1] > a ? a : p[1], g = p[2] > a ? a : p[2], b = p[3] > a ? a : p[3];
+            out.pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    } else {
+        error = "lossless bitmap format " + std::to_string(format) + " is unknown";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace swf

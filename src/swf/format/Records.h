@@ -1,0 +1,219 @@
+// Typed records of the SWF format, named as the format names them. Records hold what the bytes
+// say; behaviour lives in player/ and pixels in render/.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace swf {
+
+// Limits on anything sized from a file.
+constexpr size_t kMaxMovieBytes = 256u << 20;     // decompressed movie body
+constexpr size_t kMaxBitmapPixels = 16u << 20;    // one decoded bitmap
+constexpr size_t kMaxRecordsPerShape = 1u << 20;  // shape records of one shape
+constexpr int kMaxNesting = 32;                   // sprites within sprites, masks, buttons
+
+struct RGBA {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const RGBA& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+struct Rect {
+    int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;  // twips
+};
+
+// x' = a*x + c*y + tx, y' = b*x + d*y + ty. a/d are ScaleX/ScaleY, b/c RotateSkew0/RotateSkew1.
+struct Matrix {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+struct ColorTransform {
+    float mult[4] = {1, 1, 1, 1};  // r, g, b, a
+    float add[4] = {0, 0, 0, 0};   // in 0..255 units
+};
+
+struct GradRecord {
+    uint8_t ratio = 0;
+    RGBA color;
+};
+
+enum class SpreadMode : uint8_t { Pad = 0, Reflect = 1, Repeat = 2 };
+enum class InterpolationMode : uint8_t { Normal = 0, Linear = 1 };
+
+struct Gradient {
+    SpreadMode spreadMode = SpreadMode::Pad;
+    InterpolationMode interpolationMode = InterpolationMode::Normal;
+    std::vector<GradRecord> records;
+    float focalPoint = 0;  // FocalGradient only
+};
+
+enum FillStyleType : uint8_t {
+    kFillSolid = 0x00,
+    kFillLinearGradient = 0x10,
+    kFillRadialGradient = 0x12,
+    kFillFocalRadialGradient = 0x13,
+    kFillRepeatingBitmap = 0x40,
+    kFillClippedBitmap = 0x41,
+    kFillNonSmoothedRepeatingBitmap = 0x42,
+    kFillNonSmoothedClippedBitmap = 0x43,
+};
+
+struct FillStyle {
+    uint8_t type = kFillSolid;
+    RGBA color;
+    Matrix matrix;  // gradient or bitmap matrix
+    Gradient gradient;
+    uint16_t bitmapId = 0;
+};
+
+enum class CapStyle : uint8_t { Round = 0, None = 1, Square = 2 };
+enum class JoinStyle : uint8_t { Round = 0, Bevel = 1, Miter = 2 };
+
+// LineStyle (DefineShape 1-3) is read into the same record with LineStyle2's defaults.
+struct LineStyle2 {
+    uint16_t width = 0;  // twips
+    CapStyle startCapStyle = CapStyle::Round;
+    CapStyle endCapStyle = CapStyle::Round;
+    JoinStyle joinStyle = JoinStyle::Round;
+    bool hasFillFlag = false;
+    bool noHScaleFlag = false;
+    bool noVScaleFlag = false;
+    bool pixelHintingFlag = false;
+    bool noClose = false;
+    float miterLimitFactor = 3;
+    RGBA color;
+    FillStyle fillType;  // when hasFillFlag
+};
+
+struct ShapeRecord {
+    enum Kind : uint8_t { StyleChange, StraightEdge, CurvedEdge } kind = StyleChange;
+    // StyleChangeRecord
+    bool stateMoveTo = false, stateFillStyle0 = false, stateFillStyle1 = false;
+    bool stateLineStyle = false, stateNewStyles = false;
+    int32_t moveDeltaX = 0, moveDeltaY = 0;  // absolute move-to point
+    uint32_t fillStyle0 = 0, fillStyle1 = 0, lineStyle = 0;
+    std::vector<FillStyle> newFillStyles;
+    std::vector<LineStyle2> newLineStyles;
+    // StraightEdgeRecord / CurvedEdgeRecord (the anchor of a curve is control + anchor delta)
+    int32_t deltaX = 0, deltaY = 0;
+    int32_t controlDeltaX = 0, controlDeltaY = 0;
+};
+
+struct Shape {
+    std::vector<FillStyle> fillStyles;
+    std::vector<LineStyle2> lineStyles;
+    std::vector<ShapeRecord> records;
+};
+
+struct DefineShape {
+    uint16_t shapeId = 0;
+    int version = 1;
+    Rect shapeBounds;
+    Rect edgeBounds;
+    bool usesFillWindingRule = false;
+    Shape shapes;
+};
+
+struct DefineMorphShape {
+    uint16_t characterId = 0;
+    int version = 1;
+    Rect startBounds, endBounds;
+    std::vector<FillStyle> startFillStyles, endFillStyles;
+    std::vector<LineStyle2> startLineStyles, endLineStyles;
+    Shape startEdges, endEdges;  // records only; the styles live above
+};
+
+enum class BlendMode : uint8_t { Normal = 0 };
+
+struct PlaceObject {
+    int version = 1;
+    bool move = false;  // PlaceFlagMove: modify the character at this depth
+    bool hasCharacter = false, hasMatrix = false, hasColorTransform = false;
+    bool hasRatio = false, hasName = false, hasClipDepth = false;
+    bool hasBlendMode = false, hasFilterList = false, hasCacheAsBitmap = false;
+    bool hasVisible = false;
+    uint16_t depth = 0;
+    uint16_t characterId = 0;
+    Matrix matrix;
+    ColorTransform colorTransform;
+    uint16_t ratio = 0;
+    std::string name;
+    uint16_t clipDepth = 0;
+    uint8_t blendMode = 0;
+    uint8_t visible = 1;
+};
+
+struct RemoveObject {
+    uint16_t characterId = 0;  // RemoveObject (1) only
+    uint16_t depth = 0;
+};
+
+struct TextGlyph {
+    uint32_t glyphIndex = 0;
+    int32_t glyphAdvance = 0;
+};
+
+struct TextRecord {
+    bool hasFont = false, hasColor = false, hasXOffset = false, hasYOffset = false;
+    uint16_t fontId = 0;
+    RGBA textColor;
+    int16_t xOffset = 0, yOffset = 0;
+    uint16_t textHeight = 0;
+    std::vector<TextGlyph> glyphs;
+};
+
+struct DefineText {
+    uint16_t characterId = 0;
+    Rect textBounds;
+    Matrix textMatrix;
+    std::vector<TextRecord> textRecords;
+};
+
+struct DefineFont {
+    uint16_t fontId = 0;
+    int version = 1;
+    std::string fontName;
+    bool hasLayout = false;
+    int emSquare = 1024;  // 20480 for DefineFont3
+    std::vector<Shape> glyphShapeTable;
+    std::vector<uint16_t> codeTable;
+    std::vector<int16_t> advanceTable;
+    int16_t ascent = 0, descent = 0, leading = 0;
+};
+
+struct ButtonRecord {
+    bool stateHitTest = false, stateDown = false, stateOver = false, stateUp = false;
+    uint16_t characterId = 0;
+    uint16_t placeDepth = 0;
+    Matrix placeMatrix;
+    ColorTransform colorTransform;
+};
+
+struct DefineButton {
+    uint16_t buttonId = 0;
+    std::vector<ButtonRecord> characters;
+};
+
+struct DefineEditText {
+    uint16_t characterId = 0;
+    Rect bounds;
+    bool hasText = false, wordWrap = false, multiline = false, password = false, readOnly = false;
+    bool hasTextColor = false, hasMaxLength = false, hasFont = false, autoSize = false;
+    bool hasLayout = false, noSelect = false, border = false, html = false, useOutlines = false;
+    uint16_t fontId = 0;
+    uint16_t fontHeight = 0;
+    RGBA textColor;
+    uint8_t align = 0;
+    uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
+    int16_t leading = 0;
+    std::string variableName;
+    std::string initialText;
+};
+
+// A decoded bitmap: premultiplied 0xAARRGGBB pixels.
+struct Bitmap {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+}  // namespace swf

@@ -1,0 +1,506 @@
+#include "format/Tags.h"
+
+namespace swf {
+
+namespace {
+
+constexpr size_t kMaxStyles = 65535;
+constexpr size_t kMaxGlyphs = 65535;
+
+bool readGradient(Reader& r, int shapeVersion, bool focal, Gradient& g) {
+    r.align();
+    g.spreadMode = static_cast<SpreadMode>(r.readUB(2));
+    if (static_cast<int>(g.spreadMode) > 2) g.spreadMode = SpreadMode::Pad;
+    g.interpolationMode = static_cast<InterpolationMode>(r.readUB(2) == 1 ? 1 : 0);
+    unsigned n = r.readUB(4);
+    g.records.resize(n);
+    for (auto& rec : g.records) {
+        rec.ratio = r.readU8();
+        rec.color = shapeVersion >= 3 ? r.readRGBA() : r.readRGB();
+    }
+    if (focal) g.focalPoint = r.readFixed8();
+    return r.ok();
+}
+
+bool readFillStyle(Reader& r, int shapeVersion, FillStyle& f) {
+    f.type = r.readU8();
+    switch (f.type) {
+    case kFillSolid:
+        f.color = shapeVersion >= 3 ? r.readRGBA() : r.readRGB();
+        break;
+    case kFillLinearGradient:
+    case kFillRadialGradient:
+    case kFillFocalRadialGradient:
+        f.matrix = r.readMatrix();
+        readGradient(r, shapeVersion, f.type == kFillFocalRadialGradient, f.gradient);
+        break;
+    case kFillRepeatingBitmap:
+    case kFillClippedBitmap:
+    case kFillNonSmoothedRepeatingBitmap:
+    case kFillNonSmoothedClippedBitmap:
+        f.bitmapId = r.readU16();
+        f.matrix = r.readMatrix();
+        break;
+    default:
+        r.fail();
+        return false;
+    }
+    return r.ok();
+}
+
+size_t readCount(Reader& r, bool extended) {
+    size_t n = r.readU8();
+    if (n == 0xff && extended) n = r.readU16();
+    return n;
+}
+
+bool readFillStyles(Reader& r, int shapeVersion, std::vector<FillStyle>& out) {
+    size_t n = readCount(r, shapeVersion >= 2);
+    if (n > r.remaining()) return false;
+    out.resize(n);
+    for (auto& f : out)
+        if (!readFillStyle(r, shapeVersion, f)) return false;
+    return true;
+}
+
+bool readLineStyle(Reader& r, int shapeVersion, LineStyle2& l) {
+    l.width = r.readU16();
+    if (shapeVersion < 4) {
+        l.color = shapeVersion >= 3 ? r.readRGBA() : r.readRGB();
+        return r.ok();
+    }
+    l.startCapStyle = static_cast<CapStyle>(r.readUB(2) % 3);
+    unsigned join = r.readUB(2);
+    l.joinStyle = static_cast<JoinStyle>(join > 2 ? 0 : join);
+    l.hasFillFlag = r.readUB(1);
+    l.noHScaleFlag = r.readUB(1);
+    l.noVScaleFlag = r.readUB(1);
+    l.pixelHintingFlag = r.readUB(1);
+    r.readUB(5);
+    l.noClose = r.readUB(1);
+    l.endCapStyle = static_cast<CapStyle>(r.readUB(2) % 3);
+    if (join == 2) l.miterLimitFactor = r.readFixed8();
+    if (l.hasFillFlag) {
+        if (!readFillStyle(r, shapeVersion, l.fillType)) return false;
+        l.color = l.fillType.color;
+    } else {
+        l.color = r.readRGBA();
+    }
+    return r.ok();
+}
+
+bool readLineStyles(Reader& r, int shapeVersion, std::vector<LineStyle2>& out) {
+    size_t n = readCount(r, shapeVersion >= 2);
+    if (n > r.remaining()) return false;
+    out.resize(n);
+    for (auto& l : out)
+        if (!readLineStyle(r, shapeVersion, l)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool readShapeRecords(Reader& r, int shapeVersion, unsigned fillBits, unsigned lineBits, Shape& out) {
+    for (;;) {
+        if (out.records.size() >= kMaxRecordsPerShape) return false;
+        ShapeRecord rec;
+        bool isEdge = r.readUB(1);
+        if (!r.ok()) return false;
+        if (!isEdge) {
+            unsigned flags = r.readUB(5);
+            if (flags == 0) break;  // EndShapeRecord
+            rec.kind = ShapeRecord::StyleChange;
+            rec.stateNewStyles = flags & 0x10;
+            rec.stateLineStyle = flags & 0x08;
+            rec.stateFillStyle1 = flags & 0x04;
+            rec.stateFillStyle0 = flags & 0x02;
+            rec.stateMoveTo = flags & 0x01;
+            if (rec.stateMoveTo) {
+                unsigned n = r.readUB(5);
+                rec.moveDeltaX = r.readSB(n);
+                rec.moveDeltaY = r.readSB(n);
+            }
+            if (rec.stateFillStyle0) rec.fillStyle0 = r.readUB(fillBits);
+            if (rec.stateFillStyle1) rec.fillStyle1 = r.readUB(fillBits);
+            if (rec.stateLineStyle) rec.lineStyle = r.readUB(lineBits);
+            if (rec.stateNewStyles && shapeVersion >= 2) {
+                if (!readFillStyles(r, shapeVersion, rec.newFillStyles)) return false;
+                if (!readLineStyles(r, shapeVersion, rec.newLineStyles)) return false;
+                r.align();
+                fillBits = r.readUB(4);
+                lineBits = r.readUB(4);
+            } else {
+                rec.stateNewStyles = false;
+            }
+        } else if (r.readUB(1)) {
+            rec.kind = ShapeRecord::StraightEdge;
+            unsigned n = r.readUB(4) + 2;
+            if (r.readUB(1)) {
+                rec.deltaX = r.readSB(n);
+                rec.deltaY = r.readSB(n);
+            } else if (r.readUB(1)) {
+                rec.deltaY = r.readSB(n);
+            } else {
+                rec.deltaX = r.readSB(n);
+            }
+        } else {
+            rec.kind = ShapeRecord::CurvedEdge;
+            unsigned n = r.readUB(4) + 2;
+            rec.controlDeltaX = r.readSB(n);
+            rec.controlDeltaY = r.readSB(n);
+            rec.deltaX = r.readSB(n);
+            rec.deltaY = r.readSB(n);
+        }
+        if (!r.ok()) return false;
+        out.records.push_back(std::move(rec));
+    }
+    return r.ok();
+}
+
+bool readDefineShape(Reader& r, int version, DefineShape& out) {
+    out.version = version;
+    out.shapeId = r.readU16();
+    out.shapeBounds = r.readRect();
+    if (version >= 4) {
+        out.edgeBounds = r.readRect();
+        uint8_t flags = r.readU8();
+        out.usesFillWindingRule = flags & 0x04;
+    }
+    if (!readFillStyles(r, version, out.shapes.fillStyles)) return false;
+    if (!readLineStyles(r, version, out.shapes.lineStyles)) return false;
+    r.align();
+    unsigned fillBits = r.readUB(4);
+    unsigned lineBits = r.readUB(4);
+    if (!r.ok()) return false;
+    // A shape cut short still draws what was read.
+    readShapeRecords(r, version, fillBits, lineBits, out.shapes);
+    return true;
+}
+
+namespace {
+
+bool readMorphFillStyle(Reader& r, FillStyle& s, FillStyle& e) {
+    s.type = e.type = r.readU8();
+    switch (s.type) {
+    case kFillSolid:
+        s.color = r.readRGBA();
+        e.color = r.readRGBA();
+        break;
+    case kFillLinearGradient:
+    case kFillRadialGradient:
+    case kFillFocalRadialGradient: {
+        s.matrix = r.readMatrix();
+        e.matrix = r.readMatrix();
+        r.align();
+        unsigned spread = r.readUB(2);
+        unsigned interp = r.readUB(2);
+        unsigned n = r.readUB(4);
+        for (Gradient* g : {&s.gradient, &e.gradient}) {
+            g->spreadMode = static_cast<SpreadMode>(spread > 2 ? 0 : spread);
+            g->interpolationMode = static_cast<InterpolationMode>(interp == 1);
+            g->records.resize(n);
+        }
+        for (unsigned i = 0; i < n; ++i) {
+            s.gradient.records[i].ratio = r.readU8();
+            s.gradient.records[i].color = r.readRGBA();
+            e.gradient.records[i].ratio = r.readU8();
+            e.gradient.records[i].color = r.readRGBA();
+        }
+        if (s.type == kFillFocalRadialGradient) {
+            s.gradient.focalPoint = r.readFixed8();
+            e.gradient.focalPoint = r.readFixed8();
+        }
+        break;
+    }
+    case kFillRepeatingBitmap:
+    case kFillClippedBitmap:
+    case kFillNonSmoothedRepeatingBitmap:
+    case kFillNonSmoothedClippedBitmap:
+        s.bitmapId = e.bitmapId = r.readU16();
+        s.matrix = r.readMatrix();
+        e.matrix = r.readMatrix();
+        break;
+    default:
+        return false;
+    }
+    return r.ok();
+}
+
+}  // namespace
+
+bool readDefineMorphShape(Reader& r, int version, DefineMorphShape& out) {
+    out.version = version;
+    out.characterId = r.readU16();
+    out.startBounds = r.readRect();
+    out.endBounds = r.readRect();
+    if (version >= 2) {
+        r.readRect();
+        r.readRect();
+        r.readU8();
+    }
+    uint32_t offset = r.readU32();
+    size_t endEdgesAt = r.pos() + offset;
+    size_t n = readCount(r, true);
+    if (n > r.remaining()) return false;
+    out.startFillStyles.resize(n);
+    out.endFillStyles.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        if (!readMorphFillStyle(r, out.startFillStyles[i], out.endFillStyles[i])) return false;
+    n = readCount(r, true);
+    if (n > r.remaining()) return false;
+    out.startLineStyles.resize(n);
+    out.endLineStyles.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        LineStyle2& s = out.startLineStyles[i];
+        LineStyle2& e = out.endLineStyles[i];
+        s.width = r.readU16();
+        e.width = r.readU16();
+        if (version >= 2) {
+            s.startCapStyle = static_cast<CapStyle>(r.readUB(2) % 3);
+            unsigned join = r.readUB(2);
+            s.joinStyle = static_cast<JoinStyle>(join > 2 ? 0 : join);
+            s.hasFillFlag = r.readUB(1);
+            s.noHScaleFlag = r.readUB(1);
+            s.noVScaleFlag = r.readUB(1);
+            s.pixelHintingFlag = r.readUB(1);
+            r.readUB(5);
+            s.noClose = r.readUB(1);
+            s.endCapStyle = static_cast<CapStyle>(r.readUB(2) % 3);
+            if (join == 2) s.miterLimitFactor = r.readFixed8();
+            uint16_t w = e.width;
+            e = s;
+            e.width = w;
+            if (s.hasFillFlag) {
+                if (!readMorphFillStyle(r, s.fillType, e.fillType)) return false;
+                s.color = s.fillType.color;
+                e.color = e.fillType.color;
+            } else {
+                s.color = r.readRGBA();
+                e.color = r.readRGBA();
+            }
+        } else {
+            s.color = r.readRGBA();
+            e.color = r.readRGBA();
+        }
+    }
+    if (!r.ok()) return false;
+    r.align();
+    unsigned fillBits = r.readUB(4), lineBits = r.readUB(4);
+    if (!readShapeRecords(r, 1, fillBits, lineBits, out.startEdges)) return false;
+    if (!r.seek(endEdgesAt)) return false;
+    fillBits = r.readUB(4);
+    lineBits = r.readUB(4);
+    readShapeRecords(r, 1, fillBits, lineBits, out.endEdges);
+    return true;
+}
+
+bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out) {
+    out.version = version;
+    if (version == 1) {
+        out.hasCharacter = true;
+        out.characterId = r.readU16();
+        out.depth = r.readU16();
+        out.hasMatrix = true;
+        out.matrix = r.readMatrix();
+        if (r.remaining() > 0) {
+            out.hasColorTransform = true;
+            out.colorTransform = r.readCxform(false);
+        }
+        return r.ok();
+    }
+    uint8_t flags = r.readU8();
+    uint8_t flags2 = version >= 3 ? r.readU8() : 0;
+    out.hasClipDepth = flags & 0x40;  // bit 7 is the clip-actions flag
+    out.hasName = flags & 0x20;
+    out.hasRatio = flags & 0x10;
+    out.hasColorTransform = flags & 0x08;
+    out.hasMatrix = flags & 0x04;
+    out.hasCharacter = flags & 0x02;
+    out.move = flags & 0x01;
+    bool hasClassName = false, hasImage = false;
+    if (version >= 3) {
+        hasImage = flags2 & 0x10;
+        hasClassName = flags2 & 0x08;
+        out.hasCacheAsBitmap = flags2 & 0x04;
+        out.hasBlendMode = flags2 & 0x02;
+        out.hasFilterList = flags2 & 0x01;
+        out.hasVisible = flags2 & 0x20;
+    }
+    out.depth = r.readU16();
+    if (hasClassName || (hasImage && out.hasCharacter)) r.readString();
+    if (out.hasCharacter) out.characterId = r.readU16();
+    if (out.hasMatrix) out.matrix = r.readMatrix();
+    if (out.hasColorTransform) out.colorTransform = r.readCxform(true);
+    if (out.hasRatio) out.ratio = r.readU16();
+    if (out.hasName) out.name = r.readString();
+    if (out.hasClipDepth) out.clipDepth = r.readU16();
+    // Filters, blend mode and the rest are read by a later release; the display list does not
+    // need them to place the character.
+    (void)swfVersion;
+    return r.ok();
+}
+
+bool readRemoveObject(Reader& r, int version, RemoveObject& out) {
+    if (version == 1) out.characterId = r.readU16();
+    out.depth = r.readU16();
+    return r.ok();
+}
+
+bool readDefineText(Reader& r, int version, DefineText& out) {
+    out.characterId = r.readU16();
+    out.textBounds = r.readRect();
+    out.textMatrix = r.readMatrix();
+    unsigned glyphBits = r.readU8();
+    unsigned advanceBits = r.readU8();
+    if (glyphBits > 32 || advanceBits > 32) return false;
+    while (r.ok()) {
+        uint8_t flags = r.readU8();
+        if (flags == 0) break;
+        TextRecord rec;
+        rec.hasFont = flags & 0x08;
+        rec.hasColor = flags & 0x04;
+        rec.hasYOffset = flags & 0x02;
+        rec.hasXOffset = flags & 0x01;
+        if (rec.hasFont) rec.fontId = r.readU16();
+        if (rec.hasColor) rec.textColor = version >= 2 ? r.readRGBA() : r.readRGB();
+        if (rec.hasXOffset) rec.xOffset = r.readS16();
+        if (rec.hasYOffset) rec.yOffset = r.readS16();
+        if (rec.hasFont) rec.textHeight = r.readU16();
+        unsigned count = r.readU8();
+        rec.glyphs.resize(count);
+        for (auto& g : rec.glyphs) {
+            g.glyphIndex = r.readUB(glyphBits);
+            g.glyphAdvance = r.readSB(advanceBits);
+        }
+        r.align();
+        if (!r.ok()) return false;
+        out.textRecords.push_back(std::move(rec));
+        if (out.textRecords.size() > kMaxGlyphs) return false;
+    }
+    return r.ok() || !out.textRecords.empty();
+}
+
+bool readDefineFont(Reader& r, int version, DefineFont& out) {
+    out.version = version;
+    out.fontId = r.readU16();
+    std::vector<uint32_t> offsets;
+    size_t numGlyphs = 0;
+    bool wideOffsets = false, wideCodes = false;
+    Reader table;
+    if (version == 1) {
+        table = Reader(r.here(), r.remaining());
+        uint16_t first = r.readU16();
+        numGlyphs = first / 2;
+        offsets.push_back(first);
+        for (size_t i = 1; i < numGlyphs; ++i) offsets.push_back(r.readU16());
+    } else {
+        uint8_t flags = r.readU8();
+        out.hasLayout = flags & 0x80;
+        wideOffsets = flags & 0x08;
+        wideCodes = flags & 0x04;
+        r.readU8();  // language code
+        size_t nameLen = r.readU8();
+        if (nameLen > r.remaining()) return false;
+        out.fontName.assign(reinterpret_cast<const char*>(r.here()), nameLen);
+        r.skip(nameLen);
+        while (!out.fontName.empty() && out.fontName.back() == '\0') out.fontName.pop_back();
+        numGlyphs = r.readU16();
+        if (version == 3) out.emSquare = 20480;
+        table = Reader(r.here(), r.remaining());
+        for (size_t i = 0; i < numGlyphs && r.ok(); ++i) offsets.push_back(wideOffsets ? r.readU32() : r.readU16());
+        uint32_t codeTableOffset = wideOffsets ? r.readU32() : r.readU16();
+        offsets.push_back(codeTableOffset);
+    }
+    if (!r.ok() || numGlyphs > kMaxGlyphs) return false;
+    out.glyphShapeTable.resize(numGlyphs);
+    for (size_t i = 0; i < numGlyphs; ++i) {
+        Reader g(table);
+        if (!g.seek(offsets[i])) return false;
+        g.align();
+        unsigned fillBits = g.readUB(4), lineBits = g.readUB(4);
+        readShapeRecords(g, 1, fillBits, lineBits, out.glyphShapeTable[i]);
+    }
+    if (version == 1) return true;
+    Reader codes(table);
+    if (!codes.seek(offsets[numGlyphs])) return false;
+    out.codeTable.resize(numGlyphs);
+    for (auto& c : out.codeTable) c = wideCodes ? codes.readU16() : codes.readU8();
+    if (out.hasLayout && codes.ok()) {
+        out.ascent = codes.readS16();
+        out.descent = codes.readS16();
+        out.leading = codes.readS16();
+        out.advanceTable.resize(numGlyphs);
+        for (auto& a : out.advanceTable) a = codes.readS16();
+        if (!codes.ok()) out.advanceTable.clear();
+    }
+    return true;
+}
+
+bool readDefineButton(Reader& r, int version, DefineButton& out) {
+    out.buttonId = r.readU16();
+    if (version == 2) {
+        r.readU8();   // track as menu
+        r.readU16();  // action offset
+    }
+    while (r.ok()) {
+        uint8_t flags = r.readU8();
+        if (flags == 0) break;
+        ButtonRecord b;
+        b.stateHitTest = flags & 0x08;
+        b.stateDown = flags & 0x04;
+        b.stateOver = flags & 0x02;
+        b.stateUp = flags & 0x01;
+        b.characterId = r.readU16();
+        b.placeDepth = r.readU16();
+        b.placeMatrix = r.readMatrix();
+        if (version == 2) {
+            b.colorTransform = r.readCxform(true);
+            if (flags & 0x10) {  // filter list: skip the button (read later)
+                return !out.characters.empty();
+            }
+            if (flags & 0x20) r.readU8();  // blend mode
+        }
+        if (!r.ok()) break;
+        out.characters.push_back(b);
+        if (out.characters.size() > 4096) return false;
+    }
+    return !out.characters.empty() || r.ok();
+}
+
+bool readDefineEditText(Reader& r, DefineEditText& out) {
+    out.characterId = r.readU16();
+    out.bounds = r.readRect();
+    uint8_t f1 = r.readU8(), f2 = r.readU8();
+    out.hasText = f1 & 0x80;
+    out.wordWrap = f1 & 0x40;
+    out.multiline = f1 & 0x20;
+    out.password = f1 & 0x10;
+    out.readOnly = f1 & 0x08;
+    out.hasTextColor = f1 & 0x04;
+    out.hasMaxLength = f1 & 0x02;
+    out.hasFont = f1 & 0x01;
+    bool hasFontClass = f2 & 0x80;
+    out.autoSize = f2 & 0x40;
+    out.hasLayout = f2 & 0x20;
+    out.noSelect = f2 & 0x10;
+    out.border = f2 & 0x08;
+    out.html = f2 & 0x02;
+    out.useOutlines = f2 & 0x01;
+    if (out.hasFont) out.fontId = r.readU16();
+    if (hasFontClass) r.readString();
+    if (out.hasFont || hasFontClass) out.fontHeight = r.readU16();
+    if (out.hasTextColor) out.textColor = r.readRGBA();
+    if (out.hasMaxLength) r.readU16();
+    if (out.hasLayout) {
+        out.align = r.readU8();
+        out.leftMargin = r.readU16();
+        out.rightMargin = r.readU16();
+        out.indent = r.readU16();
+        out.leading = r.readS16();
+    }
+    out.variableName = r.readString();
+    if (out.hasText) out.initialText = r.readString();
+    return r.ok();
+}
+
+}  // namespace swf

@@ -1,0 +1,21 @@
+// Parsers of the tags the engine understands. Each takes a reader over the tag's body and fills
+// the record; false means the body is malformed (the tag is then ignored).
+#pragma once
+#include "format/Reader.h"
+#include "format/Records.h"
+
+namespace swf {
+
+bool readDefineShape(Reader& r, int version, DefineShape& out);
+bool readDefineMorphShape(Reader& r, int version, DefineMorphShape& out);
+bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out);
+bool readRemoveObject(Reader& r, int version, RemoveObject& out);
+bool readDefineText(Reader& r, int version, DefineText& out);
+bool readDefineFont(Reader& r, int version, DefineFont& out);
+bool readDefineButton(Reader& r, int version, DefineButton& out);
+bool readDefineEditText(Reader& r, DefineEditText& out);
+
+// Shape records up to EndShapeRecord; style indices as written (1-based, 0 = none).
+bool readShapeRecords(Reader& r, int shapeVersion, unsigned fillBits, unsigned lineBits, Shape& out);
+
+}  // namespace swf

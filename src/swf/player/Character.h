@@ -1,0 +1,66 @@
+// Characters of a movie's dictionary and the timelines of the root and of sprites.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "format/MovieFile.h"
+#include "format/Records.h"
+#include "render/Renderer.h"
+#include "render/ShapeGeometry.h"
+
+namespace swf {
+
+struct ControlTag {
+    enum Kind : uint8_t { Place, Remove, DoAction, Background } kind = Place;
+    PlaceObject place;
+    RemoveObject remove;
+    uint32_t actionOffset = 0, actionLength = 0;  // into the movie body
+    RGBA color;
+};
+
+struct Frame {
+    std::vector<ControlTag> tags;
+};
+
+struct TimelineDef {
+    std::vector<Frame> frames;
+    std::map<std::string, int> labels;  // lower-case label -> frame
+};
+
+struct Character {
+    enum Kind : uint8_t { Shape, MorphShape, Sprite, BitmapChar, Font, Text, Button, EditText } kind = Shape;
+    ShapeGeometry shape;
+    DefineMorphShape morph;
+    TimelineDef sprite;
+    Bitmap bitmap;
+    DefineFont font;
+    std::vector<ShapeGeometry> glyphs;
+    DefineText text;
+    DefineButton button;
+    DefineEditText edit;
+};
+
+struct MovieDef : BitmapSource {
+    MovieFile file;
+    std::map<uint16_t, std::unique_ptr<Character>> dictionary;
+    TimelineDef root;
+    RGBA background{255, 255, 255, 255};
+    std::vector<std::string> notes;  // what was skipped while loading
+
+    const Character* find(uint16_t id) const {
+        auto it = dictionary.find(id);
+        return it == dictionary.end() ? nullptr : it->second.get();
+    }
+    const Bitmap* bitmap(uint16_t id) const override {
+        const Character* c = find(id);
+        return c && c->kind == Character::BitmapChar ? &c->bitmap : nullptr;
+    }
+};
+
+// Reads the dictionary and the root timeline. False with a message when the movie can't be used.
+bool loadMovieDef(const uint8_t* data, size_t size, MovieDef& out, std::string& error);
+
+}  // namespace swf

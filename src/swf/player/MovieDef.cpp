@@ -1,0 +1,259 @@
+#include "player/Character.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "format/Bitmaps.h"
+#include "format/Tags.h"
+
+namespace swf {
+
+namespace {
+
+constexpr size_t kMaxFrames = 1u << 20;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct Loader {
+    MovieDef& def;
+    const std::vector<uint8_t>& body;
+    std::vector<uint8_t> jpegTables;
+    int swfVersion;
+
+    Reader bodyOf(const Tag& t) const { return Reader(body.data() + t.offset, t.length); }
+
+    void note(const std::string& s) {
+        if (def.notes.size() < 64) def.notes.push_back(s);
+    }
+
+    void define(uint16_t id, std::unique_ptr<Character> c) { def.dictionary[id] = std::move(c); }
+
+    void defineBitmap(const Tag& t) {
+        Reader r = bodyOf(t);
+        uint16_t id = r.readU16();
+        if (!r.ok()) return;
+        auto c = std::make_unique<Character>();
+        c->kind = Character::BitmapChar;
+        std::string err;
+        bool ok = false;
+        switch (t.code) {
+        case kTagDefineBits:
+            ok = decodeJpeg(jpegTables.data(), jpegTables.size(), r.here(), r.remaining(), c->bitmap, err);
+            break;
+        case kTagDefineBitsJPEG2:
+            ok = decodeJpeg(nullptr, 0, r.here(), r.remaining(), c->bitmap, err);
+            break;
+        case kTagDefineBitsJPEG3:
+        case kTagDefineBitsJPEG4: {
+            uint32_t alphaOffset = r.readU32();
+            if (t.code == kTagDefineBitsJPEG4) r.readU16();  // deblocking
+            if (!r.ok() || alphaOffset > r.remaining()) {
+                err = "JPEG image length runs past the tag";
+                break;
+            }
+            ok = decodeJpeg(nullptr, 0, r.here(), alphaOffset, c->bitmap, err);
+            if (ok) applyAlphaPlane(r.here() + alphaOffset, r.remaining() - alphaOffset, c->bitmap);
+            break;
+        }
+        case kTagDefineBitsLossless:
+        case kTagDefineBitsLossless2:
+            ok = decodeLossless(r.here(), r.remaining(), t.code == kTagDefineBitsLossless2 ? 2 : 1, c->bitmap, err);
+            break;
+        }
+        if (!ok) {
+            note("bitmap " + std::to_string(id) + ": " + err);
+            return;
+        }
+        define(id, std::move(c));
+    }
+
+    bool readTimeline(const std::vector<Tag>& tags, TimelineDef& tl, int frameCount, int nesting, std::string& error) {
+        tl.frames.emplace_back();
+        for (const Tag& t : tags) {
+            Reader r = bodyOf(t);
+            Frame& frame = tl.frames.back();
+            switch (t.code) {
+            case kTagShowFrame:
+                if (tl.frames.size() >= kMaxFrames) {
+                    error = "too many frames";
+                    return false;
+                }
+                tl.frames.emplace_back();
+                break;
+            case kTagPlaceObject:
+            case kTagPlaceObject2:
+            case kTagPlaceObject3: {
+                ControlTag c;
+                c.kind = ControlTag::Place;
+                int v = t.code == kTagPlaceObject ? 1 : t.code == kTagPlaceObject2 ? 2 : 3;
+                if (readPlaceObject(r, v, swfVersion, c.place)) frame.tags.push_back(std::move(c));
+                break;
+            }
+            case kTagRemoveObject:
+            case kTagRemoveObject2: {
+                ControlTag c;
+                c.kind = ControlTag::Remove;
+                if (readRemoveObject(r, t.code == kTagRemoveObject ? 1 : 2, c.remove)) frame.tags.push_back(c);
+                break;
+            }
+            case kTagDoAction: {
+                ControlTag c;
+                c.kind = ControlTag::DoAction;
+                c.actionOffset = t.offset;
+                c.actionLength = t.length;
+                frame.tags.push_back(c);
+                break;
+            }
+            case kTagSetBackgroundColor: {
+                RGBA col = r.readRGB();
+                if (r.ok() && nesting == 0) def.background = col;
+                break;
+            }
+            case kTagFrameLabel: {
+                std::string label = r.readString();
+                if (r.ok()) tl.labels.emplace(lower(label), static_cast<int>(tl.frames.size() - 1));
+                break;
+            }
+            case kTagJPEGTables:
+                jpegTables.assign(r.here(), r.here() + r.remaining());
+                break;
+            case kTagDefineShape:
+            case kTagDefineShape2:
+            case kTagDefineShape3:
+            case kTagDefineShape4: {
+                int v = t.code == kTagDefineShape ? 1 : t.code == kTagDefineShape2 ? 2 : t.code == kTagDefineShape3 ? 3 : 4;
+                DefineShape s;
+                if (!readDefineShape(r, v, s)) {
+                    note("shape could not be read");
+                    break;
+                }
+                auto c = std::make_unique<Character>();
+                c->kind = Character::Shape;
+                c->shape = buildGeometry(s.shapes.fillStyles, s.shapes.lineStyles, s.shapes.records);
+                c->shape.nonZero = s.usesFillWindingRule;
+                define(s.shapeId, std::move(c));
+                break;
+            }
+            case kTagDefineMorphShape:
+            case kTagDefineMorphShape2: {
+                auto c = std::make_unique<Character>();
+                c->kind = Character::MorphShape;
+                if (!readDefineMorphShape(r, t.code == kTagDefineMorphShape ? 1 : 2, c->morph)) {
+                    note("morph shape could not be read");
+                    break;
+                }
+                uint16_t id = c->morph.characterId;
+                define(id, std::move(c));
+                break;
+            }
+            case kTagDefineBits:
+            case kTagDefineBitsJPEG2:
+            case kTagDefineBitsJPEG3:
+            case kTagDefineBitsJPEG4:
+            case kTagDefineBitsLossless:
+            case kTagDefineBitsLossless2:
+                defineBitmap(t);
+                break;
+            case kTagDefineFont:
+            case kTagDefineFont2:
+            case kTagDefineFont3: {
+                auto c = std::make_unique<Character>();
+                c->kind = Character::Font;
+                int v = t.code == kTagDefineFont ? 1 : t.code == kTagDefineFont2 ? 2 : 3;
+                if (!readDefineFont(r, v, c->font)) {
+                    note("font could not be read");
+                    break;
+                }
+                std::vector<FillStyle> fills(1);
+                for (const Shape& g : c->font.glyphShapeTable) c->glyphs.push_back(buildGeometry(fills, {}, g.records));
+                uint16_t id = c->font.fontId;
+                define(id, std::move(c));
+                break;
+            }
+            case kTagDefineText:
+            case kTagDefineText2: {
+                auto c = std::make_unique<Character>();
+                c->kind = Character::Text;
+                if (!readDefineText(r, t.code == kTagDefineText ? 1 : 2, c->text)) {
+                    note("text could not be read");
+                    break;
+                }
+                uint16_t id = c->text.characterId;
+                define(id, std::move(c));
+                break;
+            }
+            case kTagDefineButton:
+            case kTagDefineButton2: {
+                auto c = std::make_unique<Character>();
+                c->kind = Character::Button;
+                if (!readDefineButton(r, t.code == kTagDefineButton ? 1 : 2, c->button)) {
+                    note("button could not be read");
+                    break;
+                }
+                uint16_t id = c->button.buttonId;
+                define(id, std::move(c));
+                break;
+            }
+            case kTagDefineEditText: {
+                auto c = std::make_unique<Character>();
+                c->kind = Character::EditText;
+                if (!readDefineEditText(r, c->edit)) {
+                    note("edit text could not be read");
+                    break;
+                }
+                uint16_t id = c->edit.characterId;
+                define(id, std::move(c));
+                break;
+            }
+            case kTagDefineSprite: {
+                uint16_t id = r.readU16();
+                uint16_t count = r.readU16();
+                if (!r.ok()) break;
+                if (nesting + 1 >= kMaxNesting) {
+                    error = "sprites are nested too deeply";
+                    return false;
+                }
+                std::vector<Tag> inner;
+                std::string innerError;
+                Reader rest = r.sub(r.remaining());
+                readTags(rest, t.offset + 4, inner, innerError);
+                auto c = std::make_unique<Character>();
+                c->kind = Character::Sprite;
+                if (!readTimeline(inner, c->sprite, count, nesting + 1, error)) return false;
+                define(id, std::move(c));
+                break;
+            }
+            default:
+                break;  // unknown or not needed: skipped by its length
+            }
+        }
+        // The header's (or the sprite's) frame count rules; frames missing at the end are empty.
+        size_t count = static_cast<size_t>(std::max(frameCount, 1));
+        if (tl.frames.size() > count) {
+            // Tags after the last counted frame (often a trailing empty frame) are dropped.
+            tl.frames.resize(count);
+        }
+        while (tl.frames.size() < count) tl.frames.emplace_back();
+        return true;
+    }
+};
+
+}  // namespace
+
+bool loadMovieDef(const uint8_t* data, size_t size, MovieDef& out, std::string& error) {
+    if (!readMovieFile(data, size, out.file, error)) return false;
+    const Rect& r = out.file.header.frameSize;
+    if (r.xMax <= r.xMin || r.yMax <= r.yMin) {
+        error = "movie has an empty stage";
+        return false;
+    }
+    Loader loader{out, out.file.body, {}, out.file.header.version};
+    int frames = out.file.header.frameCount;
+    if (!loader.readTimeline(out.file.tags, out.root, frames, 0, error)) return false;
+    return true;
+}
+
+}  // namespace swf

@@ -1,0 +1,281 @@
+#include "Player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "player/Character.h"
+#include "player/Timeline.h"
+#include "render/Geometry.h"
+#include "render/Pixel.h"
+#include "render/Renderer.h"
+
+namespace swf {
+
+struct Player::Impl {
+    MovieDef movie;
+    std::shared_ptr<Timeline> root;
+    Renderer renderer;
+
+    void drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting);
+    void drawObject(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
+    void drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx);
+    void drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx);
+    void tick(bool advanceRoot);
+};
+
+Player::Player() : impl_(new Impl) {}
+Player::~Player() = default;
+
+LoadResult Player::load(const uint8_t* data, size_t size) {
+    LoadResult result;
+    try {
+        std::unique_ptr<Player> p(new Player());
+        std::string error;
+        if (!loadMovieDef(data, size, p->impl_->movie, error)) {
+            result.error = error;
+            return result;
+        }
+        p->impl_->root = std::make_shared<Timeline>(&p->impl_->movie.root, 0);
+        PlayContext ctx{p->impl_->movie, p->impl_->root.get(), {}};
+        p->impl_->root->start(ctx);
+        runActions(ctx);
+        result.player = std::move(p);
+    } catch (const std::bad_alloc&) {
+        result.player.reset();
+        result.error = "movie needs more memory than is available";
+    } catch (const std::exception& e) {
+        result.player.reset();
+        result.error = std::string("movie could not be loaded: ") + e.what();
+    }
+    return result;
+}
+
+float Player::frameRate() const { return impl_->movie.file.header.frameRate; }
+int Player::frameCount() const { return impl_->root->frameCount(); }
+int Player::currentFrame() const { return std::max(0, impl_->root->currentFrame()); }
+int Player::stageWidth() const {
+    const Rect& r = impl_->movie.file.header.frameSize;
+    return static_cast<int>((int64_t(r.xMax) - r.xMin) / 20);
+}
+int Player::stageHeight() const {
+    const Rect& r = impl_->movie.file.header.frameSize;
+    return static_cast<int>((int64_t(r.yMax) - r.yMin) / 20);
+}
+uint32_t Player::backgroundColor() const {
+    const RGBA& c = impl_->movie.background;
+    return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+}
+
+void Player::Impl::tick(bool) {}
+
+void Player::advance() {
+    try {
+        PlayContext ctx{impl_->movie, impl_->root.get(), {}};
+        impl_->root->advance(ctx);
+        runActions(ctx);
+    } catch (const std::exception&) {
+        // Out of memory while playing: the frame stays as it is.
+    }
+}
+
+void Player::gotoFrame(int frame) {
+    try {
+        PlayContext ctx{impl_->movie, impl_->root.get(), {}};
+        impl_->root->gotoFrame(frame, ctx);
+        runActions(ctx);
+    } catch (const std::exception&) {
+    }
+}
+
+void Player::play() { impl_->root->setPlaying(true); }
+void Player::stop() { impl_->root->setPlaying(false); }
+bool Player::isPlaying() const { return impl_->root->playing(); }
+
+void Player::Impl::drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx) {
+    const Matrix base = concat(m, text.textMatrix);
+    const Character* font = nullptr;
+    RGBA color;
+    float x = 0, y = 0, height = 0;
+    for (const TextRecord& rec : text.textRecords) {
+        if (rec.hasFont) {
+            font = movie.find(rec.fontId);
+            if (font && font->kind != Character::Font) font = nullptr;
+            height = rec.textHeight;
+        }
+        if (rec.hasColor) color = rec.textColor;
+        if (rec.hasXOffset) x = rec.xOffset;
+        if (rec.hasYOffset) y = rec.yOffset;
+        for (const TextGlyph& g : rec.glyphs) {
+            if (font && g.glyphIndex < font->glyphs.size()) {
+                float s = height / float(font->font.emSquare);
+                Matrix gm = concat(base, Matrix{s, 0, 0, s, x, y});
+                renderer.drawShape(font->glyphs[g.glyphIndex], gm, cx, &color);
+            }
+            x += g.glyphAdvance;
+        }
+    }
+}
+
+void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx) {
+    if (e.border) {
+        renderer.fillRect(float(e.bounds.xMin), float(e.bounds.yMin), float(e.bounds.xMax), float(e.bounds.yMax), m,
+                          premultiply(applyCxform(cx, RGBA{0, 0, 0, 255})));
+        renderer.fillRect(float(e.bounds.xMin) + 20, float(e.bounds.yMin) + 20, float(e.bounds.xMax) - 20,
+                          float(e.bounds.yMax) - 20, m, premultiply(applyCxform(cx, RGBA{255, 255, 255, 255})));
+    }
+    const Character* font = e.hasFont ? movie.find(e.fontId) : nullptr;
+    if (!font || font->kind != Character::Font || font->glyphs.empty() || !e.hasText) return;
+    // Static layout: one line per paragraph, glyphs by their codes, HTML tags dropped.
+    std::string text;
+    bool inTag = false;
+    for (char c : e.initialText) {
+        if (e.html && c == '<') inTag = true;
+        else if (e.html && c == '>') inTag = false;
+        else if (!inTag) text += c;
+    }
+    const DefineFont& f = font->font;
+    const float scale = e.fontHeight / float(f.emSquare);
+    const float gutter = 40;  // two pixels
+    float ascent = f.hasLayout ? f.ascent * scale : e.fontHeight * 0.8f;
+    float descent = f.hasLayout ? f.descent * scale : e.fontHeight * 0.2f;
+    float lineHeight = ascent + descent + e.leading;
+    float x = e.bounds.xMin + gutter + e.leftMargin + e.indent;
+    float y = e.bounds.yMin + gutter + ascent;
+    RGBA color = e.hasTextColor ? e.textColor : RGBA{0, 0, 0, 255};
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch == '\r' || ch == '\n') {
+            x = e.bounds.xMin + gutter + e.leftMargin;
+            y += lineHeight;
+            continue;
+        }
+        size_t gi = 0;
+        bool found = false;
+        for (; gi < f.codeTable.size(); ++gi)
+            if (f.codeTable[gi] == ch) {
+                found = true;
+                break;
+            }
+        if (!found || gi >= font->glyphs.size()) {
+            x += e.fontHeight * 0.5f;
+            continue;
+        }
+        Matrix gm = concat(m, Matrix{scale, 0, 0, scale, x, y});
+        renderer.drawShape(font->glyphs[gi], gm, cx, &color);
+        x += gi < f.advanceTable.size() ? f.advanceTable[gi] * scale : e.fontHeight * 0.6f;
+    }
+}
+
+void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {
+    const Character* ch = obj.character;
+    if (!ch) return;
+    const Matrix m = concat(parent, obj.matrix);
+    const ColorTransform cx = concat(parentCx, obj.colorTransform);
+    switch (ch->kind) {
+    case Character::Shape:
+        renderer.drawShape(ch->shape, m, cx);
+        break;
+    case Character::MorphShape:
+        if (!obj.morph || obj.morphRatio != obj.ratio) {
+            obj.morph = std::make_shared<ShapeGeometry>(buildMorphGeometry(ch->morph, obj.ratio));
+            obj.morphRatio = obj.ratio;
+        }
+        renderer.drawShape(*obj.morph, m, cx);
+        break;
+    case Character::Sprite:
+    case Character::Button:
+        if (obj.timeline) drawList(*obj.timeline, m, cx, nesting + 1);
+        break;
+    case Character::Text:
+        drawText(ch->text, m, cx);
+        break;
+    case Character::EditText:
+        drawEditText(ch->edit, m, cx);
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::Impl::drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting) {
+    if (nesting > kMaxNesting) return;
+    std::vector<uint16_t> clips;  // clip depths of the masks this level pushed
+    for (auto& [depth, obj] : tl.displayList()) {
+        while (!clips.empty() && depth > clips.back()) {
+            renderer.popMask();
+            clips.pop_back();
+        }
+        if (obj.clipDepth > 0) {
+            if (renderer.drawingMask()) continue;  // masks inside a mask are not drawn
+            renderer.beginMask();
+            drawObject(obj, m, cx, nesting);
+            renderer.endMask();
+            clips.push_back(obj.clipDepth);
+            continue;
+        }
+        drawObject(obj, m, cx, nesting);
+    }
+    while (!clips.empty()) {
+        renderer.popMask();
+        clips.pop_back();
+    }
+}
+
+void Player::render(const Surface& s, const RenderOptions& o) {
+    if (!s.pixels || s.width <= 0 || s.height <= 0 || s.strideBytes < s.width * 4) return;
+    const int W = s.width, H = s.height;
+    const Rect& stage = impl_->movie.file.header.frameSize;
+    const float sw = (float(stage.xMax) - stage.xMin) / 20.0f, sh = (float(stage.yMax) - stage.yMin) / 20.0f;
+    float sx = 1, sy = 1;
+    switch (o.scaleMode) {
+    case ScaleMode::ShowAll:
+        sx = sy = std::min(W / sw, H / sh);
+        break;
+    case ScaleMode::NoBorder:
+        sx = sy = std::max(W / sw, H / sh);
+        break;
+    case ScaleMode::ExactFit:
+        sx = W / sw;
+        sy = H / sh;
+        break;
+    case ScaleMode::NoScale:
+        break;
+    }
+    float ox, oy;
+    if (o.alignMode & AlignLeft) ox = 0;
+    else if (o.alignMode & AlignRight) ox = W - sw * sx;
+    else ox = (W - sw * sx) * 0.5f;
+    if (o.alignMode & AlignTop) oy = 0;
+    else if (o.alignMode & AlignBottom) oy = H - sh * sy;
+    else oy = (H - sh * sy) * 0.5f;
+    // Whole pixels keep an unscaled stage crisp.
+    ox = std::round(ox);
+    oy = std::round(oy);
+
+    RGBA bg = impl_->movie.background;
+    if (!o.useMovieBackground)
+        bg = RGBA{uint8_t(o.backgroundColor >> 16), uint8_t(o.backgroundColor >> 8), uint8_t(o.backgroundColor), 255};
+    bg.a = 255;
+    const uint32_t bgPixel = premultiply(bg);
+    const int stridePx = s.strideBytes / 4;
+    for (int y = 0; y < H; ++y) std::fill(s.pixels + size_t(y) * stridePx, s.pixels + size_t(y) * stridePx + W, bgPixel);
+
+    Matrix toDevice{sx / 20.0f, 0, 0, sy / 20.0f, ox - sx * stage.xMin / 20.0f, oy - sy * stage.yMin / 20.0f};
+    ClipBox clip;
+    clip.x0 = static_cast<int>(std::max(0.0f, std::round(ox)));
+    clip.y0 = static_cast<int>(std::max(0.0f, std::round(oy)));
+    clip.x1 = static_cast<int>(std::min(float(W), std::round(ox + sw * sx)));
+    clip.y1 = static_cast<int>(std::min(float(H), std::round(oy + sh * sy)));
+    if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return;
+    RenderTarget target{s.pixels, W, H, stridePx};
+    const bool aa = o.quality != Quality::Low;
+    try {
+        impl_->renderer.begin(target, clip, aa, aa, std::min(sx, sy), &impl_->movie);
+        impl_->drawList(*impl_->root, toDevice, ColorTransform(), 0);
+    } catch (const std::exception&) {
+        // Out of memory while drawing: what was drawn stays.
+    }
+}
+
+}  // namespace swf

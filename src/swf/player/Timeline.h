@@ -1,0 +1,76 @@
+// Timelines at run time: the display list of the root or of a sprite instance, its frame
+// position, and the frame actions that move it.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/Character.h"
+
+namespace swf {
+
+class Timeline;
+
+struct DisplayObject {
+    uint16_t depth = 0;
+    uint16_t characterId = 0;
+    const Character* character = nullptr;
+    Matrix matrix;
+    ColorTransform colorTransform;
+    uint16_t ratio = 0;
+    std::string name;
+    uint16_t clipDepth = 0;
+    std::shared_ptr<Timeline> timeline;  // sprites, and the up state of buttons
+    std::shared_ptr<ShapeGeometry> morph;
+    int morphRatio = -1;
+};
+
+struct PendingActions {
+    std::weak_ptr<Timeline> timeline;
+    uint32_t offset, length;
+};
+
+struct PlayContext {
+    const MovieDef& movie;
+    Timeline* root = nullptr;
+    std::vector<PendingActions> queue;
+};
+
+class Timeline : public std::enable_shared_from_this<Timeline> {
+public:
+    Timeline(const TimelineDef* def, int nesting) : def_(def), nesting_(nesting) {}
+
+    int currentFrame() const { return current_; }
+    int frameCount() const { return def_ ? static_cast<int>(def_->frames.size()) : 1; }
+    bool playing() const { return playing_; }
+    void setPlaying(bool p) { playing_ = p; }
+    const std::map<uint16_t, DisplayObject>& displayList() const { return list_; }
+    std::map<uint16_t, DisplayObject>& displayList() { return list_; }
+    int nesting() const { return nesting_; }
+
+    // Shows the first frame (on creation).
+    void start(PlayContext& ctx);
+    // One tick: children placed before this tick advance, then this timeline moves on if playing.
+    void advance(PlayContext& ctx);
+    void gotoFrame(int frame, PlayContext& ctx);
+    int findLabel(const std::string& label) const;
+    Timeline* findChild(const std::string& name);
+
+    void placeButton(const DefineButton& b, PlayContext& ctx);
+
+private:
+    void runFrame(int frame, PlayContext& ctx, bool withActions);
+    void place(const PlaceObject& p, PlayContext& ctx);
+
+    const TimelineDef* def_;
+    int nesting_;
+    int current_ = -1;
+    bool playing_ = true;
+    std::map<uint16_t, DisplayObject> list_;
+};
+
+// Runs the queued frame actions (which may queue more), with a bound on the work of one tick.
+void runActions(PlayContext& ctx);
+
+}  // namespace swf

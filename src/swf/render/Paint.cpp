@@ -1,0 +1,183 @@
+#include "render/Paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/Pixel.h"
+
+namespace swf {
+
+void SolidPaint::fill(uint32_t* row, int, int x0, int x1, const uint8_t* cov) const {
+    const uint32_t c = color_;
+    const bool opaque = (c >> 24) == 255;
+    for (int x = x0; x < x1; ++x) {
+        uint32_t k = *cov++;
+        if (k == 0) continue;
+        if (k == 255 && opaque) row[x] = c;
+        else row[x] = over(row[x], k == 255 ? c : scalePixel(c, k));
+    }
+}
+
+namespace {
+
+float toLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float toSrgb(float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f; }
+
+}  // namespace
+
+bool gradientColors(const Gradient& g, const ColorTransform& cx, uint32_t lut[kGradientSteps]) {
+    if (g.records.empty()) {
+        for (int i = 0; i < kGradientSteps; ++i) lut[i] = 0;
+        return false;
+    }
+    RGBA stops[16];
+    int ratios[16];
+    int n = static_cast<int>(std::min<size_t>(g.records.size(), 16));
+    for (int i = 0; i < n; ++i) {
+        stops[i] = applyCxform(cx, g.records[i].color);
+        ratios[i] = g.records[i].ratio;
+    }
+    const bool linear = g.interpolationMode == InterpolationMode::Linear;
+    for (int i = 0; i < kGradientSteps; ++i) {
+        const float pos = i * 255.0f / (kGradientSteps - 1);
+        int k = 0;
+        while (k < n && ratios[k] < pos) ++k;
+        RGBA c;
+        if (k == 0) c = stops[0];
+        else if (k == n) c = stops[n - 1];
+        else {
+            int r0 = ratios[k - 1], r1 = ratios[k];
+            float t = r1 == r0 ? 1.0f : (pos - r0) / float(r1 - r0);
+            const RGBA& a = stops[k - 1];
+            const RGBA& b = stops[k];
+            if (linear) {
+                auto mix = [&](uint8_t p, uint8_t q) {
+                    float lp = toLinear(p / 255.0f), lq = toLinear(q / 255.0f);
+                    return clamp255(toSrgb(lp + (lq - lp) * t) * 255.0f);
+                };
+                c.r = mix(a.r, b.r);
+                c.g = mix(a.g, b.g);
+                c.b = mix(a.b, b.b);
+            } else {
+                c.r = clamp255(a.r + (b.r - a.r) * t);
+                c.g = clamp255(a.g + (b.g - a.g) * t);
+                c.b = clamp255(a.b + (b.b - a.b) * t);
+            }
+            c.a = clamp255(a.a + (b.a - a.a) * t);
+        }
+        lut[i] = premultiply(c);
+    }
+    return true;
+}
+
+GradientPaint::GradientPaint(const FillStyle& style, const ColorTransform& cx, const Matrix& toGradient)
+    : inv_(toGradient), type_(style.type), spread_(style.gradient.spreadMode),
+      focal_(std::clamp(style.gradient.focalPoint, -0.998f, 0.998f)) {
+    gradientColors(style.gradient, cx, lut_);
+}
+
+void GradientPaint::fill(uint32_t* row, int y, int x0, int x1, const uint8_t* cov) const {
+    const float fy = y + 0.5f;
+    float gx = inv_.a * (x0 + 0.5f) + inv_.c * fy + inv_.tx;
+    float gy = inv_.b * (x0 + 0.5f) + inv_.d * fy + inv_.ty;
+    const float sx = inv_.a, sy = inv_.b;
+    for (int x = x0; x < x1; ++x, gx += sx, gy += sy) {
+        uint32_t k = *cov++;
+        if (k == 0) continue;
+        float t;
+        if (type_ == kFillLinearGradient) {
+            t = (gx + 16384.0f) * (1.0f / 32768.0f);
+        } else if (type_ == kFillRadialGradient || focal_ == 0) {
+            t = std::sqrt(gx * gx + gy * gy) * (1.0f / 16384.0f);
+        } else {
+            // Focal: t is the distance from the focal point along the ray, over the distance
+            // from the focal point to the circle along that ray.
+            float px = gx * (1.0f / 16384.0f) - focal_, py = gy * (1.0f / 16384.0f);
+            float len = std::sqrt(px * px + py * py);
+            if (len < 1e-6f) {
+                t = 0;
+            } else {
+                float dx = px / len;
+                float b = focal_ * dx;
+                float s = -b + std::sqrt(b * b - (focal_ * focal_ - 1.0f));
+                t = len / s;
+            }
+        }
+        switch (spread_) {
+        case SpreadMode::Pad:
+            t = std::clamp(t, 0.0f, 1.0f);
+            break;
+        case SpreadMode::Repeat:
+            t -= std::floor(t);
+            break;
+        case SpreadMode::Reflect:
+            t = std::fabs(t);
+            t = std::fmod(t, 2.0f);
+            if (t > 1.0f) t = 2.0f - t;
+            break;
+        }
+        if (!(t >= 0.0f)) t = 0.0f;
+        // The 256 ratios are texels across the gradient square, each at its texel centre.
+        float pos = t * 256.0f - 0.5f;
+        pos = pos < 0 ? 0 : pos > 255.0f ? 255.0f : pos;
+        int idx = static_cast<int>(pos * ((kGradientSteps - 1) / 255.0f) + 0.5f);
+        row[x] = blendCoverage(row[x], lut_[idx], k);
+    }
+}
+
+BitmapPaint::BitmapPaint(const Bitmap& bitmap, const Matrix& toBitmap, bool repeat, bool smooth,
+                         const ColorTransform& cx)
+    : bitmap_(bitmap), inv_(toBitmap), repeat_(repeat), smooth_(smooth), identity_(isIdentity(cx)), cx_(cx) {}
+
+inline uint32_t BitmapPaint::texel(int x, int y) const {
+    const int w = bitmap_.width, h = bitmap_.height;
+    if (repeat_) {
+        x %= w;
+        if (x < 0) x += w;
+        y %= h;
+        if (y < 0) y += h;
+    } else {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+    }
+    return bitmap_.pixels[size_t(y) * w + x];
+}
+
+uint32_t BitmapPaint::sample(float u, float v) const {
+    if (!smooth_) {
+        float fu = std::floor(u), fv = std::floor(v);
+        if (!(std::fabs(fu) < 1e8f && std::fabs(fv) < 1e8f)) return 0;
+        return texel(static_cast<int>(fu), static_cast<int>(fv));
+    }
+    u -= 0.5f;
+    v -= 0.5f;
+    float fu = std::floor(u), fv = std::floor(v);
+    if (!(std::fabs(fu) < 1e8f && std::fabs(fv) < 1e8f)) return 0;
+    int iu = static_cast<int>(fu), iv = static_cast<int>(fv);
+    uint32_t wu = static_cast<uint32_t>((u - fu) * 256.0f), wv = static_cast<uint32_t>((v - fv) * 256.0f);
+    uint32_t p00 = texel(iu, iv), p10 = texel(iu + 1, iv), p01 = texel(iu, iv + 1), p11 = texel(iu + 1, iv + 1);
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        uint32_t a = (p00 >> s) & 0xff, b = (p10 >> s) & 0xff, c = (p01 >> s) & 0xff, d = (p11 >> s) & 0xff;
+        uint32_t top = a * (256 - wu) + b * wu, bot = c * (256 - wu) + d * wu;
+        uint32_t val = (top * (256 - wv) + bot * wv + 32768) >> 16;
+        out |= std::min<uint32_t>(val, 255) << s;
+    }
+    return out;
+}
+
+void BitmapPaint::fill(uint32_t* row, int y, int x0, int x1, const uint8_t* cov) const {
+    if (bitmap_.width <= 0 || bitmap_.height <= 0) return;
+    const float fy = y + 0.5f;
+    float u = inv_.a * (x0 + 0.5f) + inv_.c * fy + inv_.tx;
+    float v = inv_.b * (x0 + 0.5f) + inv_.d * fy + inv_.ty;
+    for (int x = x0; x < x1; ++x, u += inv_.a, v += inv_.b) {
+        uint32_t k = *cov++;
+        if (k == 0) continue;
+        uint32_t p = sample(u, v);
+        if (!identity_) p = premultiply(applyCxform(cx_, unpremultiply(p)));
+        row[x] = blendCoverage(row[x], p, k);
+    }
+}
+
+}  // namespace swf

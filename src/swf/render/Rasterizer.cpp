@@ -1,0 +1,197 @@
+#include "render/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf {
+
+void Rasterizer::reset(const ClipBox& clip, bool antialias) {
+    clip_ = clip;
+    antialias_ = antialias;
+    width_ = std::max(0, clip.x1 - clip.x0);
+    height_ = std::max(0, clip.y1 - clip.y0);
+    stride_ = width_ + 2;
+    size_t cells = size_t(stride_) * size_t(height_);
+    if (cells_.size() < cells) cells_.assign(cells, 0.0f);
+    rowMin_.assign(height_, stride_);
+    rowMax_.assign(height_, -1);
+    if (coverage_.size() < size_t(stride_)) coverage_.resize(stride_);
+    minRow_ = height_;
+    maxRow_ = -1;
+}
+
+void Rasterizer::addLine(float x0, float y0, float x1, float y1) {
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return;
+    x0 -= clip_.x0;
+    x1 -= clip_.x0;
+    y0 -= clip_.y0;
+    y1 -= clip_.y0;
+    if (y0 == y1) return;
+    if ((y0 <= 0 && y1 <= 0) || (y0 >= height_ && y1 >= height_)) return;
+    // Keep coordinates in a range where float steps stay meaningful.
+    const float lim = 1e6f;
+    x0 = std::clamp(x0, -lim, lim);
+    x1 = std::clamp(x1, -lim, lim);
+    y0 = std::clamp(y0, -lim, lim);
+    y1 = std::clamp(y1, -lim, lim);
+    // Split at the left and right edges: the parts outside become vertical lines on the edge,
+    // which give the rows inside exactly the winding they need.
+    const float w = static_cast<float>(width_);
+    float xs[2] = {0.0f, w};
+    float px = x0, py = y0;
+    float qx = x1, qy = y1;
+    float pts[8];
+    int n = 0;
+    pts[n++] = px;
+    pts[n++] = py;
+    float ts[2];
+    int nt = 0;
+    for (float edge : xs) {
+        if ((px < edge && qx > edge) || (px > edge && qx < edge)) ts[nt++] = (edge - px) / (qx - px);
+    }
+    if (nt == 2 && ts[0] > ts[1]) std::swap(ts[0], ts[1]);
+    for (int i = 0; i < nt; ++i) {
+        pts[n++] = px + (qx - px) * ts[i];
+        pts[n++] = py + (qy - py) * ts[i];
+    }
+    pts[n++] = qx;
+    pts[n++] = qy;
+    for (int i = 0; i + 3 < n; i += 2) {
+        float ax = pts[i], ay = pts[i + 1], bx = pts[i + 2], by = pts[i + 3];
+        float mx = 0.5f * (ax + bx);
+        if (mx < 0) ax = bx = 0;
+        else if (mx > w) ax = bx = w;
+        else {
+            ax = std::clamp(ax, 0.0f, w);
+            bx = std::clamp(bx, 0.0f, w);
+        }
+        addClippedLine(ax, ay, bx, by);
+    }
+}
+
+void Rasterizer::addClippedLine(float x0, float y0, float x1, float y1) {
+    if (y0 == y1) return;
+    if (antialias_) accumulateAA(x0, y0, x1, y1);
+    else accumulateAliased(x0, y0, x1, y1);
+}
+
+void Rasterizer::accumulateAliased(float x0, float y0, float x1, float y1) {
+    float dir = 1.0f;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1.0f;
+    }
+    // Rows whose centre lies in [y0, y1); the pixel is inside when its centre is at or right of x.
+    int ry0 = std::max(0, static_cast<int>(std::ceil(y0 - 0.5f)));
+    int ry1 = std::min(height_, static_cast<int>(std::ceil(y1 - 0.5f)));
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    for (int y = ry0; y < ry1; ++y) {
+        float x = x0 + (y + 0.5f - y0) * dxdy;
+        int cx = static_cast<int>(std::ceil(x - 0.5f));
+        cx = std::clamp(cx, 0, width_);
+        cells_[size_t(y) * stride_ + cx] += dir;
+        touch(y, cx, cx + 1);
+    }
+}
+
+void Rasterizer::accumulateAA(float x0, float y0, float x1, float y1) {
+    float dir = 1.0f;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1.0f;
+    }
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    float x = x0;
+    if (y0 < 0) {
+        x -= y0 * dxdy;
+        y0 = 0;
+    }
+    int yEnd = std::min(height_, static_cast<int>(std::ceil(y1)));
+    for (int y = static_cast<int>(y0); y < yEnd; ++y) {
+        float* row = cells_.data() + size_t(y) * stride_;
+        float dy = std::min(float(y + 1), y1) - std::max(float(y), y0);
+        float xnext = x + dxdy * dy;
+        float d = dy * dir;
+        float xa = x < xnext ? x : xnext, xb = x < xnext ? xnext : x;
+        float xaFloor = std::floor(xa);
+        int ia = static_cast<int>(xaFloor);
+        float xbCeil = std::ceil(xb);
+        int ib = static_cast<int>(xbCeil);
+        if (ib <= ia + 1) {
+            float xm = 0.5f * (x + xnext) - xaFloor;
+            row[ia] += d - d * xm;
+            row[ia + 1] += d * xm;
+            touch(y, ia, ia + 2);
+        } else {
+            float s = 1.0f / (xb - xa);
+            float xaf = xa - xaFloor;
+            float a0 = 0.5f * s * (1.0f - xaf) * (1.0f - xaf);
+            float xbf = xb - xbCeil + 1.0f;
+            float am = 0.5f * s * xbf * xbf;
+            row[ia] += d * a0;
+            if (ib == ia + 2) {
+                row[ia + 1] += d * (1.0f - a0 - am);
+            } else {
+                float a1 = s * (1.5f - xaf);
+                row[ia + 1] += d * (a1 - a0);
+                for (int i = ia + 2; i < ib - 1; ++i) row[i] += d * s;
+                float a2 = a1 + float(ib - ia - 3) * s;
+                row[ib - 1] += d * (1.0f - a2 - am);
+            }
+            row[ib] += d * am;
+            touch(y, ia, ib + 1);
+        }
+        x = xnext;
+    }
+}
+
+void Rasterizer::sweep(FillRule rule, SpanFn fn, void* ctx) {
+    for (int y = minRow_; y <= maxRow_; ++y) {
+        int a = rowMin_[y], b = rowMax_[y];
+        if (a >= b) continue;
+        float* row = cells_.data() + size_t(y) * stride_;
+        // Closed paths sum to zero by the row's last touched cell; an open one fills on to the
+        // right edge.
+        float acc = 0;
+        int end = std::min(b, width_);
+        uint8_t* cov = coverage_.data();
+        for (int x = a; x < end; ++x) {
+            acc += row[x];
+            row[x] = 0;
+            float c = std::fabs(acc);
+            if (rule == FillRule::EvenOdd) {
+                c = std::fmod(c, 2.0f);
+                if (c > 1.0f) c = 2.0f - c;
+            } else if (c > 1.0f) {
+                c = 1.0f;
+            }
+            cov[x - a] = static_cast<uint8_t>(c * 255.0f + 0.5f);
+        }
+        for (int x = end; x < b && x < stride_; ++x) {
+            acc += row[x];
+            row[x] = 0;
+        }
+        int spanEnd = end;
+        float rest = std::fabs(acc);
+        if (rest > 0.002f && end < width_) {
+            if (rule == FillRule::EvenOdd) {
+                rest = std::fmod(rest, 2.0f);
+                if (rest > 1.0f) rest = 2.0f - rest;
+            } else if (rest > 1.0f) {
+                rest = 1.0f;
+            }
+            uint8_t v = static_cast<uint8_t>(rest * 255.0f + 0.5f);
+            for (int x = end; x < width_; ++x) cov[x - a] = v;
+            spanEnd = width_;
+        }
+        rowMin_[y] = stride_;
+        rowMax_[y] = -1;
+        if (spanEnd > a) fn(ctx, y + clip_.y0, a + clip_.x0, spanEnd + clip_.x0, cov);
+    }
+    minRow_ = height_;
+    maxRow_ = -1;
+}
+
+}  // namespace swf

@@ -1,0 +1,213 @@
+#include "render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "render/Paint.h"
+#include "render/Pixel.h"
+#include "render/Stroker.h"
+
+namespace swf {
+
+namespace {
+
+struct SpanContext {
+    Renderer* renderer;
+    const Paint* paint;
+};
+
+void spanThunk(void* ctx, int y, int x0, int x1, const uint8_t* cov) {
+    auto* c = static_cast<SpanContext*>(ctx);
+    c->renderer->emit(c->paint, y, x0, x1, cov);
+}
+
+}  // namespace
+
+void Renderer::begin(const RenderTarget& target, const ClipBox& clip, bool antialias, bool smoothBitmaps,
+                     float stageScale, const BitmapSource* bitmaps) {
+    target_ = target;
+    clip_.x0 = std::clamp(clip.x0, 0, target.width);
+    clip_.x1 = std::clamp(clip.x1, clip_.x0, target.width);
+    clip_.y0 = std::clamp(clip.y0, 0, target.height);
+    clip_.y1 = std::clamp(clip.y1, clip_.y0, target.height);
+    antialias_ = antialias;
+    smooth_ = smoothBitmaps;
+    stageScale_ = stageScale;
+    bitmaps_ = bitmaps;
+    raster_.reset(clip_, antialias);
+    scratch_.resize(size_t(target.width) + 2);
+    while (!masks_.empty()) popMask();
+    maskDrawing_ = false;
+}
+
+void Renderer::emit(const Paint* paint, int y, int x0, int x1, const uint8_t* cov) {
+    if (maskDrawing_) {
+        uint8_t* dst = masks_.back().alpha.data() + size_t(y) * target_.width;
+        for (int x = x0; x < x1; ++x) {
+            uint32_t c = cov[x - x0];
+            if (c) dst[x] = static_cast<uint8_t>(c + ((dst[x] * (255 - c) + 127) / 255));
+        }
+        return;
+    }
+    if (!masks_.empty()) {
+        const uint8_t* m = masks_.back().alpha.data() + size_t(y) * target_.width;
+        uint8_t* s = scratch_.data();
+        for (int x = x0; x < x1; ++x) s[x - x0] = static_cast<uint8_t>((cov[x - x0] * m[x] + 127) / 255);
+        cov = s;
+    }
+    paint->fill(target_.pixels + size_t(y) * target_.stride, y, x0, x1, cov);
+}
+
+void Renderer::fillPath(FillRule rule, const Paint& paint) {
+    if (raster_.empty()) return;
+    SpanContext ctx{this, &paint};
+    raster_.sweep(rule, spanThunk, &ctx);
+}
+
+std::unique_ptr<Paint> Renderer::makePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& cx,
+                                           const RGBA* colorOverride) {
+    if (colorOverride) return std::make_unique<SolidPaint>(premultiply(applyCxform(cx, *colorOverride)));
+    switch (style.type) {
+    case kFillSolid:
+        return std::make_unique<SolidPaint>(premultiply(applyCxform(cx, style.color)));
+    case kFillLinearGradient:
+    case kFillRadialGradient:
+    case kFillFocalRadialGradient: {
+        Matrix inv;
+        if (!invert(concat(toDevice, style.matrix), inv)) return nullptr;
+        return std::make_unique<GradientPaint>(style, cx, inv);
+    }
+    case kFillRepeatingBitmap:
+    case kFillClippedBitmap:
+    case kFillNonSmoothedRepeatingBitmap:
+    case kFillNonSmoothedClippedBitmap: {
+        const Bitmap* bmp = bitmaps_ ? bitmaps_->bitmap(style.bitmapId) : nullptr;
+        if (!bmp || bmp->width <= 0) return nullptr;
+        Matrix inv;
+        if (!invert(concat(toDevice, style.matrix), inv)) return nullptr;
+        bool repeat = style.type == kFillRepeatingBitmap || style.type == kFillNonSmoothedRepeatingBitmap;
+        bool smooth = smooth_ && (style.type == kFillRepeatingBitmap || style.type == kFillClippedBitmap);
+        return std::make_unique<BitmapPaint>(*bmp, inv, repeat, smooth, cx);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void Renderer::addEdges(const std::vector<Edge>& edges, const Matrix& m) {
+    for (const Edge& e : edges) {
+        Point p0 = apply(m, e.x0, e.y0), p1 = apply(m, e.x1, e.y1);
+        if (!e.curve) {
+            raster_.addLine(p0.x, p0.y, p1.x, p1.y);
+            continue;
+        }
+        points_.clear();
+        flattenQuad(p0, apply(m, e.cx, e.cy), p1, points_);
+        Point prev = p0;
+        for (const Point& q : points_) {
+            raster_.addLine(prev.x, prev.y, q.x, q.y);
+            prev = q;
+        }
+    }
+}
+
+void Renderer::strokeRuns(const LinePath& line, const Matrix& m) {
+    const LineStyle2& ls = line.style;
+    StrokeStyle st;
+    float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    if (ls.noHScaleFlag || ls.noVScaleFlag) scale = stageScale_ / 20.0f;
+    float w = ls.width * scale;
+    if (w < 1.0f) w = 1.0f;  // hairlines and thinner strokes draw one pixel wide
+    st.halfWidth = w * 0.5f;
+    st.startCap = ls.startCapStyle;
+    st.endCap = ls.endCapStyle;
+    st.join = ls.joinStyle;
+    st.miterLimit = std::max(1.0f, ls.miterLimitFactor);
+    std::vector<Point> pts;
+    // Consecutive runs that meet end to start are one polyline, so they join.
+    for (size_t i = 0; i < line.runs.size(); ++i) {
+        const auto& run = line.runs[i];
+        if (run.empty()) continue;
+        if (pts.empty()) pts.push_back(apply(m, run.front().x0, run.front().y0));
+        for (const Edge& e : run) {
+            Point p1 = apply(m, e.x1, e.y1);
+            if (e.curve) flattenQuad(pts.back(), apply(m, e.cx, e.cy), p1, pts);
+            else pts.push_back(p1);
+        }
+        bool joinsNext = i + 1 < line.runs.size() && !line.runs[i + 1].empty() &&
+                         line.runs[i + 1].front().x0 == run.back().x1 && line.runs[i + 1].front().y0 == run.back().y1;
+        if (joinsNext) continue;
+        const Edge& first = pts.size() ? run.front() : run.front();
+        (void)first;
+        bool closed = !ls.noClose && pts.size() > 2 && std::fabs(pts.front().x - pts.back().x) < 1e-3f &&
+                      std::fabs(pts.front().y - pts.back().y) < 1e-3f;
+        strokePolyline(pts, closed, st, raster_);
+        pts.clear();
+    }
+}
+
+void Renderer::drawShape(const ShapeGeometry& shape, const Matrix& toDevice, const ColorTransform& cx,
+                         const RGBA* colorOverride) {
+    const FillRule rule = shape.nonZero ? FillRule::NonZero : FillRule::EvenOdd;
+    for (const ShapeLayer& layer : shape.layers) {
+        for (const FillPath& f : layer.fills) {
+            if (f.edges.empty()) continue;
+            auto paint = makePaint(f.style, toDevice, cx, colorOverride);
+            addEdges(f.edges, toDevice);
+            if (!paint) {
+                raster_.reset(clip_, antialias_);
+                continue;
+            }
+            fillPath(rule, *paint);
+        }
+        for (const LinePath& l : layer.lines) {
+            if (l.runs.empty() || maskDrawing_) continue;  // a mask is the shape's fills
+            std::unique_ptr<Paint> paint;
+            if (l.style.hasFillFlag) paint = makePaint(l.style.fillType, toDevice, cx, colorOverride);
+            else paint = std::make_unique<SolidPaint>(premultiply(applyCxform(cx, colorOverride ? *colorOverride : l.style.color)));
+            strokeRuns(l, toDevice);
+            if (!paint) {
+                raster_.reset(clip_, antialias_);
+                continue;
+            }
+            fillPath(FillRule::NonZero, *paint);
+        }
+    }
+}
+
+void Renderer::fillRect(float x0, float y0, float x1, float y1, const Matrix& m, uint32_t color) {
+    Point p[4] = {apply(m, x0, y0), apply(m, x1, y0), apply(m, x1, y1), apply(m, x0, y1)};
+    for (int i = 0; i < 4; ++i) raster_.addLine(p[i].x, p[i].y, p[(i + 1) % 4].x, p[(i + 1) % 4].y);
+    SolidPaint paint(color);
+    fillPath(FillRule::NonZero, paint);
+}
+
+void Renderer::beginMask() {
+    Mask m;
+    if (!spare_.empty()) {
+        m = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    m.alpha.assign(size_t(target_.width) * target_.height, 0);
+    masks_.push_back(std::move(m));
+    maskDrawing_ = true;
+}
+
+void Renderer::endMask() {
+    maskDrawing_ = false;
+    if (masks_.size() >= 2) {
+        auto& top = masks_.back().alpha;
+        const auto& under = masks_[masks_.size() - 2].alpha;
+        for (size_t i = 0; i < top.size(); ++i) top[i] = static_cast<uint8_t>((top[i] * under[i] + 127) / 255);
+    }
+}
+
+void Renderer::popMask() {
+    if (masks_.empty()) return;
+    spare_.push_back(std::move(masks_.back()));
+    masks_.pop_back();
+    maskDrawing_ = false;
+}
+
+}  // namespace swf

@@ -1,0 +1,72 @@
+// Draws shapes into a premultiplied 0xAARRGGBB surface, with a stack of clip masks.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "format/Records.h"
+#include "render/Geometry.h"
+#include "render/Rasterizer.h"
+#include "render/ShapeGeometry.h"
+
+namespace swf {
+
+class Paint;
+
+class BitmapSource {
+public:
+    virtual ~BitmapSource() = default;
+    virtual const Bitmap* bitmap(uint16_t id) const = 0;
+};
+
+struct RenderTarget {
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int stride = 0;  // in pixels
+};
+
+class Renderer {
+public:
+    void begin(const RenderTarget& target, const ClipBox& clip, bool antialias, bool smoothBitmaps,
+               float stageScale, const BitmapSource* bitmaps);
+
+    // colorOverride: draw every fill in this colour (glyphs).
+    void drawShape(const ShapeGeometry& shape, const Matrix& toDevice, const ColorTransform& cx,
+                   const RGBA* colorOverride = nullptr);
+    void fillRect(float x0, float y0, float x1, float y1, const Matrix& toDevice, uint32_t premultiplied);
+
+    // Masks: between beginMask and endMask every draw goes into a new mask, which then limits
+    // all drawing (intersected with the masks under it) until popMask.
+    void beginMask();
+    void endMask();
+    void popMask();
+    bool drawingMask() const { return maskDrawing_; }
+    size_t maskDepth() const { return masks_.size(); }
+
+    // Used by the span callback.
+    void emit(const Paint* paint, int y, int x0, int x1, const uint8_t* cov);
+
+private:
+    void fillPath(FillRule rule, const Paint& paint);
+    std::unique_ptr<Paint> makePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& cx,
+                                     const RGBA* colorOverride);
+    void addEdges(const std::vector<Edge>& edges, const Matrix& m);
+    void strokeRuns(const LinePath& line, const Matrix& m);
+
+    RenderTarget target_;
+    ClipBox clip_;
+    bool antialias_ = true, smooth_ = true;
+    float stageScale_ = 1;
+    const BitmapSource* bitmaps_ = nullptr;
+    Rasterizer raster_;
+    std::vector<uint8_t> scratch_;
+    struct Mask {
+        std::vector<uint8_t> alpha;  // surface-sized
+    };
+    std::vector<Mask> masks_;
+    std::vector<Mask> spare_;
+    bool maskDrawing_ = false;
+    std::vector<Point> points_;
+};
+
+}  // namespace swf

@@ -1,0 +1,144 @@
+#include "render/Stroker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+void emitPolygon(const Point* p, int n, Rasterizer& r) {
+    float area = 0;
+    for (int i = 0; i < n; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (area == 0) return;
+    for (int i = 0; i < n; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[(i + 1) % n];
+        if (area > 0) r.addLine(a.x, a.y, b.x, b.y);
+        else r.addLine(b.x, b.y, a.x, a.y);
+    }
+}
+
+int circleSteps(float radius) {
+    int n = static_cast<int>(std::ceil(kPi / std::acos(std::max(-1.0f, 1.0f - 0.125f / std::max(radius, 0.125f)))));
+    return std::clamp(n, 8, 256);
+}
+
+void emitCircle(Point c, float radius, Rasterizer& r) {
+    int n = circleSteps(radius);
+    std::vector<Point> pts(n);
+    for (int i = 0; i < n; ++i) {
+        float a = 2 * kPi * i / n;
+        pts[i] = Point{c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
+    }
+    emitPolygon(pts.data(), n, r);
+}
+
+}  // namespace
+
+void flattenQuad(Point p0, Point c, Point p2, std::vector<Point>& out) {
+    float ddx = p0.x - 2 * c.x + p2.x, ddy = p0.y - 2 * c.y + p2.y;
+    float dd = std::sqrt(ddx * ddx + ddy * ddy);
+    int n = static_cast<int>(std::ceil(std::sqrt(dd * 2.0f)));
+    if (!(n >= 1)) n = 1;
+    if (n > 200) n = 200;
+    for (int i = 1; i <= n; ++i) {
+        float t = float(i) / n, u = 1 - t;
+        out.push_back(Point{u * u * p0.x + 2 * u * t * c.x + t * t * p2.x, u * u * p0.y + 2 * u * t * c.y + t * t * p2.y});
+    }
+}
+
+void strokePolyline(const std::vector<Point>& in, bool closed, const StrokeStyle& style, Rasterizer& r) {
+    // Drop repeated points.
+    std::vector<Point> pts;
+    pts.reserve(in.size());
+    for (const Point& p : in)
+        if (pts.empty() || std::fabs(p.x - pts.back().x) > 1e-4f || std::fabs(p.y - pts.back().y) > 1e-4f)
+            pts.push_back(p);
+    if (closed && pts.size() > 2 && std::fabs(pts.front().x - pts.back().x) < 1e-4f &&
+        std::fabs(pts.front().y - pts.back().y) < 1e-4f)
+        pts.pop_back();
+    const float hw = style.halfWidth;
+    if (pts.size() < 2) {
+        // A dot: a round or square cap at both ends shows it.
+        if (!pts.empty() && style.startCap == CapStyle::Round) emitCircle(pts[0], hw, r);
+        else if (!pts.empty() && style.startCap == CapStyle::Square) {
+            Point q[4] = {{pts[0].x - hw, pts[0].y - hw}, {pts[0].x + hw, pts[0].y - hw},
+                          {pts[0].x + hw, pts[0].y + hw}, {pts[0].x - hw, pts[0].y + hw}};
+            emitPolygon(q, 4, r);
+        }
+        return;
+    }
+    if (pts.size() < 3) closed = false;
+    const size_t n = pts.size();
+    const size_t segs = closed ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i) {
+        Point a = pts[i], b = pts[(i + 1) % n];
+        float dx = b.x - a.x, dy = b.y - a.y;
+        float len = std::sqrt(dx * dx + dy * dy);
+        dx /= len;
+        dy /= len;
+        if (!closed && i == 0 && style.startCap == CapStyle::Square) {
+            a.x -= dx * hw;
+            a.y -= dy * hw;
+        }
+        if (!closed && i == segs - 1 && style.endCap == CapStyle::Square) {
+            b.x += dx * hw;
+            b.y += dy * hw;
+        }
+        float nx = -dy * hw, ny = dx * hw;
+        Point q[4] = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+        emitPolygon(q, 4, r);
+    }
+    // Joins at inner vertices (and at every vertex of a closed path).
+    size_t first = closed ? 0 : 1, last = closed ? n : n - 1;
+    for (size_t i = first; i < last; ++i) {
+        Point p = pts[i];
+        Point prev = pts[(i + n - 1) % n], next = pts[(i + 1) % n];
+        float d0x = p.x - prev.x, d0y = p.y - prev.y, d1x = next.x - p.x, d1y = next.y - p.y;
+        float l0 = std::sqrt(d0x * d0x + d0y * d0y), l1 = std::sqrt(d1x * d1x + d1y * d1y);
+        d0x /= l0;
+        d0y /= l0;
+        d1x /= l1;
+        d1y /= l1;
+        float cross = d0x * d1y - d0y * d1x;
+        float dot = d0x * d1x + d0y * d1y;
+        if (std::fabs(cross) < 1e-6f && dot > 0) continue;  // straight on
+        if (style.join == JoinStyle::Round) {
+            emitCircle(p, hw, r);
+            continue;
+        }
+        float s = cross > 0 ? -1.0f : 1.0f;  // side of the outer corner
+        Point o0{p.x - d0y * hw * s, p.y + d0x * hw * s};
+        Point o1{p.x - d1y * hw * s, p.y + d1x * hw * s};
+        if (style.join == JoinStyle::Miter) {
+            // The miter tip lies along the bisector at hw / cos(theta/2).
+            float cosHalf = std::sqrt(std::max(0.0f, (1.0f + dot) * 0.5f));
+            if (cosHalf > 1e-4f && 1.0f / cosHalf <= style.miterLimit) {
+                float bx = (o0.x + o1.x) * 0.5f - p.x, by = (o0.y + o1.y) * 0.5f - p.y;
+                float bl = std::sqrt(bx * bx + by * by);
+                if (bl > 1e-6f) {
+                    float ml = hw / cosHalf;
+                    Point tip{p.x + bx / bl * ml, p.y + by / bl * ml};
+                    Point q[4] = {p, o0, tip, o1};
+                    emitPolygon(q, 4, r);
+                    continue;
+                }
+            }
+        }
+        Point t[3] = {p, o0, o1};
+        emitPolygon(t, 3, r);
+    }
+    if (!closed) {
+        if (style.startCap == CapStyle::Round) emitCircle(pts.front(), hw, r);
+        if (style.endCap == CapStyle::Round) emitCircle(pts.back(), hw, r);
+    }
+}
+
+}  // namespace swf

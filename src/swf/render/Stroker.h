@@ -1,0 +1,24 @@
+// Turns a flattened polyline into filled polygons (segments, joins, caps) that a non-zero fill
+// of the rasterizer unites into the stroke. Every polygon is emitted with the same orientation.
+#pragma once
+#include <vector>
+
+#include "format/Records.h"
+#include "render/Geometry.h"
+#include "render/Rasterizer.h"
+
+namespace swf {
+
+struct StrokeStyle {
+    float halfWidth = 0.5f;  // device pixels
+    CapStyle startCap = CapStyle::Round, endCap = CapStyle::Round;
+    JoinStyle join = JoinStyle::Round;
+    float miterLimit = 3;
+};
+
+void strokePolyline(const std::vector<Point>& pts, bool closed, const StrokeStyle& style, Rasterizer& out);
+
+// Flattens a quadratic Bézier (p0, control c, p2) into out (p0 excluded), tolerance in pixels.
+void flattenQuad(Point p0, Point c, Point p2, std::vector<Point>& out);
+
+}  // namespace swf

@@ -1,0 +1,230 @@
+// Runs the engine over the visual corpus (../shared/corpus/visual): each case is rendered after
+// its frames and compared with its expected image by its own tolerance and outlier count.
+// Cases listed as supported must pass; the others are reported with the feature they need.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "swf/Player.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every case of the corpus: supported ones must pass; the rest name what they need.
+struct CaseStatus {
+    const char* name;
+    const char* missing;  // nullptr: expected to pass
+};
+
+const CaseStatus kCases[] = {
+    {"simple_shapes__gradients__focal_radial", nullptr},
+    {"simple_shapes__gradients__gradients", nullptr},
+    {"simple_shapes__gradients__reflect", nullptr},
+    {"simple_shapes__gradients__repeat", nullptr},
+    {"simple_shapes__winding_rule", nullptr},
+    {"color_transform_issue_9698", nullptr},
+    {"gradient_issue_9892", nullptr},
+    {"gradient_radial_same_ratios", nullptr},
+    {"gradient_same_ratios", nullptr},
+    {"simple_shapes__masks", "aliased edges of curves exactly as the reference"},
+    {"simple_shapes__masks_equal_clipdepth", "aliased edges of curves exactly as the reference"},
+    {"simple_shapes__heavy_tesselation", "aliased edges of curves exactly as the reference"},
+    {"simple_shapes__layers", "aliased stroke joins exactly as the reference"},
+};
+
+std::string corpusDir() {
+    if (const char* env = std::getenv("FLASHSAVER_CORPUS_DIR")) return env;
+    return FLASHSAVER_CORPUS_DIR;
+}
+
+struct Check {
+    int tolerance = 0;
+    long maxOutliers = 0;
+};
+
+struct CaseSpec {
+    int numFrames = 1;
+    std::string quality = "high";
+    std::vector<Check> checks;
+    int viewportWidth = 0, viewportHeight = 0;
+    std::string unsupported;  // why the runner can't judge it the way the case wants
+};
+
+int intAfter(const std::string& line, const std::string& key, int fallback) {
+    size_t p = line.find(key);
+    if (p == std::string::npos) return fallback;
+    p = line.find('=', p);
+    if (p == std::string::npos) return fallback;
+    return std::atoi(line.c_str() + p + 1);
+}
+
+// Reads the few keys of test.toml the runner uses.
+CaseSpec readSpec(const fs::path& toml) {
+    CaseSpec spec;
+    std::ifstream in(toml);
+    std::string line;
+    bool inChecks = false, sawOutput = false;
+    Check current;
+    bool haveCurrent = false;
+    while (std::getline(in, line)) {
+        std::string t = line.substr(0, line.find('#'));
+        if (t.find("num_frames") == 0) spec.numFrames = intAfter(t, "num_frames", 1);
+        if (t.find("num_ticks") == 0) spec.unsupported = "pictures taken by ticks or input triggers";
+        if (t.find("known_failure") != std::string::npos) spec.unsupported = "known failure of the reference";
+        if (t.find("[[image_comparisons.output.checks]]") != std::string::npos) {
+            if (haveCurrent) spec.checks.push_back(current);
+            current = Check();
+            haveCurrent = true;
+            inChecks = true;
+            sawOutput = true;
+            continue;
+        }
+        if (t.find("[image_comparisons.output]") != std::string::npos) {
+            current = Check();
+            haveCurrent = true;
+            sawOutput = true;
+            continue;
+        }
+        if (t.find("[image_comparisons.") != std::string::npos || t.find("image_comparisons.\"") != std::string::npos) {
+            spec.unsupported = "several pictures per case";
+        }
+        if (!t.empty() && t[0] == '[' && t.find("image_comparisons") == std::string::npos) {
+            if (haveCurrent) spec.checks.push_back(current);
+            haveCurrent = false;
+            inChecks = false;
+        }
+        if (haveCurrent) {
+            if (t.find("tolerance") == 0) current.tolerance = intAfter(t, "tolerance", 0);
+            if (t.find("max_outliers") == 0) current.maxOutliers = intAfter(t, "max_outliers", 0);
+        }
+        size_t q = t.find("quality");
+        if (q != std::string::npos) {
+            size_t a = t.find('"', q), b = a == std::string::npos ? a : t.find('"', a + 1);
+            if (b != std::string::npos) spec.quality = t.substr(a + 1, b - a - 1);
+        }
+        if (t.find("viewport_dimensions") != std::string::npos) {
+            spec.viewportWidth = intAfter(t, "width", 0);
+            spec.viewportHeight = intAfter(t, "height", 0);
+        }
+    }
+    if (haveCurrent) spec.checks.push_back(current);
+    (void)inChecks;
+    if (!sawOutput && spec.unsupported.empty()) spec.unsupported = "no picture to compare";
+    if (spec.checks.empty()) spec.checks.push_back(Check());
+    return spec;
+}
+
+bool readPng(const fs::path& path, int& w, int& h, std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+struct Outcome {
+    bool pass = false;
+    std::string detail;
+};
+
+Outcome runCase(const fs::path& dir, const CaseSpec& spec) {
+    Outcome out;
+    std::ifstream in(dir / "test.swf", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto loaded = swf::Player::load(bytes.data(), bytes.size());
+    if (!loaded.player) {
+        out.detail = "load failed: " + loaded.error;
+        return out;
+    }
+    for (int f = 1; f < spec.numFrames; ++f) loaded.player->advance();
+    int ew, eh;
+    std::vector<uint8_t> expected;
+    if (!readPng(dir / "output.expected.png", ew, eh, expected)) {
+        out.detail = "expected image unreadable";
+        return out;
+    }
+    int w = spec.viewportWidth ? spec.viewportWidth : loaded.player->stageWidth();
+    int h = spec.viewportHeight ? spec.viewportHeight : loaded.player->stageHeight();
+    if (w != ew || h != eh) {
+        out.detail = "size " + std::to_string(w) + "x" + std::to_string(h) + " differs from expected " +
+                     std::to_string(ew) + "x" + std::to_string(eh);
+        return out;
+    }
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    swf::Surface s{pixels.data(), w, h, w * 4};
+    swf::RenderOptions o;
+    o.quality = spec.quality == "low" ? swf::Quality::Low : spec.quality == "medium" ? swf::Quality::Medium
+                : spec.quality == "best" ? swf::Quality::Best : swf::Quality::High;
+    loaded.player->render(s, o);
+    out.pass = true;
+    std::ostringstream detail;
+    for (const Check& c : spec.checks) {
+        long outliers = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            uint32_t p = pixels[i];
+            int a = p >> 24;
+            int got[4] = {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), a};
+            if (a != 0 && a != 255)
+                for (int k = 0; k < 3; ++k) got[k] = std::min(255, (got[k] * 255 + a / 2) / a);
+            const uint8_t* e = &expected[i * 4];
+            for (int k = 0; k < 4; ++k)
+                if (std::abs(got[k] - e[k]) > c.tolerance) {
+                    ++outliers;
+                    break;
+                }
+        }
+        detail << " [tolerance " << c.tolerance << ": " << outliers << " outliers, " << c.maxOutliers << " allowed]";
+        if (outliers > c.maxOutliers) out.pass = false;
+    }
+    out.detail = detail.str();
+    return out;
+}
+
+TEST(Corpus, SupportedCasesPass) {
+    const fs::path root = fs::path(corpusDir()) / "visual";
+    if (!fs::is_directory(root)) GTEST_SKIP() << "corpus not found at " << root << "; skipping the corpus cases";
+    std::map<std::string, const char*> status;
+    for (const CaseStatus& c : kCases) status[c.name] = c.missing;
+    std::vector<fs::path> dirs;
+    for (const auto& e : fs::directory_iterator(root))
+        if (e.is_directory()) dirs.push_back(e.path());
+    std::sort(dirs.begin(), dirs.end());
+    int passing = 0, expected = 0;
+    for (const fs::path& dir : dirs) {
+        const std::string name = dir.filename().string();
+        auto it = status.find(name);
+        const bool mustPass = it != status.end() && it->second == nullptr;
+        CaseSpec spec = readSpec(dir / "test.toml");
+        if (!spec.unsupported.empty() && !mustPass) {
+            std::printf("  not yet supported: %-50s %s\n", name.c_str(), spec.unsupported.c_str());
+            continue;
+        }
+        Outcome r = runCase(dir, spec);
+        if (r.pass) ++passing;
+        if (mustPass) {
+            ++expected;
+            EXPECT_TRUE(r.pass) << name << ":" << r.detail;
+            std::printf("  %s %-50s%s\n", r.pass ? "pass             " : "FAIL             ", name.c_str(), r.detail.c_str());
+        } else {
+            const char* why = it != status.end() ? it->second : "not yet examined";
+            std::printf("  not yet supported: %-50s %s%s\n", name.c_str(), why, r.pass ? " (passes anyway)" : "");
+        }
+    }
+    std::printf("corpus: %d of %zu cases pass (%d listed as supported)\n", passing, dirs.size(), expected);
+    RecordProperty("corpus_passing", passing);
+}
+
+}  // namespace
