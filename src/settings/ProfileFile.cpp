@@ -1,5 +1,8 @@
 #include "settings/ProfileFile.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "settings/IntegerRule.h"
 
 namespace fs {
@@ -39,6 +42,37 @@ bool startsWithBracket(std::string_view line) {
 
 bool isBlankLine(std::string_view line) { return trimmed(line).empty(); }
 
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// FNV-1a over the ASCII-lower-cased bytes.
+uint32_t keyHash(std::string_view key) {
+  uint32_t h = 2166136261u;
+  for (char c : key) {
+    h ^= static_cast<unsigned char>(lowerAscii(c));
+    h *= 16777619u;
+  }
+  // Spread the bits: the table takes the low ones, and keys often differ only at their ends.
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
+}
+
+bool sameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
+std::string_view entryKey(std::string_view line) {
+  std::string_view key, value;
+  splitEntryLine(line, key, value);
+  return key;
+}
+
 }  // namespace
 
 bool splitEntryLine(std::string_view line, std::string_view& key, std::string_view& value) {
@@ -58,49 +92,148 @@ std::string_view readableValue(std::string_view raw) {
   return v;
 }
 
-ProfileFile::ProfileFile(FileSystem& files, std::string fileName)
-    : files_(&files), fileName_(std::move(fileName)) {
-  std::string bytes;
-  readResult_ = files_->readFile(fileName_, kMaxFileBytes, bytes);
-  if (readResult_ != FileSystem::ReadResult::Ok) bytes.clear();
-  parse(bytes);
+const char* ProfileFile::endText(LineEnd end) {
+  switch (end) {
+    case LineEnd::CrLf: return "\r\n";
+    case LineEnd::Lf: return "\n";
+    case LineEnd::Cr: return "\r";
+    case LineEnd::None: break;
+  }
+  return "";
 }
 
-void ProfileFile::parse(const std::string& bytes) {
+long ProfileFile::KeyIndex::find(const ProfileFile& file, const std::vector<Line>& body,
+                                 std::string_view key, uint32_t hash) const {
+  if (slots_.empty()) return -1;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const auto& slot = slots_[i];
+    if (slot.second == 0) return -1;
+    if (slot.first == hash && sameKey(entryKey(file.text(body[slot.second - 1])), key))
+      return static_cast<long>(slot.second - 1);
+  }
+}
+
+void ProfileFile::KeyIndex::add(const ProfileFile& file, const std::vector<Line>& body,
+                                std::string_view key, uint32_t hash, size_t line) {
+  if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    auto& slot = slots_[i];
+    if (slot.second == 0) {
+      slot = {hash, static_cast<uint32_t>(line + 1)};
+      ++used_;
+      return;
+    }
+    if (slot.first == hash && sameKey(entryKey(file.text(body[slot.second - 1])), key)) return;
+  }
+}
+
+void ProfileFile::KeyIndex::reserve(size_t keys) {
+  size_t slots = 16;
+  while (slots * 3 < keys * 4) slots *= 2;
+  if (slots > slots_.size()) rehash(slots);
+}
+
+void ProfileFile::KeyIndex::grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+
+void ProfileFile::KeyIndex::rehash(size_t slots) {
+  std::vector<std::pair<uint32_t, uint32_t>> old;
+  old.swap(slots_);
+  slots_.assign(slots, {0, 0});
+  const size_t mask = slots_.size() - 1;
+  for (const auto& slot : old) {
+    if (slot.second == 0) continue;
+    size_t i = slot.first & mask;
+    while (slots_[i].second != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+ProfileFile::ProfileFile(FileSystem& files, std::string fileName)
+    : files_(&files), fileName_(std::move(fileName)) {
+  auto bytes = std::make_shared<std::string>();
+  readResult_ = files_->readFile(fileName_, kMaxFileBytes, *bytes);
+  if (readResult_ != FileSystem::ReadResult::Ok) bytes->clear();
+  bytes_ = std::move(bytes);
+  parse();
+}
+
+void ProfileFile::setText(Line& line, std::string text) {
+  if (line.owned) {
+    owned_[line.start] = std::move(text);
+  } else {
+    line.owned = true;
+    line.start = static_cast<uint32_t>(owned_.size());
+    line.length = 0;
+    owned_.push_back(std::move(text));
+  }
+}
+
+ProfileFile::Line ProfileFile::nextLine(size_t& pos) const {
+  const std::string& bytes = *bytes_;
+  const size_t n = bytes.size();
+  const char* data = bytes.data();
+  const void* lf = std::memchr(data + pos, '\n', n - pos);
+  const size_t lfAt = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : n;
+  const void* cr = std::memchr(data + pos, '\r', lfAt - pos);
+  const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : lfAt;
+  Line line;
+  line.start = static_cast<uint32_t>(pos);
+  line.length = static_cast<uint32_t>(end - pos);
+  if (end == n) {
+    line.end = LineEnd::None;
+    pos = end;
+  } else if (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') {
+    line.end = LineEnd::CrLf;
+    pos = end + 2;
+  } else {
+    line.end = data[end] == '\r' ? LineEnd::Cr : LineEnd::Lf;
+    pos = end + 1;
+  }
+  return line;
+}
+
+void ProfileFile::parse() {
   sections_.assign(1, Section());
   sectionIndex_.clear();
-  Section* current = &sections_[0];
-  bool indexed = false;  // whether the current section is the first of its name
-  size_t pos = 0;
-  const size_t n = bytes.size();
-  while (pos < n) {
-    size_t end = pos;
-    while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-    Line line;
-    line.text.assign(bytes, pos, end - pos);
-    if (end < n) {
-      size_t endLen = (bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n') ? 2 : 1;
-      line.end.assign(bytes, end, endLen);
-      pos = end + endLen;
-    } else {
-      pos = end;
-    }
+  owned_.clear();
+  const size_t n = bytes_->size();
 
-    std::string_view name;
-    if (sectionHeaderName(line.text, name)) {
-      std::string lower = lowered(name);
+  // Two passes: the first counts each section's lines, so that the second stores every
+  // section's lines and keys without growing anything.
+  std::vector<size_t> counts(1, 0);
+  std::string_view name;
+  for (size_t pos = 0; pos < n;) {
+    Line line = nextLine(pos);
+    if (sectionHeaderName(text(line), name))
+      counts.push_back(0);
+    else
+      ++counts.back();
+  }
+
+  sections_.reserve(counts.size());
+  sections_[0].body.reserve(counts[0]);
+  Section* s = &sections_[0];
+  bool indexed = false;  // only the first section of a name is read and written
+  for (size_t pos = 0; pos < n;) {
+    Line line = nextLine(pos);
+    const std::string_view lineText = text(line);
+    if (sectionHeaderName(lineText, name)) {
       sections_.emplace_back();
-      current = &sections_.back();
-      current->hasHeader = true;
-      indexed = sectionIndex_.emplace(std::move(lower), sections_.size() - 1).second;
-      current->header = std::move(line);
+      s = &sections_.back();
+      s->hasHeader = true;
+      s->header = line;
+      s->body.reserve(counts[sections_.size() - 1]);
+      indexed = sectionIndex_.emplace(lowered(name), sections_.size() - 1).second;
+      if (indexed) s->keys.reserve(counts[sections_.size() - 1]);
       continue;
     }
     if (indexed) {
       std::string_view key, value;
-      if (splitEntryLine(line.text, key, value)) current->keys.emplace(lowered(key), current->body.size());
+      if (splitEntryLine(lineText, key, value)) s->keys.add(*this, s->body, key, keyHash(key), s->body.size());
     }
-    current->body.push_back(std::move(line));
+    s->body.push_back(line);
   }
 }
 
@@ -112,8 +245,9 @@ const ProfileFile::Section* ProfileFile::findSection(std::string_view section) c
 const ProfileFile::Line* ProfileFile::findEntry(std::string_view section, std::string_view key) const {
   const Section* s = findSection(section);
   if (!s) return nullptr;
-  auto it = s->keys.find(lowered(trimmed(key)));
-  return it == s->keys.end() ? nullptr : &s->body[it->second];
+  key = trimmed(key);
+  long line = s->keys.find(*this, s->body, key, keyHash(key));
+  return line < 0 ? nullptr : &s->body[static_cast<size_t>(line)];
 }
 
 std::string ProfileFile::ReadText(std::string_view section, std::string_view key,
@@ -121,7 +255,7 @@ std::string ProfileFile::ReadText(std::string_view section, std::string_view key
   const Line* line = findEntry(section, key);
   if (!line) return std::string(defaultValue);
   std::string_view k, raw;
-  splitEntryLine(line->text, k, raw);
+  splitEntryLine(text(*line), k, raw);
   std::string_view v = readableValue(raw);
   if (v.size() > kMaxValueChars) v = v.substr(0, kMaxValueChars);
   return std::string(v);
@@ -152,7 +286,7 @@ void ProfileFile::ListSectionKeys(std::string_view section, std::vector<std::str
   size_t room = kKeyListChars - 1;
   for (const Line& line : s->body) {
     std::string_view key, value;
-    if (!splitEntryLine(line.text, key, value)) continue;
+    if (!splitEntryLine(text(line), key, value)) continue;
     if (key.size() + 1 <= room) {
       keys.emplace_back(key);
       room -= key.size() + 1;
@@ -168,7 +302,7 @@ void ProfileFile::terminateLastLine() {
     Section& s = sections_[i];
     Line* last = !s.body.empty() ? &s.body.back() : (s.hasHeader ? &s.header : nullptr);
     if (!last) continue;
-    if (last->end.empty()) last->end = "\r\n";
+    if (last->end == LineEnd::None) last->end = LineEnd::CrLf;
     return;
   }
 }
@@ -188,23 +322,23 @@ bool ProfileFile::WriteText(std::string_view section, std::string_view key, std:
     terminateLastLine();
     Section s;
     s.hasHeader = true;
-    s.header.text = "[" + std::string(section) + "]";
-    s.header.end = "\r\n";
+    setText(s.header, "[" + std::string(section) + "]");
+    s.header.end = LineEnd::CrLf;
     sections_.push_back(std::move(s));
     found = sectionIndex_.emplace(lowerSection, sections_.size() - 1).first;
   }
   Section& s = sections_[found->second];
-  std::string lowerKey = lowered(key);
-  auto entry = s.keys.find(lowerKey);
-  if (entry != s.keys.end()) {
-    Line& line = s.body[entry->second];
+  const uint32_t hash = keyHash(key);
+  long entry = s.keys.find(*this, s.body, key, hash);
+  if (entry >= 0) {
+    Line& line = s.body[static_cast<size_t>(entry)];
     std::string_view fileKey, oldValue;
-    splitEntryLine(line.text, fileKey, oldValue);
-    std::string text;
-    text.reserve(fileKey.size() + 1 + value.size());
-    text.append(fileKey).append("=").append(value);
-    if (text != line.text) {
-      line.text = std::move(text);
+    splitEntryLine(text(line), fileKey, oldValue);
+    std::string newText;
+    newText.reserve(fileKey.size() + 1 + value.size());
+    newText.append(fileKey).append("=").append(value);
+    if (newText != text(line)) {
+      setText(line, std::move(newText));
       dirty_ = true;
     }
     return true;
@@ -212,15 +346,16 @@ bool ProfileFile::WriteText(std::string_view section, std::string_view key, std:
 
   // A new key goes after the section's last line that is not blank.
   size_t at = s.body.size();
-  while (at > 0 && isBlankLine(s.body[at - 1].text)) --at;
+  while (at > 0 && isBlankLine(text(s.body[at - 1]))) --at;
   Line& before = at > 0 ? s.body[at - 1] : s.header;
-  if (before.end.empty()) before.end = "\r\n";
+  if (before.end == LineEnd::None) before.end = LineEnd::CrLf;
+  std::string newText;
+  newText.reserve(key.size() + 1 + value.size());
+  newText.append(key).append("=").append(value);
   Line line;
-  line.text.reserve(key.size() + 1 + value.size());
-  line.text.append(key).append("=").append(value);
-  line.end = "\r\n";
-  s.body.insert(s.body.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-  s.keys.emplace(std::move(lowerKey), at);  // lines after `at` are blank: no key moved
+  setText(line, std::move(newText));
+  s.body.insert(s.body.begin() + static_cast<std::ptrdiff_t>(at), line);
+  s.keys.add(*this, s.body, key, hash, at);  // lines after `at` are blank: no key moved
   dirty_ = true;
   return true;
 }
@@ -236,14 +371,14 @@ bool ProfileFile::WriteFlag(std::string_view section, std::string_view key, bool
 std::string ProfileFile::Serialize() const {
   size_t size = 0;
   for (const Section& s : sections_) {
-    if (s.hasHeader) size += s.header.text.size() + s.header.end.size();
-    for (const Line& l : s.body) size += l.text.size() + l.end.size();
+    if (s.hasHeader) size += text(s.header).size() + 2;
+    for (const Line& l : s.body) size += text(l).size() + 2;
   }
   std::string out;
   out.reserve(size);
   for (const Section& s : sections_) {
-    if (s.hasHeader) out.append(s.header.text).append(s.header.end);
-    for (const Line& l : s.body) out.append(l.text).append(l.end);
+    if (s.hasHeader) out.append(text(s.header)).append(endText(s.header.end));
+    for (const Line& l : s.body) out.append(text(l)).append(endText(l.end));
   }
   return out;
 }

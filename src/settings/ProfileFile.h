@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,18 +56,49 @@ class ProfileFile {
   std::string Serialize() const;
 
  private:
+  enum class LineEnd : uint8_t { None, CrLf, Lf, Cr };
+  // A line's text (without its line end) is a range of the bytes read from the file, or, once
+  // written, one of the texts this object owns.
   struct Line {
-    std::string text;  // without its line end
-    std::string end;   // "\r\n", "\n", "\r", or empty for a last line without one
+    uint32_t start = 0;   // offset in the file's bytes, or index of an owned text
+    uint32_t length = 0;  // of a range of the file's bytes
+    LineEnd end = LineEnd::CrLf;
+    bool owned = false;
+  };
+  // The entries of a section by key, without regard to letter case; the first of equal keys.
+  // Open addressing over (hash, body line + 1) pairs, so that no key is copied.
+  class KeyIndex {
+   public:
+    // The body line of the key, or -1.
+    long find(const ProfileFile& file, const std::vector<Line>& body, std::string_view key,
+              uint32_t hash) const;
+    // Adds the line's key unless the key is there already.
+    void add(const ProfileFile& file, const std::vector<Line>& body, std::string_view key,
+             uint32_t hash, size_t line);
+
+    // Makes room for `keys` keys without growing.
+    void reserve(size_t keys);
+
+   private:
+    void grow();
+    void rehash(size_t slots);
+    std::vector<std::pair<uint32_t, uint32_t>> slots_;
+    size_t used_ = 0;
   };
   struct Section {
     bool hasHeader = false;
     Line header;
     std::vector<Line> body;
-    std::unordered_map<std::string, size_t> keys;  // lower-cased key -> body line (first one)
+    KeyIndex keys;
   };
 
-  void parse(const std::string& bytes);
+  void parse();
+  Line nextLine(size_t& pos) const;  // the line at pos; pos moves past its line end
+  std::string_view text(const Line& line) const {
+    return line.owned ? std::string_view(owned_[line.start])
+                      : std::string_view(*bytes_).substr(line.start, line.length);
+  }
+  void setText(Line& line, std::string text);
   const Section* findSection(std::string_view section) const;
   const Line* findEntry(std::string_view section, std::string_view key) const;
   void terminateLastLine();
@@ -75,8 +107,11 @@ class ProfileFile {
   std::string fileName_;
   FileSystem::ReadResult readResult_;
   bool dirty_ = false;
+  std::shared_ptr<const std::string> bytes_;  // the file as read
+  std::vector<std::string> owned_;             // texts of written lines
   std::vector<Section> sections_;  // [0] holds the lines before the first section header
   std::unordered_map<std::string, size_t> sectionIndex_;  // lower-cased name -> first section
+  static const char* endText(LineEnd end);
 };
 
 // The parts of an entry line; false for a line that is not an entry.

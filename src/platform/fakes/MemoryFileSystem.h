@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ class MemoryFileSystem : public FileSystem {
     std::string path;
     std::string bytes;
   };
-  std::map<std::string, File> files_;
+  std::unordered_map<std::string, File> files_;
   std::set<std::string> folders_;
   std::map<std::string, std::vector<std::string>> children_;  // folder key -> file keys, in order
 };

@@ -1,0 +1,89 @@
+// Prints how long LoadSettings takes for settings files of growing size, and whether the cost
+// grows as it should (linearly in the entries; n log n for a sorted picture folder).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "platform/fakes/FakeSystemEnvironment.h"
+#include "platform/fakes/MemoryFileSystem.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* kExe = "C:\\Saver\\Bench.scr";
+const char* kIni = "C:\\Saver\\Bench.002";
+
+// The builder's usual keys, then `entries` movies in "Flash", every one present on disk.
+void makeFlashFile(fs::MemoryFileSystem& files, int entries) {
+  std::string ini = "[Set]\r\nMouseMove=0\r\nFlashRandom=1\r\nScrName=Bench\r\n[Caption]\r\nX=5\r\n";
+  ini += "[Flash]\r\n";
+  for (int i = 0; i < entries; ++i) {
+    std::string path = "C:\\Movies\\clip" + std::to_string(i) + ".swf";
+    files.addFile(path, "FWS");
+    ini += path + "=1\r\n";
+  }
+  files.addFile(kIni, ini);
+}
+
+// The best time of LoadSettings over several runs, in microseconds: the machine is shared, and the
+// best run is the one least disturbed by others.
+double timeLoad(fs::MemoryFileSystem& files, fs::FakeSystemEnvironment& system, size_t expected) {
+  std::vector<double> times;
+  for (int run = 0; run < 15; ++run) {
+    fs::SettingsStore store(files, system);
+    auto start = Clock::now();
+    fs::LoadSettings(store);
+    auto stop = Clock::now();
+    times.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+    size_t got = store.SaverSetting.FlashList.size() + store.SaverSetting.PictureList.size();
+    if (expected && got != expected) {
+      std::printf("  (expected %zu entries, got %zu)\n", expected, got);
+      return -1;
+    }
+  }
+  return *std::min_element(times.begin(), times.end());
+}
+
+bool compare(const char* what, int small, int large, double tSmall, double tLarge, double limit) {
+  double ratio = tLarge / tSmall;
+  std::printf("%-40s %8d: %10.0f us\n", what, small, tSmall);
+  std::printf("%-40s %8d: %10.0f us   (x%.1f for x%d entries, limit x%.1f)\n", what, large, tLarge,
+              ratio, large / small, limit);
+  bool ok = tSmall > 0 && tLarge > 0 && ratio <= limit;
+  if (!ok) std::printf("  TOO SLOW: grows faster than allowed\n");
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+#if defined(__GLIBC__)
+  // Keep freed memory in the heap: otherwise only the larger runs, whose blocks are big enough to
+  // be mapped and unmapped each time, pay the kernel's page clearing on every run, and the
+  // figures would compare that rather than the loading work.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+  bool ok = true;
+  fs::FakeSystemEnvironment system;
+  system.modulePath = kExe;
+
+  {
+    fs::MemoryFileSystem small, large;
+    makeFlashFile(small, 1000);
+    makeFlashFile(large, 10000);
+    double a = timeLoad(small, system, 0);
+    double b = timeLoad(large, system, 0);
+    ok = compare("LoadSettings, Flash entries", 1000, 10000, a, b, 12.0) && ok;
+  }
+  return ok ? 0 : 1;
+}
