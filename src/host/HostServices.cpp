@@ -11,6 +11,11 @@ constexpr std::uint32_t kSetScreenSaverRunning = 97;  // SPI_SETSCREENSAVERRUNNI
 // True between a mute that read the volume and the restore that sets it back.
 bool waveOutMuted = false;
 
+// True while a password check waits for the host's dialog. That dialog runs a message loop of its
+// own, which keeps dispatching the saver's messages; input seen there must not open a second
+// dialog on top of the first.
+bool passwordCheckRunning = false;
+
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A host library loaded from the system folder for the length of one operation.
@@ -64,6 +69,14 @@ private:
     bool shown_ = false;
 };
 
+class CheckRunning {
+public:
+    CheckRunning() { passwordCheckRunning = true; }
+    ~CheckRunning() { passwordCheckRunning = false; }
+    CheckRunning(const CheckRunning&) = delete;
+    CheckRunning& operator=(const CheckRunning&) = delete;
+};
+
 }  // namespace
 
 std::string systemLibraryPath(const std::string& systemFolder, const char* fileName) {
@@ -78,6 +91,7 @@ std::string systemLibraryPath(const std::string& systemFolder, const char* fileN
 
 bool VerifySaverPassword(HostServicesApi& api, HostServicesApi::WindowHandle parent,
                          bool changeCursor) {
+    if (passwordCheckRunning) return false;  // the dialog already up decides
     try {
         std::uint32_t usePassword = 0;
         if (api.readCurrentUserDword("Control Panel\\desktop", "ScreenSaveUsePassword",
@@ -91,6 +105,7 @@ bool VerifySaverPassword(HostServicesApi& api, HostServicesApi::WindowHandle par
         if (!library) return true;
         const auto verify = library.findExport("VerifyScreenSavePwd");
         if (verify == 0) return true;
+        CheckRunning running;
         return api.callVerifyScreenSavePwd(verify, parent) != 0;
     } catch (...) {
         return true;

@@ -13,7 +13,9 @@ extern std::uint32_t SavedWaveVolume;
 // The password check before the saver may close. True when it may close: every failure (no
 // password setting, no password library, no export, a failure inside) answers true; false only
 // when the host's "VerifyScreenSavePwd" answers 0. With `changeCursor` the cursor is shown for the
-// host's dialog and hidden again, so the cursor counter ends where it started.
+// host's dialog and hidden again, so the cursor counter ends where it started. A check made while
+// another one waits for the host's dialog (from that dialog's message loop) answers false at once:
+// the dialog already up decides.
 bool VerifySaverPassword(HostServicesApi& api, HostServicesApi::WindowHandle parent,
                          bool changeCursor);
 

@@ -87,6 +87,7 @@ std::int32_t RecordingHostServicesApi::callVerifyScreenSavePwd(ExportAddress ver
                                                                WindowHandle parent) {
     const bool usable = exportUsable(verify, "VerifyScreenSavePwd");
     record("VerifyScreenSavePwd(" + std::to_string(parent) + ")" + (usable ? "" : " on a bad address"));
+    if (duringVerify) duringVerify();
     return usable ? verifyAnswer : 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -29,6 +30,9 @@ public:
     // When not empty, the call whose text starts with this throws std::runtime_error (after it
     // is recorded), standing for a failure raised inside the host.
     std::string throwOn;
+    // Runs inside "VerifyScreenSavePwd", while the host's dialog would be up: messages the
+    // dialog's own loop dispatches to the saver can call back into the services from there.
+    std::function<void()> duringVerify;
 
     // --- what the host saw ---
     std::vector<std::string> calls;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,39 @@ INSTANTIATE_TEST_SUITE_P(
                    {kReadSetting, kShow, kSysDir, kLoadCpl, kFindVerify, kVerify, kFreeCpl,
                     kHide}}),
     [](const ::testing::TestParamInfo<VerifyCase>& info) { return std::string(info.param.name); });
+
+// The host's dialog runs its own message loop, which dispatches the saver's messages; an exit
+// attempt made from there must not stack a second dialog, and must not close the saver.
+TEST(VerifySaverPasswordNestingTest, ACheckFromInsideTheHostDialogAnswersFalse) {
+    for (bool failInside : {false, true}) {
+        RecordingHostServicesApi host;
+        host.passwordSetting = DwordRead::Ok;
+        host.passwordValue = 1;
+        host.addLibrary(kCpl, {"VerifyScreenSavePwd"});
+        host.verifyAnswer = 1;
+        int nestedFalse = 0;
+        host.duringVerify = [&] {
+            if (!VerifySaverPassword(host, 99, true)) ++nestedFalse;
+            if (failInside) throw std::runtime_error("failure inside the host's dialog");
+        };
+
+        EXPECT_TRUE(VerifySaverPassword(host, 4660, true));
+        EXPECT_EQ(nestedFalse, 1);
+        EXPECT_EQ(host.calls,
+                  (Calls{kReadSetting, "ShowCursor(TRUE)", "GetSystemDirectoryA",
+                         "LoadLibraryA(" + kCpl + ")",
+                         "GetProcAddress(PASSWORD.CPL, VerifyScreenSavePwd)",
+                         "VerifyScreenSavePwd(4660)", "FreeLibrary(PASSWORD.CPL)",
+                         "ShowCursor(FALSE)"}));
+        EXPECT_EQ(host.cursorCount, 0);
+
+        // Once the dialog is gone, the next check asks the host again.
+        host.duringVerify = nullptr;
+        host.verifyAnswer = 0;
+        EXPECT_FALSE(VerifySaverPassword(host, 4660, true)) << "failInside " << failInside;
+        EXPECT_EQ(host.librariesLoaded, 0);
+    }
+}
 
 // ---------------------------------------------------------------- the password change
 

@@ -61,6 +61,12 @@ void writeSetting(Setting setting) {
     RegCloseKey(key);
 }
 
+// Puts the double set aside by a test back in place.
+void putBack(const std::string& away, const std::string& place) {
+    DeleteFileA(place.c_str());
+    MoveFileA(away.c_str(), place.c_str());
+}
+
 class Win32HostServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,10 +99,13 @@ protected:
     std::string cpl_;
 };
 
+// What the system folder holds as "PASSWORD.CPL".
+enum class Cpl { Double, Missing, WithoutExport };
+
 struct VerifyCase {
     const char* name;
     Setting setting;
-    bool cplInstalled;
+    Cpl cpl;
     const char* answer;  // what the double answers; nullptr: its default (1)
     bool changeCursor;
     bool expected;
@@ -111,15 +120,19 @@ TEST_P(Win32VerifyTest, AnswersAsTheHostSays) {
     writeSetting(c.setting);
     SetEnvironmentVariableA("FS_DOUBLE_VERIFY_ANSWER", c.answer);
     const std::string away = cpl_ + ".away";
-    if (!c.cplInstalled) {
+    if (c.cpl != Cpl::Double) {
         ASSERT_TRUE(MoveFileA(cpl_.c_str(), away.c_str()));
+    }
+    if (c.cpl == Cpl::WithoutExport) {
+        // The MPR.DLL double lacks "VerifyScreenSavePwd".
+        ASSERT_TRUE(CopyFileA((systemDirectory() + "\\MPR.DLL").c_str(), cpl_.c_str(), FALSE));
     }
 
     const HWND parent = GetDesktopWindow();
     const int cursorBefore = cursorCount();
     const bool result = VerifySaverPassword(reinterpret_cast<std::uintptr_t>(parent), c.changeCursor);
     const int cursorAfter = cursorCount();
-    if (!c.cplInstalled) MoveFileA(away.c_str(), cpl_.c_str());
+    if (c.cpl != Cpl::Double) putBack(away, cpl_);
 
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(cursorAfter, cursorBefore);
@@ -134,14 +147,15 @@ TEST_P(Win32VerifyTest, AnswersAsTheHostSays) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, Win32VerifyTest,
     ::testing::Values(
-        VerifyCase{"SettingAbsent", Setting::Absent, true, "0", true, true, false},
-        VerifyCase{"SettingZero", Setting::Zero, true, "0", true, true, false},
-        VerifyCase{"SettingIsText", Setting::Text, true, "0", true, true, false},
-        VerifyCase{"Confirmed", Setting::One, true, "1", true, true, true},
-        VerifyCase{"NotConfirmed", Setting::One, true, "0", true, false, true},
-        VerifyCase{"NotConfirmedCursorKept", Setting::One, true, "0", false, false, true},
-        VerifyCase{"HighBitSetting", Setting::Large, true, "0", true, false, true},
-        VerifyCase{"LibraryMissing", Setting::One, false, "0", true, true, false}),
+        VerifyCase{"SettingAbsent", Setting::Absent, Cpl::Double, "0", true, true, false},
+        VerifyCase{"SettingZero", Setting::Zero, Cpl::Double, "0", true, true, false},
+        VerifyCase{"SettingIsText", Setting::Text, Cpl::Double, "0", true, true, false},
+        VerifyCase{"Confirmed", Setting::One, Cpl::Double, "1", true, true, true},
+        VerifyCase{"NotConfirmed", Setting::One, Cpl::Double, "0", true, false, true},
+        VerifyCase{"NotConfirmedCursorKept", Setting::One, Cpl::Double, "0", false, false, true},
+        VerifyCase{"HighBitSetting", Setting::Large, Cpl::Double, "0", true, false, true},
+        VerifyCase{"LibraryMissing", Setting::One, Cpl::Missing, "0", true, true, false},
+        VerifyCase{"ExportMissing", Setting::One, Cpl::WithoutExport, "0", true, true, false}),
     [](const ::testing::TestParamInfo<VerifyCase>& info) { return std::string(info.param.name); });
 
 // A PASSWORD.CPL that lies only along the search path (current folder, DLL folder) is never
