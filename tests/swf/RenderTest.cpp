@@ -1,0 +1,432 @@
+// Pixels: fills from two-sided edges, fill rules, strokes, paints, colour transforms, masks,
+// bitmaps, morphs, text and the viewport, on movies built in code where geometry makes the
+// expected pixels exact.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TestUtil.h"
+
+using namespace swftest;
+
+namespace {
+
+Bytes oneShapeMovie(const ShapeBuilder& s, int version, int w = 100, int h = 100, bool winding = false,
+                    const Matrix* m = nullptr, const ColorTransform* cx = nullptr) {
+    MovieSpec spec;
+    spec.width = w;
+    spec.height = h;
+    Place p;
+    p.characterId = 1;
+    p.matrix = m;
+    p.cxform = cx;
+    return movie(spec, {background(kWhiteC), s.define(1, version, winding), placeObject2(p), showFrame()});
+}
+
+TEST(Render, AxisAlignedRectangleCoversExactlyItsPixelsAtEveryQuality) {
+    ShapeBuilder s;
+    int f = s.solidFill(kRedC);
+    s.rect(twips(10), twips(20), twips(30), twips(50), f);
+    auto p = load(oneShapeMovie(s, 1));
+    ASSERT_TRUE(p);
+    for (auto q : {swf::Quality::Low, swf::Quality::Medium, swf::Quality::High, swf::Quality::Best}) {
+        Image img = render(*p, 100, 100, q);
+        EXPECT_EQ(img.count(kRed), 20 * 30) << int(q);
+        EXPECT_EQ(img.count(kWhite), 100 * 100 - 20 * 30) << int(q);
+        EXPECT_EQ(img.at(10, 20), kRed);
+        EXPECT_EQ(img.at(29, 49), kRed);
+        EXPECT_EQ(img.at(30, 49), kWhite);
+    }
+}
+
+TEST(Render, HalfPixelEdgesAreBlendedWhenAntiAliasedAndSnappedWhenNot) {
+    ShapeBuilder s;
+    int f = s.solidFill(kBlackC);
+    s.rect(twips(10) + 10, twips(10), twips(20), twips(20), f);  // left edge at x = 10.5
+    auto p = load(oneShapeMovie(s, 3));
+    Image aa = render(*p, 100, 100, swf::Quality::High);
+    uint32_t edge = aa.at(10, 15);
+    EXPECT_NEAR(int(edge & 0xff), 128, 2);  // half covered: half way from white to black
+    Image low = render(*p, 100, 100, swf::Quality::Low);
+    uint32_t v = low.at(10, 15);
+    EXPECT_TRUE(v == kBlack || v == kWhite);  // no blending without anti-aliasing
+    EXPECT_EQ(low.count(kBlack) % 10, 0);
+}
+
+TEST(Render, TwoSidedEdgesFillBothSidesWithoutSeam) {
+    // One square split down the middle: the shared edge carries red on one side (FillStyle1)
+    // and blue on the other (FillStyle0); the outline edges carry only the inside fill.
+    ShapeBuilder s;
+    int red = s.solidFill(kRedC), blue = s.solidFill(kBlueC);
+    s.moveTo(twips(50), twips(10));
+    s.styles(red, blue, 0);  // going down: blue on the left... see below
+    s.lineTo(twips(50), twips(90));
+    s.styles(0, red, -1);
+    s.lineTo(twips(10), twips(90));
+    s.lineTo(twips(10), twips(10));
+    s.lineTo(twips(50), twips(10));
+    s.styles(0, blue, -1);
+    s.lineTo(twips(90), twips(10));
+    s.lineTo(twips(90), twips(90));
+    s.lineTo(twips(50), twips(90));
+    auto p = load(oneShapeMovie(s, 2));
+    for (auto q : {swf::Quality::Low, swf::Quality::High}) {
+        Image img = render(*p, 100, 100, q);
+        long reds = img.count(kRed), blues = img.count(kBlue);
+        EXPECT_EQ(reds + blues, 80 * 80) << int(q);
+        EXPECT_EQ(reds, 40 * 80) << int(q);
+        EXPECT_EQ(img.at(30, 50), kRed);
+        EXPECT_EQ(img.at(70, 50), kBlue);
+    }
+}
+
+TEST(Render, FillRuleDecidesOverlappingLoops) {
+    // Two nested squares drawn the same way round with the same fill: non-zero fills the inner
+    // square, even-odd leaves a hole.
+    struct Case {
+        const char* name;
+        bool winding;
+        uint32_t centre;
+    } cases[] = {{"even-odd leaves a hole", false, kWhite}, {"non-zero fills it", true, kGreen}};
+    for (const Case& c : cases) {
+        ShapeBuilder s;
+        int f = s.solidFill(kGreenC);
+        s.rect(twips(10), twips(10), twips(90), twips(90), f);
+        s.rect(twips(30), twips(30), twips(70), twips(70), f);
+        auto p = load(oneShapeMovie(s, 4, 100, 100, c.winding));
+        ASSERT_TRUE(p) << c.name;
+        Image img = render(*p, 100, 100);
+        EXPECT_EQ(img.at(50, 50), c.centre) << c.name;
+        EXPECT_EQ(img.at(20, 20), kGreen) << c.name;
+    }
+}
+
+TEST(Render, StrokeWidthsAndCaps) {
+    struct Case {
+        const char* name;
+        uint16_t width;  // twips
+        int cap;         // 0 round, 1 none, 2 square
+        int left, right, top, bottom;  // covered pixel box, inclusive
+    } cases[] = {
+        {"no caps end at the points", 80, 1, 20, 59, 18, 21},
+        {"square caps reach out half the width", 80, 2, 18, 61, 18, 21},
+        {"round caps reach out half the width", 80, 0, 18, 61, 18, 21},
+        {"hairline is one pixel", 0, 1, 20, 59, 19, 19},
+        {"wide stroke", 200, 1, 20, 59, 15, 24},
+    };
+    for (const Case& c : cases) {
+        ShapeBuilder s;
+        int l = s.line2(c.width, kBlackC, c.cap, c.cap, 0);
+        s.moveTo(twips(20), twips(20));
+        s.styles(0, 0, l);
+        s.lineTo(twips(60), twips(20));
+        auto p = load(oneShapeMovie(s, 4));
+        ASSERT_TRUE(p) << c.name;
+        Image img = render(*p, 100, 100);
+        int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (img.at(x, y) == kBlack) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        EXPECT_EQ(minX, c.left) << c.name;
+        EXPECT_EQ(maxX, c.right) << c.name;
+        EXPECT_EQ(minY, c.top) << c.name;
+        EXPECT_EQ(maxY, c.bottom) << c.name;
+    }
+}
+
+TEST(Render, MiterJoinsFillTheCornerAndBevelsCutIt) {
+    struct Case {
+        const char* name;
+        int join;
+        uint32_t corner;
+    } cases[] = {{"miter", 2, kBlack}, {"bevel", 1, kWhite}, {"round", 0, kWhite}};
+    for (const Case& c : cases) {
+        ShapeBuilder s;
+        int l = s.line2(200, kBlackC, 1, 1, c.join, 3);
+        s.moveTo(twips(20), twips(50));
+        s.styles(0, 0, l);
+        s.lineTo(twips(50), twips(50));
+        s.lineTo(twips(50), twips(80));
+        auto p = load(oneShapeMovie(s, 4));
+        Image img = render(*p, 100, 100);
+        EXPECT_EQ(img.at(54, 45), c.corner) << c.name;  // the outer corner of the 10 px stroke
+        EXPECT_EQ(img.at(50, 50), kBlack) << c.name;
+    }
+}
+
+TEST(Render, LinearGradientRunsFromFirstToLastColour) {
+    ShapeBuilder s;
+    // The gradient square (-16384..16384) scaled to 80 px wide, centred at x = 50.
+    Matrix m{float(twips(80)) / 32768.0f, 0, 0, float(twips(80)) / 32768.0f, float(twips(50)), float(twips(50))};
+    int f = s.gradientFill(0x10, m, {{0, kBlackC}, {255, kWhiteC}});
+    s.rect(twips(10), twips(10), twips(90), twips(90), f);
+    auto p = load(oneShapeMovie(s, 3));
+    Image img = render(*p, 100, 100);
+    EXPECT_LE(img.at(10, 50) & 0xff, 3u);   // half a pixel into the ramp
+    EXPECT_GE(img.at(89, 50) & 0xff, 252u);
+    int mid = img.at(50, 50) & 0xff;
+    EXPECT_NEAR(mid, 128, 4);
+    for (int x = 11; x < 90; ++x) EXPECT_GE(img.at(x, 50) & 0xff, img.at(x - 1, 50) & 0xff) << x;
+}
+
+TEST(Render, RadialGradientSpreadModes) {
+    struct Case {
+        const char* name;
+        int spread;
+        int atEdge;  // blue channel just past the gradient's radius
+    } cases[] = {{"pad holds the last colour", 0, 255}, {"reflect turns back", 1, 230}, {"repeat starts over", 2, 25}};
+    for (const Case& c : cases) {
+        ShapeBuilder s;
+        Matrix m{float(twips(20)) / 16384.0f, 0, 0, float(twips(20)) / 16384.0f, float(twips(50)), float(twips(50))};
+        int f = s.gradientFill(0x12, m, {{0, RGBA{0, 0, 0, 255}}, {255, RGBA{0, 0, 255, 255}}}, c.spread);
+        s.rect(0, 0, twips(100), twips(100), f);
+        auto p = load(oneShapeMovie(s, 3));
+        Image img = render(*p, 100, 100);
+        EXPECT_LT(img.at(50, 50) & 0xff, 10u) << c.name;
+        EXPECT_NEAR(int(img.at(72, 50) & 0xff), c.atEdge, 20) << c.name;  // 22 px from the centre
+    }
+}
+
+TEST(Render, ColourTransformMultipliesAndAdds) {
+    ShapeBuilder s;
+    int f = s.solidFill(RGBA{200, 100, 50, 255});
+    s.rect(0, 0, twips(50), twips(50), f);
+    ColorTransform cx;
+    cx.mult[0] = 0.5f;
+    cx.add[1] = 20;
+    cx.mult[3] = 0.5f;
+    auto p = load(oneShapeMovie(s, 3, 100, 100, false, nullptr, &cx));
+    Image img = render(*p, 100, 100);
+    // (100, 120, 50) at half alpha over white.
+    uint32_t v = img.at(10, 10);
+    EXPECT_NEAR(int((v >> 16) & 0xff), 178, 1);
+    EXPECT_NEAR(int((v >> 8) & 0xff), 188, 1);
+    EXPECT_NEAR(int(v & 0xff), 153, 1);
+}
+
+TEST(Render, ClipDepthMasksTheDepthsAboveIt) {
+    ShapeBuilder mask;
+    int mf = mask.solidFill(kBlackC);
+    mask.rect(0, 0, twips(50), twips(100), mf);  // left half
+    ShapeBuilder content;
+    int cf = content.solidFill(kRedC);
+    content.rect(0, 0, twips(100), twips(100), cf);
+    ShapeBuilder above;
+    int af = above.solidFill(kBlueC);
+    above.rect(twips(80), twips(80), twips(90), twips(90), af);
+    Place pm;
+    pm.depth = 1;
+    pm.characterId = 1;
+    pm.clipDepth = 2;
+    Place pc;
+    pc.depth = 2;
+    pc.characterId = 2;
+    Place pa;
+    pa.depth = 3;
+    pa.characterId = 3;
+    Bytes b = movie(MovieSpec{}, {background(kWhiteC), mask.define(1, 1), content.define(2, 1), above.define(3, 1),
+                                  placeObject2(pm), placeObject2(pc), placeObject2(pa), showFrame()});
+    auto p = load(b);
+    Image img = render(*p, 100, 100);
+    EXPECT_EQ(img.count(kRed), 50 * 100);
+    EXPECT_EQ(img.at(75, 10), kWhite);   // masked away
+    EXPECT_EQ(img.at(85, 85), kBlue);    // above the clip depth: not masked
+    EXPECT_EQ(img.count(kBlack), 0);     // the mask itself is not drawn
+}
+
+TEST(Render, NestedMasksIntersect) {
+    ShapeBuilder left, top, content;
+    left.rect(0, 0, twips(50), twips(100), left.solidFill(kBlackC));
+    top.rect(0, 0, twips(100), twips(50), top.solidFill(kBlackC));
+    content.rect(0, 0, twips(100), twips(100), content.solidFill(kGreenC));
+    Place a, b, c;
+    a.depth = 1, a.characterId = 1, a.clipDepth = 10;
+    b.depth = 2, b.characterId = 2, b.clipDepth = 10;
+    c.depth = 3, c.characterId = 3;
+    auto p = load(movie(MovieSpec{}, {left.define(1, 1), top.define(2, 1), content.define(3, 1), placeObject2(a),
+                                      placeObject2(b), placeObject2(c), showFrame()}));
+    Image img = render(*p, 100, 100);
+    EXPECT_EQ(img.count(kGreen), 50 * 50);
+    EXPECT_EQ(img.at(25, 25), kGreen);
+    EXPECT_EQ(img.at(75, 25), kWhite);
+}
+
+TEST(Render, LosslessBitmapFillNotSmoothedIsExact) {
+    // A 2x2 bitmap scaled to 20x20 pixels per texel.
+    std::vector<uint32_t> px = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xff000000u};
+    ShapeBuilder s;
+    Matrix m{20.0f * 20, 0, 0, 20.0f * 20, float(twips(10)), float(twips(10))};
+    int f = s.bitmapFill(0x43, 5, m);  // clipped, not smoothed
+    s.rect(twips(10), twips(10), twips(50), twips(50), f);
+    auto p = load(movie(MovieSpec{}, {losslessBitmap(5, 2, 2, px, false), s.define(1, 3), placeObject2(Place{1, 1}), showFrame()}));
+    ASSERT_TRUE(p);
+    Image img = render(*p, 100, 100);
+    EXPECT_EQ(img.count(kRed), 400);
+    EXPECT_EQ(img.count(kGreen), 400);
+    EXPECT_EQ(img.count(kBlue), 400);
+    EXPECT_EQ(img.count(kBlack), 400);
+    EXPECT_EQ(img.at(15, 15), kRed);
+    EXPECT_EQ(img.at(45, 45), kBlack);
+}
+
+TEST(Render, BitmapWithAlphaBlendsOverTheBackground) {
+    std::vector<uint32_t> px = {0x80800000u};  // premultiplied half-transparent red
+    ShapeBuilder s;
+    Matrix m{20.0f * 10, 0, 0, 20.0f * 10, 0, 0};
+    s.rect(0, 0, twips(10), twips(10), s.bitmapFill(0x42, 5, m));
+    auto p = load(movie(MovieSpec{}, {background(kWhiteC), losslessBitmap(5, 1, 1, px, true), s.define(1, 3),
+                                      placeObject2(Place{1, 1}), showFrame()}));
+    Image img = render(*p, 100, 100);
+    uint32_t v = img.at(5, 5);
+    EXPECT_EQ((v >> 16) & 0xff, 255u);
+    EXPECT_NEAR(int((v >> 8) & 0xff), 127, 1);
+}
+
+Bytes defineFontWithSquare(uint16_t id) {
+    // DefineFont: one glyph, a square from (0,-1024) to (1024,0) in the 1024 em square.
+    ShapeBuilder g;
+    g.rect(0, -1024, 1024, 0, 1);
+    Bytes glyph = g.glyph();
+    BitWriter w;
+    w.u16(id);
+    w.u16(2);  // offset table: one entry
+    w.bytes(glyph);
+    return tag(10, w.data());
+}
+
+TEST(Render, StaticTextDrawsEmbeddedGlyphs) {
+    BitWriter t;
+    t.u16(2);
+    t.rect(0, twips(100), 0, twips(100));
+    t.matrix(Matrix{});
+    t.u8(1);   // glyph bits
+    t.u8(12);  // advance bits
+    t.u8(0x80 | 0x08 | 0x04 | 0x01 | 0x02);
+    t.u16(1);  // font
+    t.rgb(kBlueC);
+    t.u16(static_cast<uint16_t>(twips(10)));  // x
+    t.u16(static_cast<uint16_t>(twips(40)));  // y: baseline
+    t.u16(static_cast<uint16_t>(twips(20)));  // height: 20 px
+    t.u8(2);                                   // two glyphs
+    t.ub(0, 1);
+    t.sb(twips(30), 12);
+    t.ub(0, 1);
+    t.sb(twips(30), 12);
+    t.flush();
+    t.u8(0);
+    auto p = load(movie(MovieSpec{}, {background(kWhiteC), defineFontWithSquare(1), tag(11, t.data()),
+                                      placeObject2(Place{1, 2}), showFrame()}));
+    ASSERT_TRUE(p);
+    Image img = render(*p, 100, 100);
+    EXPECT_EQ(img.count(kBlue), 2 * 20 * 20);
+    EXPECT_EQ(img.at(10, 20), kBlue);
+    EXPECT_EQ(img.at(29, 39), kBlue);
+    EXPECT_EQ(img.at(40, 30), kBlue);  // second glyph, 30 px on
+    EXPECT_EQ(img.at(35, 30), kWhite);
+}
+
+Bytes morphMovie(int ratio) {
+    // A rectangle 10 px wide at ratio 0 and 50 px wide at the end; red to blue.
+    BitWriter w;
+    w.u16(1);
+    w.rect(0, twips(60), 0, twips(60));
+    w.rect(0, twips(60), 0, twips(60));
+    auto edges = [](int width) {
+        ShapeBuilder s;
+        s.rect(0, 0, twips(width), twips(20), 1);
+        return s;
+    };
+    ShapeBuilder start = edges(10), end = edges(50);
+    Bytes startRecs = start.glyph(), endRecs = end.glyph();
+    BitWriter styles;
+    styles.u8(1);
+    styles.u8(0);
+    styles.rgba(kRedC);
+    styles.rgba(kBlueC);
+    styles.u8(0);  // no line styles
+    Bytes st = styles.data();
+    w.u32(static_cast<uint32_t>(st.size() + startRecs.size()));
+    w.bytes(st);
+    w.bytes(startRecs);
+    w.bytes(endRecs);
+    Place p;
+    p.characterId = 1;
+    p.ratio = ratio;
+    return movie(MovieSpec{}, {background(kWhiteC), tag(46, w.data()), placeObject2(p), showFrame()});
+}
+
+TEST(Render, MorphShapeFollowsTheRatio) {
+    struct Case {
+        int ratio;
+        int width;
+        uint32_t color;
+    } cases[] = {{0, 10, kRed}, {65535, 50, kBlue}, {32768, 30, 0xff800080u}};
+    for (const Case& c : cases) {
+        auto p = load(morphMovie(c.ratio));
+        ASSERT_TRUE(p) << c.ratio;
+        Image img = render(*p, 100, 100);
+        int covered = 0;
+        for (int x = 0; x < 100; ++x) covered += img.at(x, 10) != kWhite;
+        EXPECT_EQ(covered, c.width) << c.ratio;
+        uint32_t v = img.at(2, 10);
+        EXPECT_NEAR(int((v >> 16) & 0xff), int((c.color >> 16) & 0xff), 2) << c.ratio;
+        EXPECT_NEAR(int(v & 0xff), int(c.color & 0xff), 2) << c.ratio;
+    }
+}
+
+struct ViewCase {
+    const char* name;
+    swf::ScaleMode mode;
+    int align;
+    // Where the stage's red square (the whole 100x50 stage) lands in a 200x200 surface.
+    int x0, y0, x1, y1;
+};
+
+TEST(Render, ViewportScaleAndAlignModes) {
+    const ViewCase cases[] = {
+        {"show all letterboxes", swf::ScaleMode::ShowAll, 0, 0, 50, 200, 150},
+        {"show all aligned top", swf::ScaleMode::ShowAll, swf::AlignTop, 0, 0, 200, 100},
+        {"show all aligned bottom", swf::ScaleMode::ShowAll, swf::AlignBottom, 0, 100, 200, 200},
+        {"exact fit stretches", swf::ScaleMode::ExactFit, 0, 0, 0, 200, 200},
+        {"no border fills and crops", swf::ScaleMode::NoBorder, 0, 0, 0, 200, 200},
+        {"no scale centres", swf::ScaleMode::NoScale, 0, 50, 75, 150, 125},
+        {"no scale aligned left top", swf::ScaleMode::NoScale, swf::AlignLeft | swf::AlignTop, 0, 0, 100, 50},
+        {"no scale aligned right bottom", swf::ScaleMode::NoScale, swf::AlignRight | swf::AlignBottom, 100, 150, 200, 200},
+    };
+    ShapeBuilder s;
+    s.rect(0, 0, twips(100), twips(50), s.solidFill(kRedC));
+    MovieSpec spec;
+    spec.width = 100;
+    spec.height = 50;
+    auto p = load(movie(spec, {background(kBlueC), s.define(1, 1), placeObject2(Place{1, 1}), showFrame()}));
+    for (const ViewCase& c : cases) {
+        Image img = render(*p, 200, 200, swf::Quality::Low, c.mode, c.align);
+        EXPECT_EQ(img.count(kRed), long(c.x1 - c.x0) * (c.y1 - c.y0)) << c.name;
+        EXPECT_EQ(img.at(c.x0, c.y0), kRed) << c.name;
+        EXPECT_EQ(img.at(c.x1 - 1, c.y1 - 1), kRed) << c.name;
+        EXPECT_EQ(img.count(kRed) + img.count(kBlue), 200L * 200) << c.name;  // outside: background
+    }
+}
+
+TEST(Render, SurfaceStrideIsHonoured) {
+    ShapeBuilder s;
+    s.rect(0, 0, twips(10), twips(10), s.solidFill(kRedC));
+    MovieSpec spec;
+    spec.width = 10;
+    spec.height = 10;
+    auto p = load(movie(spec, {s.define(1, 1), placeObject2(Place{1, 1}), showFrame()}));
+    std::vector<uint32_t> buf(16 * 10, 0x12345678u);
+    swf::Surface surf{buf.data(), 10, 10, 16 * 4};
+    p->render(surf, swf::RenderOptions{});
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) EXPECT_EQ(buf[y * 16 + x], kRed);
+        for (int x = 10; x < 16; ++x) EXPECT_EQ(buf[y * 16 + x], 0x12345678u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Hostile movies: damaged bytes, truncation, deep nesting and oversize declarations load with an
+// error or play harmlessly; they never crash or hang.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include <zlib.h>
+
+#include "TestUtil.h"
+
+using namespace swftest;
+
+namespace {
+
+Bytes richMovie() {
+    std::vector<Bytes> tags;
+    tags.push_back(background(kWhiteC));
+    ShapeBuilder s;
+    int f = s.solidFill(kRedC);
+    int g = s.gradientFill(0x12, Matrix{0.01f, 0, 0, 0.01f, 400, 400}, {{0, kRedC}, {128, kGreenC}, {255, kBlueC}});
+    int l = s.line2(60, kBlackC, 0, 2, 2, 2.5f);
+    s.rect(0, 0, 800, 800, f, l);
+    s.moveTo(100, 100);
+    s.styles(g, 0, 0);
+    s.curveTo(500, 0, 700, 400);
+    s.lineTo(100, 100);
+    tags.push_back(s.define(1, 4));
+    tags.push_back(losslessBitmap(2, 3, 2, {0xffff0000u, 0xff00ff00u, 0x80000080u, 0, 0xffffffffu, 0xff123456u}, true));
+    ShapeBuilder b;
+    b.rect(0, 0, 600, 600, b.bitmapFill(0x40, 2, Matrix{100, 0, 0, 100, 0, 0}));
+    tags.push_back(b.define(3, 3));
+    tags.push_back(defineSprite(4, 2, {placeObject2(Place{1, 1}), showFrame(), placeObject2(Place{2, 3}), showFrame()}));
+    Place clip{1, 3};
+    clip.clipDepth = 3;
+    tags.push_back(placeObject2(clip));
+    tags.push_back(placeObject2(Place{2, 4}));
+    tags.push_back(doAction(concat({actPushNumber(2), actGotoFrame2(true), actGotoLabel("x")})));
+    tags.push_back(showFrame());
+    tags.push_back(showFrame());
+    MovieSpec spec;
+    spec.width = 60;
+    spec.height = 40;
+    spec.frameCount = 2;
+    return movie(spec, tags);
+}
+
+void exercise(const Bytes& b) {
+    auto r = swf::Player::load(b.data(), b.size());
+    if (!r.player) {
+        EXPECT_FALSE(r.error.empty());
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        render(*r.player, 32, 24, i == 0 ? swf::Quality::Low : swf::Quality::High);
+        r.player->advance();
+    }
+}
+
+TEST(Robustness, DamagedMoviesNeverCrash) {
+    const Bytes good = richMovie();
+    ASSERT_TRUE(load(good));
+    std::mt19937 rng(12345);
+    for (int i = 0; i < 1500; ++i) {
+        Bytes b = good;
+        int flips = 1 + int(rng() % 8);
+        for (int k = 0; k < flips; ++k) {
+            size_t at = 8 + rng() % (b.size() - 8);
+            switch (rng() % 3) {
+            case 0: b[at] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
+            case 1: b[at] = static_cast<uint8_t>(rng()); break;
+            default: b[at] = 0xff; break;
+            }
+        }
+        exercise(b);
+    }
+}
+
+TEST(Robustness, EveryTruncationLoadsOrFailsCleanly) {
+    const Bytes good = richMovie();
+    for (size_t n = 0; n < good.size(); ++n) exercise(Bytes(good.begin(), good.begin() + n));
+    // A zlib movie cut short decodes what is there and judges the tags that made it.
+    Bytes compressed = good;
+    compressed[0] = 'C';
+    {
+        Bytes body(good.begin() + 8, good.end());
+        uLongf size = compressBound(static_cast<uLong>(body.size()));
+        Bytes z(size);
+        compress(z.data(), &size, body.data(), static_cast<uLong>(body.size()));
+        compressed.resize(8);
+        compressed.insert(compressed.end(), z.begin(), z.begin() + size);
+    }
+    for (size_t n = 8; n < compressed.size(); n += 3) exercise(Bytes(compressed.begin(), compressed.begin() + n));
+}
+
+TEST(Robustness, DeeplyNestedSpritesAreBounded) {
+    // Sprite i places sprite i-1, 200 levels deep, and the root places the outermost.
+    std::vector<Bytes> tags;
+    ShapeBuilder s;
+    s.rect(0, 0, 200, 200, s.solidFill(kRedC));
+    tags.push_back(s.define(1, 1));
+    for (uint16_t i = 2; i < 200; ++i) tags.push_back(defineSprite(i, 1, {placeObject2(Place{1, uint16_t(i - 1)}), showFrame()}));
+    tags.push_back(placeObject2(Place{1, 199}));
+    tags.push_back(showFrame());
+    exercise(movie(MovieSpec{}, tags));
+
+    // Nested in the file: sprite definitions inside sprite definitions.
+    Bytes inner = defineSprite(500, 1, {showFrame()});
+    for (int i = 0; i < 100; ++i) inner = defineSprite(uint16_t(501 + i), 1, {inner, showFrame()});
+    auto r = swf::Player::load(movie(MovieSpec{}, {inner, showFrame()}).data(), movie(MovieSpec{}, {inner, showFrame()}).size());
+    EXPECT_FALSE(r.player);
+    EXPECT_NE(r.error.find("nested"), std::string::npos) << r.error;
+}
+
+TEST(Robustness, OversizeBitmapsAreRefused) {
+    // Declares 65535 x 65535 pixels with a tiny body: skipped, the movie still plays.
+    BitWriter w;
+    w.u16(7);
+    w.u8(5);
+    w.u16(65535);
+    w.u16(65535);
+    w.bytes({0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    ShapeBuilder s;
+    s.rect(0, 0, 400, 400, s.bitmapFill(0x41, 7, Matrix{20, 0, 0, 20, 0, 0}));
+    auto p = load(movie(MovieSpec{}, {tag(36, w.data()), s.define(1, 3), placeObject2(Place{1, 1}), showFrame()}));
+    ASSERT_TRUE(p);
+    Image img = render(*p, 100, 100);
+    EXPECT_EQ(img.count(kWhite), 100 * 100);
+}
+
+TEST(Robustness, HugeCoordinatesAndScalesDrawNothingHarmful) {
+    ShapeBuilder s;
+    s.rect(-1000000, -1000000, 1000000, 1000000, s.solidFill(kGreenC));
+    Matrix big{30000, 0, 0, 30000, 1e9f, -1e9f};
+    Place p{1, 1};
+    p.matrix = &big;
+    exercise(movie(MovieSpec{}, {s.define(1, 3), placeObject2(p), showFrame()}));
+    Matrix zero{0, 0, 0, 0, 0, 0};
+    p.matrix = &zero;
+    exercise(movie(MovieSpec{}, {s.define(1, 3), placeObject2(p), showFrame()}));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Timelines: frames, the display list, sprites with their own timelines, and the frame actions
+// that move timelines.
+#include <gtest/gtest.h>
+
+#include "TestUtil.h"
+
+using namespace swftest;
+
+namespace {
+
+// Three shapes: 1 red, 2 green, 3 blue, each filling the 10x10 stage.
+std::vector<Bytes> colourShapes() {
+    std::vector<Bytes> out;
+    RGBA colours[] = {kRedC, kGreenC, kBlueC};
+    for (int i = 0; i < 3; ++i) {
+        ShapeBuilder s;
+        s.rect(0, 0, twips(10), twips(10), s.solidFill(colours[i]));
+        out.push_back(s.define(static_cast<uint16_t>(i + 1), 1));
+    }
+    return out;
+}
+
+uint32_t colourAfter(swf::Player& p) { return render(p, 10, 10).at(5, 5); }
+
+MovieSpec small(int frames) {
+    MovieSpec s;
+    s.width = 10;
+    s.height = 10;
+    s.frameCount = frames;
+    return s;
+}
+
+// Root frames: each shows one colour at depth 1 (replacing the previous one).
+Bytes threeFrameMovie(const std::vector<Bytes>& frameActions) {
+    std::vector<Bytes> tags = colourShapes();
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) tags.push_back(removeObject2(1));
+        tags.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
+        if (f < int(frameActions.size()) && !frameActions[f].empty()) tags.push_back(doAction(frameActions[f]));
+        if (f == 1) tags.push_back(frameLabel("Second"));
+        tags.push_back(showFrame());
+    }
+    return movie(small(3), tags);
+}
+
+TEST(Timeline, RootAdvancesAndLoops) {
+    auto p = load(threeFrameMovie({}));
+    ASSERT_TRUE(p);
+    const uint32_t expected[] = {kRed, kGreen, kBlue, kRed, kGreen};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(p->currentFrame(), i % 3) << i;
+        EXPECT_EQ(colourAfter(*p), expected[i]) << i;
+        p->advance();
+    }
+}
+
+TEST(Timeline, PlayStopAndGotoFromTheApi) {
+    auto p = load(threeFrameMovie({}));
+    EXPECT_TRUE(p->isPlaying());
+    p->stop();
+    p->advance();
+    EXPECT_EQ(p->currentFrame(), 0);
+    EXPECT_FALSE(p->isPlaying());
+    p->gotoFrame(2);
+    EXPECT_EQ(p->currentFrame(), 2);
+    EXPECT_EQ(colourAfter(*p), kBlue);
+    p->gotoFrame(0);  // backwards: the display list is rebuilt
+    EXPECT_EQ(colourAfter(*p), kRed);
+    p->gotoFrame(99);  // clamped to the last frame
+    EXPECT_EQ(p->currentFrame(), 2);
+    p->play();
+    p->advance();
+    EXPECT_EQ(p->currentFrame(), 0);
+}
+
+struct ActionCase {
+    const char* name;
+    std::vector<Bytes> actions;  // per frame
+    int advances;
+    int frame;
+    bool playing;
+};
+
+TEST(Timeline, FrameActionsMoveTheRoot) {
+    const ActionCase cases[] = {
+        {"stop in the second frame holds it", {{}, actStop()}, 5, 1, false},
+        {"goto frame jumps and stops", {actGotoFrame(2)}, 0, 2, false},
+        {"goto label finds the label in any case", {concat({actGotoLabel("SECOND")})}, 0, 1, false},
+        {"unknown label leaves the frame", {concat({actGotoLabel("nowhere")})}, 0, 0, false},
+        {"goto frame 2 with a number, playing", {concat({actPushNumber(3), actGotoFrame2(true)})}, 0, 2, true},
+        {"goto frame 2 with a label, stopped", {concat({actPushString("second"), actGotoFrame2(false)})}, 0, 1, false},
+        {"next frame", {concat({actNextFrame(), actStop()})}, 0, 1, false},
+        {"prev frame from the third", {{}, {}, concat({actPrevFrame(), actStop()})}, 2, 1, false},
+        {"stop then play keeps playing", {concat({actStop(), actPlay()})}, 1, 1, true},
+        {"unknown actions are skipped", {concat({Bytes{0x0a, 0x0b, 0x0c}, Bytes{0x88, 0x03, 0x00, 1, 2, 3}, actStop()})}, 3, 0, false},
+    };
+    for (const ActionCase& c : cases) {
+        auto p = load(threeFrameMovie(c.actions));
+        ASSERT_TRUE(p) << c.name;
+        for (int i = 0; i < c.advances; ++i) p->advance();
+        EXPECT_EQ(p->currentFrame(), c.frame) << c.name;
+        EXPECT_EQ(p->isPlaying(), c.playing) << c.name;
+    }
+}
+
+TEST(Timeline, SpritesRunTheirOwnTimelines) {
+    // A sprite of three frames (red, green, blue) placed on a root of one frame.
+    std::vector<Bytes> tags = colourShapes();
+    std::vector<Bytes> inner;
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) inner.push_back(removeObject2(1));
+        inner.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
+        inner.push_back(showFrame());
+    }
+    tags.push_back(defineSprite(10, 3, inner));
+    tags.push_back(placeObject2(Place{1, 10}));
+    tags.push_back(showFrame());
+    auto p = load(movie(small(1), tags));
+    ASSERT_TRUE(p);
+    const uint32_t expected[] = {kRed, kGreen, kBlue, kRed};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(colourAfter(*p), expected[i]) << i;
+        EXPECT_EQ(p->currentFrame(), 0);
+        p->advance();
+    }
+}
+
+TEST(Timeline, ActionsInsideASpriteMoveTheSprite) {
+    std::vector<Bytes> tags = colourShapes();
+    std::vector<Bytes> inner;
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) inner.push_back(removeObject2(1));
+        inner.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
+        if (f == 1) inner.push_back(doAction(actStop()));
+        inner.push_back(showFrame());
+    }
+    tags.push_back(defineSprite(10, 3, inner));
+    Place named{1, 10};
+    named.name = "clip";
+    tags.push_back(placeObject2(named));
+    tags.push_back(showFrame());
+    tags.push_back(showFrame());
+    auto p = load(movie(small(2), tags));
+    for (int i = 0; i < 5; ++i) p->advance();
+    EXPECT_EQ(colourAfter(*p), kGreen);  // the sprite stopped itself
+    EXPECT_TRUE(p->isPlaying());        // the root did not
+
+    // SetTarget reaches the sprite by name from the root.
+    std::vector<Bytes> tags2 = colourShapes();
+    std::vector<Bytes> inner2;
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) inner2.push_back(removeObject2(1));
+        inner2.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
+        inner2.push_back(showFrame());
+    }
+    tags2.push_back(defineSprite(10, 3, inner2));
+    tags2.push_back(placeObject2(named));
+    tags2.push_back(doAction(concat({actSetTarget("clip"), actGotoFrame(2), actSetTarget(""), actStop()})));
+    tags2.push_back(showFrame());
+    auto q = load(movie(small(1), tags2));
+    EXPECT_EQ(colourAfter(*q), kBlue);
+    q->advance();
+    EXPECT_EQ(colourAfter(*q), kBlue);  // GotoFrame stopped the sprite
+    EXPECT_FALSE(q->isPlaying());
+}
+
+TEST(Timeline, PlaceObjectMoveChangesTheMatrixOnly) {
+    std::vector<Bytes> tags = colourShapes();
+    tags.push_back(placeObject2(Place{1, 1}));
+    tags.push_back(showFrame());
+    Matrix shifted{1, 0, 0, 1, float(twips(5)), 0};
+    Place move;
+    move.depth = 1;
+    move.move = true;
+    move.matrix = &shifted;
+    tags.push_back(placeObject2(move));
+    tags.push_back(showFrame());
+    auto p = load(movie(small(2), tags));
+    EXPECT_EQ(render(*p, 10, 10).count(kRed), 100);
+    p->advance();
+    Image img = render(*p, 10, 10);
+    EXPECT_EQ(img.count(kRed), 50);
+    EXPECT_EQ(img.at(7, 5), kRed);
+}
+
+TEST(Timeline, RunawayActionsAreBounded) {
+    // Frame 1 jumps to frame 2, whose action jumps back to 1: each tick must end.
+    std::vector<Bytes> actions = {concat({actGotoFrame(1), actPlay()}), concat({actGotoFrame(0), actPlay()})};
+    auto p = load(threeFrameMovie(actions));
+    ASSERT_TRUE(p);
+    p->advance();
+    SUCCEED();
+}
+
+}  // namespace
