@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,10 +37,38 @@ const CaseStatus kCases[] = {
     {"gradient_issue_9892", nullptr},
     {"gradient_radial_same_ratios", nullptr},
     {"gradient_same_ratios", nullptr},
-    {"simple_shapes__masks", "aliased edges of curves exactly as the reference"},
-    {"simple_shapes__masks_equal_clipdepth", "aliased edges of curves exactly as the reference"},
-    {"simple_shapes__heavy_tesselation", "aliased edges of curves exactly as the reference"},
-    {"simple_shapes__layers", "aliased stroke joins exactly as the reference"},
+    {"cache_as_bitmap__nested_color_transform", nullptr},
+    {"cache_as_bitmap__nested_matrix", nullptr},
+    {"cache_as_bitmap__shape_changed", nullptr},
+    {"simple_shapes__masks", "aliased curve edges pixel for pixel as the reference"},
+    {"simple_shapes__masks_equal_clipdepth", "aliased curve edges pixel for pixel as the reference"},
+    {"simple_shapes__heavy_tesselation", "aliased curve edges pixel for pixel as the reference"},
+    {"simple_shapes__layers", "aliased stroke joins pixel for pixel as the reference"},
+    {"cache_as_bitmap__avm1_color", "ActionScript (Color object)"},
+    {"cache_as_bitmap__color_transform", "ActionScript (display object properties)"},
+    {"cache_as_bitmap__nested_rotation", "ActionScript (display object properties)"},
+    {"cache_as_bitmap__avm2_button", "ActionScript 3"},
+    {"cache_as_bitmap__contains_grown_filter", "filters"},
+    {"cache_as_bitmap__drawing_api", "scripted drawing"},
+    {"cache_as_bitmap__text", "device fonts"},
+    {"opaque_background", "ActionScript (opaqueBackground)"},
+    {"simple_shapes__scroll_rect_mask", "ActionScript (scrollRect)"},
+    {"simple_shapes__text_field_mask", "ActionScript 3 text fields"},
+    {"text__String_path_variable_button", "ActionScript (variables bound to text fields)"},
+    {"drawing_api__cursor", "scripted drawing"},
+    {"drawing_api__fills_and_lines", "scripted drawing"},
+    {"filters__avm1_convolution_initialization", "filters"},
+};
+
+// Families of cases that need what a later release builds.
+const std::pair<const char*, const char*> kFamilies[] = {
+    {"blend_modes__", "blend modes"},
+    {"filters__", "filters"},
+    {"video__", "video"},
+    {"edittext__", "editable text"},
+    {"focus_highlight__", "input and focus"},
+    {"fonts__", "device fonts"},
+    {"scale_rotation_cache", "ActionScript 3"},
 };
 
 std::string corpusDir() {
@@ -96,7 +125,7 @@ CaseSpec readSpec(const fs::path& toml) {
             continue;
         }
         if (t.find("[image_comparisons.") != std::string::npos || t.find("image_comparisons.\"") != std::string::npos) {
-            spec.unsupported = "several pictures per case";
+            spec.unsupported = "pictures taken on the movie's triggers";
         }
         if (!t.empty() && t[0] == '[' && t.find("image_comparisons") == std::string::npos) {
             if (haveCurrent) spec.checks.push_back(current);
@@ -209,7 +238,10 @@ TEST(Corpus, SupportedCasesPass) {
         const bool mustPass = it != status.end() && it->second == nullptr;
         CaseSpec spec = readSpec(dir / "test.toml");
         if (!spec.unsupported.empty() && !mustPass) {
-            std::printf("  not yet supported: %-50s %s\n", name.c_str(), spec.unsupported.c_str());
+            const char* why = it != status.end() ? it->second : nullptr;
+            for (const auto& fam : kFamilies)
+                if (!why && name.rfind(fam.first, 0) == 0) why = fam.second;
+            std::printf("  not yet supported: %-50s %s (%s)\n", name.c_str(), why ? why : "", spec.unsupported.c_str());
             continue;
         }
         Outcome r = runCase(dir, spec);
@@ -219,7 +251,10 @@ TEST(Corpus, SupportedCasesPass) {
             EXPECT_TRUE(r.pass) << name << ":" << r.detail;
             std::printf("  %s %-50s%s\n", r.pass ? "pass             " : "FAIL             ", name.c_str(), r.detail.c_str());
         } else {
-            const char* why = it != status.end() ? it->second : "not yet examined";
+            const char* why = it != status.end() ? it->second : nullptr;
+            for (const auto& fam : kFamilies)
+                if (!why && name.rfind(fam.first, 0) == 0) why = fam.second;
+            if (!why) why = "not yet examined";
             std::printf("  not yet supported: %-50s %s%s\n", name.c_str(), why, r.pass ? " (passes anyway)" : "");
         }
     }

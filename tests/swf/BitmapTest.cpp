@@ -1,0 +1,224 @@
+// Bitmap characters: JPEG in its four tag forms, lossless in every format, as fills.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include "TestUtil.h"
+
+using namespace swftest;
+
+namespace {
+
+// A baseline JPEG of one flat colour.
+Bytes encodeJpeg(int w, int h, RGBA c) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = w;
+    cinfo.image_height = h;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(size_t(w) * 3);
+    for (int x = 0; x < w; ++x) {
+        row[3 * x] = c.r;
+        row[3 * x + 1] = c.g;
+        row[3 * x + 2] = c.b;
+    }
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes b(out, out + size);
+    std::free(out);
+    jpeg_destroy_compress(&cinfo);
+    return b;
+}
+
+Bytes zlib(const Bytes& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes z(size);
+    compress(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    z.resize(size);
+    return z;
+}
+
+// A movie whose stage is covered by bitmap 5 at one stage pixel per bitmap pixel.
+Image showBitmap(const std::vector<Bytes>& bitmapTags, int w = 16, int h = 16) {
+    ShapeBuilder s;
+    s.rect(0, 0, twips(w), twips(h), s.bitmapFill(0x43, 5, Matrix{20, 0, 0, 20, 0, 0}));
+    std::vector<Bytes> tags{background(kWhiteC)};
+    tags.insert(tags.end(), bitmapTags.begin(), bitmapTags.end());
+    tags.push_back(s.define(1, 3));
+    tags.push_back(placeObject2(Place{1, 1}));
+    tags.push_back(showFrame());
+    MovieSpec spec;
+    spec.width = w;
+    spec.height = h;
+    auto p = load(movie(spec, tags));
+    EXPECT_TRUE(p);
+    if (!p) return Image{};
+    return render(*p, w, h);
+}
+
+void expectColour(uint32_t v, int r, int g, int b, int tol, const char* what) {
+    EXPECT_NEAR(int((v >> 16) & 0xff), r, tol) << what;
+    EXPECT_NEAR(int((v >> 8) & 0xff), g, tol) << what;
+    EXPECT_NEAR(int(v & 0xff), b, tol) << what;
+}
+
+TEST(Bitmap, JpegInEveryTagForm) {
+    const RGBA colour{40, 120, 200, 255};
+    const Bytes jpeg = encodeJpeg(16, 16, colour);
+
+    // DefineBitsJPEG2, with the stray end/start marker pair some tools put in front.
+    BitWriter j2;
+    j2.u16(5);
+    j2.bytes({0xff, 0xd9, 0xff, 0xd8});
+    j2.bytes(jpeg);
+    Image a = showBitmap({tag(21, j2.data())});
+    ASSERT_FALSE(a.pixels.empty());
+    expectColour(a.at(8, 8), 40, 120, 200, 6, "JPEG2");
+
+    // DefineBits with JPEGTables: the tables stream and the image stream are joined.
+    BitWriter tables;
+    tables.bytes({0xff, 0xd8, 0xff, 0xd9});
+    BitWriter j1;
+    j1.u16(5);
+    j1.bytes(jpeg);
+    Image b = showBitmap({tag(8, tables.data()), tag(6, j1.data())});
+    expectColour(b.at(8, 8), 40, 120, 200, 6, "DefineBits");
+
+    // DefineBitsJPEG3: a zlib alpha plane of 50 %.
+    BitWriter j3;
+    j3.u16(5);
+    j3.u32(static_cast<uint32_t>(jpeg.size()));
+    j3.bytes(jpeg);
+    j3.bytes(zlib(Bytes(16 * 16, 128)));
+    Image c = showBitmap({tag(35, j3.data())});
+    expectColour(c.at(8, 8), (40 + 255) / 2, (120 + 255) / 2, (200 + 255) / 2, 6, "JPEG3 alpha");
+
+    // DefineBitsJPEG4: as 3, with a deblocking value before the image.
+    BitWriter j4;
+    j4.u16(5);
+    j4.u32(static_cast<uint32_t>(jpeg.size()));
+    j4.u16(0);
+    j4.bytes(jpeg);
+    j4.bytes(zlib(Bytes(16 * 16, 255)));
+    Image d = showBitmap({tag(90, j4.data())});
+    expectColour(d.at(8, 8), 40, 120, 200, 6, "JPEG4");
+}
+
+TEST(Bitmap, BrokenJpegIsSkippedNotFatal) {
+    BitWriter j;
+    j.u16(5);
+    j.bytes({0xff, 0xd8, 0xff, 0xdb, 0x00, 0x43, 0x00, 1, 2, 3});
+    Image img = showBitmap({tag(21, j.data())});
+    EXPECT_EQ(img.count(kWhite), 16 * 16);
+}
+
+TEST(Bitmap, LosslessFormats) {
+    // Colour-mapped 8-bit, 3 pixels wide so rows are padded to 4 bytes.
+    {
+        Bytes raw = {255, 0, 0, 0, 0, 255};  // palette: red, blue (RGB)
+        Bytes rows = {0, 1, 0, 9, 1, 1, 0, 9};  // two rows of three, padding 9
+        raw.insert(raw.end(), rows.begin(), rows.end());
+        BitWriter w;
+        w.u16(5);
+        w.u8(3);
+        w.u16(3);
+        w.u16(2);
+        w.u8(1);  // colours - 1
+        w.bytes(zlib(raw));
+        Image img = showBitmap({tag(20, w.data())}, 3, 2);
+        EXPECT_EQ(img.at(0, 0), kRed);
+        EXPECT_EQ(img.at(1, 0), kBlue);
+        EXPECT_EQ(img.at(2, 0), kRed);
+        EXPECT_EQ(img.at(0, 1), kBlue);
+        EXPECT_EQ(img.at(2, 1), kRed);
+    }
+    // 15-bit: 0 RRRRR GGGGG BBBBB, big-endian, rows padded to 4 bytes.
+    {
+        Bytes raw = {0x7c, 0x00, 0x03, 0xe0, 0x00, 0x1f, 0, 0};  // red, green, blue, pad
+        BitWriter w;
+        w.u16(5);
+        w.u8(4);
+        w.u16(3);
+        w.u16(1);
+        w.bytes(zlib(raw));
+        Image img = showBitmap({tag(20, w.data())}, 3, 1);
+        EXPECT_EQ(img.at(0, 0), kRed);
+        EXPECT_EQ(img.at(1, 0), kGreen);
+        EXPECT_EQ(img.at(2, 0), kBlue);
+    }
+    // Colour-mapped with alpha (DefineBitsLossless2): a transparent entry shows the background.
+    {
+        Bytes raw = {0, 0, 0, 0, 0, 255, 0, 255};  // transparent, green
+        Bytes rows = {0, 1, 9, 9};
+        raw.insert(raw.end(), rows.begin(), rows.end());
+        BitWriter w;
+        w.u16(5);
+        w.u8(3);
+        w.u16(2);
+        w.u16(1);
+        w.u8(1);
+        w.bytes(zlib(raw));
+        Image img = showBitmap({tag(36, w.data())}, 2, 1);
+        EXPECT_EQ(img.at(0, 0), kWhite);
+        EXPECT_EQ(img.at(1, 0), kGreen);
+    }
+}
+
+TEST(Bitmap, RepeatingFillTilesAndClippedFillExtendsTheEdge) {
+    std::vector<uint32_t> px = {0xffff0000u, 0xff0000ffu};  // 2x1: red, blue
+    struct Case {
+        const char* name;
+        uint8_t type;
+        uint32_t at25;  // pixel 25 of a fill 10 px per texel
+    } cases[] = {{"repeating tiles", 0x42, kRed}, {"clipped repeats the edge texel", 0x43, kBlue}};
+    for (const Case& c : cases) {
+        ShapeBuilder s;
+        s.rect(0, 0, twips(40), twips(10), s.bitmapFill(c.type, 5, Matrix{200, 0, 0, 200, 0, 0}));
+        auto p = load(movie(MovieSpec{}, {losslessBitmap(5, 2, 1, px, false), s.define(1, 3), placeObject2(Place{1, 1}),
+                                          showFrame()}));
+        Image img = render(*p, 100, 100);
+        EXPECT_EQ(img.at(5, 5), kRed) << c.name;
+        EXPECT_EQ(img.at(15, 5), kBlue) << c.name;
+        EXPECT_EQ(img.at(25, 5), c.at25) << c.name;
+    }
+}
+
+TEST(Bitmap, SmoothingBlendsNeighboursOnlyWhenAllowed) {
+    std::vector<uint32_t> px = {0xff000000u, 0xffffffffu};
+    struct Case {
+        const char* name;
+        uint8_t type;
+        swf::Quality quality;
+        bool blended;
+    } cases[] = {{"smoothed at high quality", 0x41, swf::Quality::High, true},
+                 {"not smoothed by its type", 0x43, swf::Quality::High, false},
+                 {"not smoothed at low quality", 0x41, swf::Quality::Low, false}};
+    for (const Case& c : cases) {
+        ShapeBuilder s;
+        s.rect(0, 0, twips(40), twips(20), s.bitmapFill(c.type, 5, Matrix{400, 0, 0, 400, 0, 0}));
+        auto p = load(movie(MovieSpec{}, {losslessBitmap(5, 2, 1, px, false), s.define(1, 3), placeObject2(Place{1, 1}),
+                                          showFrame()}));
+        Image img = render(*p, 100, 100, c.quality);
+        int v = img.at(19, 5) & 0xff;  // just left of the texel boundary
+        if (c.blended) EXPECT_GT(v, 20) << c.name;
+        else EXPECT_EQ(v, 0) << c.name;
+    }
+}
+
+}  // namespace
