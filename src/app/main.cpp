@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "app/Startup.h"
+#include "forms/FlashConfigFormP.h"
+#include "forms/OtherPreviewFormP.h"
 #include "host/HostServices.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32SystemEnvironment.h"
 #include "settings/SettingsStore.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -47,15 +50,28 @@ class Win32StartupServices : public fs::StartupServices {
     OleInitialize(nullptr);
   }
 
-  void createMainWindow(const fs::CommandLine& /*commandLine*/) override {}
+  void createMainWindow(const fs::CommandLine& commandLine) override {
+    fs::SettingsStore& store = fs::Settings();
+    switch (commandLine.RunMode) {
+      case fs::rmConfig:
+      case fs::rmConfigForHost:
+        mainForm_ = fs::CreateDistributeConfigForm(store);
+        break;
+      case fs::rmPreview:
+        // Handles are 32-bit values, sign-extended on 64-bit Windows.
+        mainForm_ = fs::CreateOtherPreviewForm(
+            store, reinterpret_cast<HWND>(static_cast<intptr_t>(commandLine.HostWindow)));
+        break;
+      default:
+        break;
+    }
+    if (mainForm_) mainWindow_ = mainForm_->handle();
+  }
 
   void runMessageLoop() override {
     if (!mainWindow_) return;
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    // Shows the main form and dispatches until it has closed.
+    fs::ui::Application::instance().run();
   }
 
   void setForegroundWindow(intptr_t window) override {
@@ -64,6 +80,7 @@ class Win32StartupServices : public fs::StartupServices {
 
  private:
   HWND mainWindow_ = nullptr;
+  std::unique_ptr<fs::ui::Form> mainForm_;
 };
 
 // The arguments as the platform splits them, without the program name; empty ones do not count.

@@ -7,7 +7,27 @@
 //       program did not end in time (it is then terminated).
 //   fsdriver screensaver-running
 //       Prints "running=<0|1>" from SPI_GETSCREENSAVERRUNNING.
+//   fsdriver preview-host WIDTH HEIGHT DONE_FILE PROGRAM
+//       Makes a host window whose preview area is WIDTH x HEIGHT (a child window, as in the display
+//       settings), starts "PROGRAM /p <its handle>" and waits (at most 20 s) for the preview to
+//       appear inside it. Prints one line of "key=value" facts: the preview's parent, styles,
+//       window and client rectangles relative to the host, whether its client area covers the host,
+//       the host's place on the screen; then starts a second copy with the same arguments and
+//       reports how it ended. Then waits (at most 60 s) for DONE_FILE to exist, destroys the host
+//       and reports how the first copy ended.
+//   fsdriver wait-window TITLE TIMEOUT_MS
+//       Waits for a visible top-level window with this title; prints
+//       "window=<left>,<top>,<width>,<height> client=<left>,<top>,<width>,<height>" (screen
+//       coordinates) and "style=<hex> exstyle=<hex>". Exits 1 when none appeared in time.
+//   fsdriver wait-gone TITLE TIMEOUT_MS
+//       Waits until no window has this title; prints "gone=1", or "gone=0" and exits 1.
+//   fsdriver controls TITLE
+//       One line for each window inside the top-level window TITLE, parents first, in the order
+//       of the system's child list (the tab order): "<depth> <class> <left>,<top>,<width>,<height>
+//       visible=<0|1> enabled=<0|1> [checked=<0|1>] [selection=<n>] [tabs=<a|b|..> tab=<n>]
+//       text=<text>", positions in the parent's client coordinates.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,11 +124,246 @@ int screensaverRunning() {
   return 0;
 }
 
+struct FoundChild {
+  DWORD processId;
+  HWND window;
+};
+
+BOOL CALLBACK findChildOfProcess(HWND window, LPARAM param) {
+  auto* found = reinterpret_cast<FoundChild*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == found->processId && GetParent(window) != nullptr) {
+    found->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Dispatches this thread's messages for up to `ms` milliseconds, or until `handle` is signalled.
+bool pumpUntil(HANDLE handle, DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= ms) return false;
+    const DWORD count = handle ? 1 : 0;
+    DWORD r = MsgWaitForMultipleObjects(count, handle ? &handle : nullptr, FALSE,
+                                        (ms - elapsed) < 20 ? (ms - elapsed) : 20, QS_ALLINPUT);
+    if (handle && r == WAIT_OBJECT_0) return true;
+  }
+}
+
+bool startProgram(const std::string& program, const std::string& args, PROCESS_INFORMATION& pi) {
+  std::string commandLine = quoteArgument(program) + " " + args;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  return CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &si, &pi) != 0;
+}
+
+std::string endOf(PROCESS_INFORMATION& pi, DWORD timeoutMs) {
+  if (!pumpUntil(pi.hProcess, timeoutMs)) {
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 5000);
+    return "timeout";
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  return std::to_string(code);
+}
+
+int previewHost(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: fsdriver preview-host WIDTH HEIGHT DONE_FILE PROGRAM\n");
+    return 2;
+  }
+  const int width = std::atoi(argv[0]), height = std::atoi(argv[1]);
+  const std::string doneFile = argv[2], program = argv[3];
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hbrBackground = CreateSolidBrush(RGB(0, 128, 0));  // green: any gap in the cover shows
+  wc.lpszClassName = "FsDriverPreviewHost";
+  RegisterClassA(&wc);
+  HWND frame = CreateWindowExA(0, "FsDriverPreviewHost", "Preview host",
+                               WS_POPUP | WS_BORDER | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40,
+                               width + 80, height + 80, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND host = CreateWindowExA(0, "FsDriverPreviewHost", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                              40, 40, width, height, frame, nullptr, wc.hInstance, nullptr);
+  pumpUntil(nullptr, 100);
+
+  const std::string args =
+      "/p " + std::to_string(static_cast<long long>(reinterpret_cast<intptr_t>(host)));
+  PROCESS_INFORMATION pi{};
+  if (!startProgram(program, args, pi)) {
+    std::printf("start-failed\n");
+    return 2;
+  }
+  FoundChild found{pi.dwProcessId, nullptr};
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 20000) {
+    found.window = nullptr;
+    EnumChildWindows(host, findChildOfProcess, reinterpret_cast<LPARAM>(&found));
+    if (found.window && IsWindowVisible(found.window)) break;
+    found.window = nullptr;
+    if (pumpUntil(pi.hProcess, 50)) break;
+  }
+  if (!found.window) {
+    std::printf("preview=none exit=%s\n", endOf(pi, 1000).c_str());
+    return 1;
+  }
+  pumpUntil(nullptr, 300);  // let it paint
+  RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  pumpUntil(nullptr, 300);
+  HWND preview = found.window;
+  const LONG style = GetWindowLongA(preview, GWL_STYLE);
+  RECT window, client, hostClient, hostScreen;
+  GetWindowRect(preview, &window);
+  MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&window), 2);
+  GetClientRect(preview, &client);
+  MapWindowPoints(preview, host, reinterpret_cast<POINT*>(&client), 2);
+  GetClientRect(host, &hostClient);
+  GetWindowRect(host, &hostScreen);
+  const bool covers = client.left <= 0 && client.top <= 0 && client.right >= hostClient.right &&
+                      client.bottom >= hostClient.bottom;
+  char title[128] = {};
+  GetWindowTextA(preview, title, sizeof title);
+  std::printf(
+      "parent-is-host=%d child=%d caption=%d window=%ld,%ld,%ld,%ld client=%ld,%ld,%ld,%ld "
+      "covers=%d host-screen=%ld,%ld,%ld,%ld title=%s\n",
+      GetParent(preview) == host ? 1 : 0, (style & WS_CHILD) ? 1 : 0,
+      (style & WS_CAPTION) == WS_CAPTION ? 1 : 0, window.left, window.top,
+      window.right - window.left, window.bottom - window.top, client.left, client.top,
+      client.right - client.left, client.bottom - client.top, covers ? 1 : 0, hostScreen.left,
+      hostScreen.top, hostScreen.right - hostScreen.left, hostScreen.bottom - hostScreen.top, title);
+  std::fflush(stdout);
+
+  PROCESS_INFORMATION second{};
+  if (startProgram(program, args, second)) {
+    std::printf("second-exit=%s\n", endOf(second, 10000).c_str());
+    CloseHandle(second.hThread);
+    CloseHandle(second.hProcess);
+  }
+  std::fflush(stdout);
+
+  const DWORD waitStart = GetTickCount();
+  while (GetFileAttributesA(doneFile.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetTickCount() - waitStart < 60000)
+    if (pumpUntil(pi.hProcess, 50)) break;
+  DestroyWindow(frame);
+  std::printf("exit-after-host-gone=%s\n", endOf(pi, 10000).c_str());
+  std::fflush(stdout);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return 0;
+}
+
+HWND findVisibleWindow(const char* title) {
+  HWND window = FindWindowA(nullptr, title);
+  return (window && IsWindowVisible(window)) ? window : nullptr;
+}
+
+int waitWindow(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const DWORD timeoutMs = static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10));
+  const DWORD start = GetTickCount();
+  HWND window = nullptr;
+  while (!(window = findVisibleWindow(argv[0])) && GetTickCount() - start < timeoutMs) Sleep(50);
+  if (!window) {
+    std::printf("window=none\n");
+    return 1;
+  }
+  Sleep(200);  // one more round of painting before anyone looks
+  RECT w, c;
+  GetWindowRect(window, &w);
+  GetClientRect(window, &c);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&c), 2);
+  std::printf("window=%ld,%ld,%ld,%ld client=%ld,%ld,%ld,%ld style=%08lx exstyle=%08lx\n", w.left,
+              w.top, w.right - w.left, w.bottom - w.top, c.left, c.top, c.right - c.left,
+              c.bottom - c.top, static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)),
+              static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)));
+  return 0;
+}
+
+int waitGone(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const DWORD timeoutMs = static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10));
+  const DWORD start = GetTickCount();
+  while (FindWindowA(nullptr, argv[0]) && GetTickCount() - start < timeoutMs) Sleep(50);
+  const bool gone = FindWindowA(nullptr, argv[0]) == nullptr;
+  std::printf("gone=%d\n", gone ? 1 : 0);
+  return gone ? 0 : 1;
+}
+
+void describeChildren(HWND parent, int depth) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char cls[64] = {}, text[256] = {};
+    GetClassNameA(child, cls, sizeof cls);
+    GetWindowTextA(child, text, sizeof text);
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    std::string extra;
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    if (_stricmp(cls, "Button") == 0) {
+      const LONG kind = style & BS_TYPEMASK;
+      if (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON || kind == BS_CHECKBOX ||
+          kind == BS_RADIOBUTTON)
+        extra += " checked=" + std::to_string(SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    } else if (_stricmp(cls, "ComboBox") == 0) {
+      extra += " selection=" + std::to_string(static_cast<long>(SendMessageA(child, CB_GETCURSEL, 0, 0)));
+    } else if (_stricmp(cls, "SysTabControl32") == 0) {
+      const int count = static_cast<int>(SendMessageA(child, TCM_GETITEMCOUNT, 0, 0));
+      std::string tabs;
+      for (int i = 0; i < count; ++i) {
+        char caption[64] = {};
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = caption;
+        item.cchTextMax = sizeof caption;
+        SendMessageA(child, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
+        if (i) tabs += '|';
+        tabs += caption;
+      }
+      extra += " tabs=" + tabs + " tab=" + std::to_string(static_cast<long>(SendMessageA(child, TCM_GETCURSEL, 0, 0)));
+    }
+    std::string shown = text;
+    for (char& ch : shown)
+      if (ch == '\r' || ch == '\n') ch = ' ';
+    if (shown.size() > 60) shown = shown.substr(0, 60);
+    std::printf("%d %s %ld,%ld,%ld,%ld visible=%d enabled=%d%s text=%s\n", depth, cls, r.left, r.top,
+                r.right - r.left, r.bottom - r.top, IsWindowVisible(child) ? 1 : 0,
+                IsWindowEnabled(child) ? 1 : 0, extra.c_str(), shown.c_str());
+    describeChildren(child, depth + 1);
+  }
+}
+
+int controls(int argc, char** argv) {
+  if (argc < 1) return 2;
+  HWND window = FindWindowA(nullptr, argv[0]);
+  if (!window) {
+    std::printf("window=none\n");
+    return 1;
+  }
+  describeChildren(window, 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "run") == 0) return run(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], "screensaver-running") == 0) return screensaverRunning();
-  std::fprintf(stderr, "usage: fsdriver run|screensaver-running ...\n");
+  if (argc >= 2 && std::strcmp(argv[1], "preview-host") == 0) return previewHost(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "wait-window") == 0) return waitWindow(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "wait-gone") == 0) return waitGone(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "controls") == 0) return controls(argc - 2, argv + 2);
+  std::fprintf(stderr, "usage: fsdriver run|screensaver-running|preview-host ...\n");
   return 2;
 }
