@@ -49,5 +49,10 @@ demo: native win64
 bench: native
 	scripts/bench
 
+# Fuzzes the engine's loader and renderer (clang, libFuzzer, address and undefined-behaviour
+# sanitizers); not part of make test. FUZZ_SECONDS sets the run length.
+fuzz: setup
+	scripts/fuzz
+
 clean:
 	rm -rf $(BUILD)/native $(BUILD)/win64 $(BUILD)/win32 $(BUILD)/wine $(BUILD)/demo
