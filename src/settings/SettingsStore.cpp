@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "settings/IntegerRule.h"
+#include "settings/MediaLists.h"
 
 namespace fs {
 
@@ -116,6 +117,12 @@ void LoadSettings(SettingsStore& store) {
   store.RandomSeed = store.system->utcMillisecondsOfDay();
   std::srand(store.RandomSeed);
   LocateSettings(store);
+  TSaverSetting& r = store.SaverSetting;
+  BuildMediaList(store, "Pictures", r.PictureList);
+  BuildMediaList(store, "Music", r.MusicList);
+  BuildMediaList(store, "Flash", r.FlashList);
+  BuildMediaList(store, "Video", r.VideoList);
+  BuildMediaList(store, "Web", r.WebList);
   ReadSettingsRecord(store);
 }
 

@@ -13,6 +13,11 @@ std::string lowered(std::string s) {
   return s;
 }
 
+std::string nameOf(const std::string& path) {
+  size_t slash = path.find_last_of("\\:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string parentOf(const std::string& key) {
   size_t slash = key.find_last_of('\\');
   return slash == std::string::npos ? std::string() : key.substr(0, slash);
@@ -65,7 +70,7 @@ void MemoryFileSystem::addFile(const std::string& path, const std::string& bytes
   auto it = files_.find(k);
   if (it == files_.end()) {
     files_[k] = File{path, bytes};
-    children_[parent].push_back(k);
+    children_[parent].push_back(nameOf(path));
   } else {
     it->second.bytes = bytes;
   }
@@ -73,10 +78,14 @@ void MemoryFileSystem::addFile(const std::string& path, const std::string& bytes
 
 void MemoryFileSystem::removeFile(const std::string& path) {
   std::string k = key(path);
-  if (files_.erase(k)) {
-    auto& list = children_[parentOf(k)];
-    list.erase(std::remove(list.begin(), list.end(), k), list.end());
-  }
+  auto it = files_.find(k);
+  if (it == files_.end()) return;
+  const std::string name = lowered(nameOf(it->second.path));
+  files_.erase(it);
+  auto& list = children_[parentOf(k)];
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&name](const std::string& n) { return lowered(n) == name; }),
+             list.end());
 }
 
 bool MemoryFileSystem::hasFile(const std::string& path) const { return files_.count(key(path)) > 0; }
@@ -130,17 +139,19 @@ std::vector<std::string> MemoryFileSystem::listFiles(const std::string& folder,
   std::vector<std::string> names;
   auto it = children_.find(key(folder));
   if (it == children_.end()) return names;
-  for (const std::string& k : it->second) {
-    const std::string& path = files_.at(k).path;
-    size_t slash = path.find_last_of("\\:");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const std::string& name : it->second)
     if (matchesMask(name, mask)) names.push_back(name);
-  }
   return names;
 }
 
 int MemoryFileSystem::compareNames(const std::string& a, const std::string& b) {
-  return lowered(a).compare(lowered(b));
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(lower(a[i]));
+    unsigned char y = static_cast<unsigned char>(lower(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 }  // namespace fs

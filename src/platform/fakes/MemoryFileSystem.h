@@ -48,7 +48,7 @@ class MemoryFileSystem : public FileSystem {
   };
   std::unordered_map<std::string, File> files_;
   std::set<std::string> folders_;
-  std::map<std::string, std::vector<std::string>> children_;  // folder key -> file keys, in order
+  std::map<std::string, std::vector<std::string>> children_;  // folder key -> file names, in order
 };
 
 // Wildcard match of "*" and "?" ignoring ASCII letter case.

@@ -2,6 +2,7 @@
 // grows as it should (linearly in the entries; n log n for a sorted picture folder).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -63,6 +64,27 @@ bool compare(const char* what, int small, int large, double tSmall, double tLarg
   return ok;
 }
 
+// A picture folder of `pictures` files, in reverse name order on disk, named once in "Pictures".
+void makePictureFolder(fs::MemoryFileSystem& files, int pictures) {
+  for (int i = pictures - 1; i >= 0; --i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "C:\\Pictures\\photo%06d.jpg", i);
+    files.addFile(name, "JFIF");
+  }
+  files.addFile(kIni, "[Pictures]\r\nC:\\Pictures\\=1\r\n");
+}
+
+// One media section of `entries` entries (the key listing takes the first 16,384 characters).
+void makeLongSection(fs::MemoryFileSystem& files, int entries) {
+  std::string ini = "[Video]\r\n";
+  for (int i = 0; i < entries; ++i) ini += "C:\\Video\\v" + std::to_string(i) + ".avi=1\r\n";
+  files.addFile(kIni, ini);
+}
+
+double nLogNLimit(int small, int large) {
+  return (double(large) * std::log2(double(large))) / (double(small) * std::log2(double(small)));
+}
+
 }  // namespace
 
 int main() {
@@ -84,6 +106,23 @@ int main() {
     double a = timeLoad(small, system, 0);
     double b = timeLoad(large, system, 0);
     ok = compare("LoadSettings, Flash entries", 1000, 10000, a, b, 12.0) && ok;
+  }
+  {
+    fs::MemoryFileSystem small, large;
+    makePictureFolder(small, 2000);
+    makePictureFolder(large, 20000);
+    double a = timeLoad(small, system, 2000);
+    double b = timeLoad(large, system, 20000);
+    ok = compare("LoadSettings, picture folder files", 2000, 20000, a, b, nLogNLimit(2000, 20000)) && ok;
+  }
+  {
+    fs::MemoryFileSystem small, large;
+    makeLongSection(small, 10000);
+    makeLongSection(large, 100000);
+    double a = timeLoad(small, system, 0);
+    double b = timeLoad(large, system, 0);
+    ok = compare("LoadSettings, entries of one section", 10000, 100000, a, b,
+                 nLogNLimit(10000, 100000)) && ok;
   }
   return ok ? 0 : 1;
 }
