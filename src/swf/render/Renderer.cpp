@@ -12,6 +12,9 @@ namespace swf {
 
 namespace {
 
+constexpr int kMaxCurveSteps = 256;
+constexpr float kCurveTolerance = 2.0f;  // twips
+
 struct SpanContext {
     Renderer* renderer;
     const Paint* paint;
@@ -95,16 +98,33 @@ std::unique_ptr<Paint> Renderer::makePaint(const FillStyle& style, const Matrix&
     }
 }
 
+// Curves are flattened in the shape's own space (twips) to 2 twips, a tenth of a pixel at 1:1, so
+// a shape has the same outline as in the reference renderer; drawn larger, the tolerance shrinks
+// to stay a tenth of a device pixel. The points after p0, p1 included, go to out.
+static void flattenEdge(const Edge& e, const Matrix& m, std::vector<Point>& out) {
+    out.clear();
+    float ts[kMaxCurveSteps];
+    const float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));  // device pixels per twip
+    const float tolerance = scale * kCurveTolerance > 0.1f ? 0.1f / scale : kCurveTolerance;
+    int n = flattenParameters(Point{e.x0, e.y0}, Point{e.cx, e.cy}, Point{e.x1, e.y1}, tolerance, ts,
+                              kMaxCurveSteps);
+    for (int i = 0; i < n; ++i) {
+        float t = ts[i], u = 1 - t;
+        out.push_back(apply(m, u * u * e.x0 + 2 * u * t * e.cx + t * t * e.x1, u * u * e.y0 + 2 * u * t * e.cy + t * t * e.y1));
+    }
+    out.push_back(apply(m, e.x1, e.y1));
+}
+
 void Renderer::addEdges(const std::vector<Edge>& edges, const Matrix& m) {
     for (const Edge& e : edges) {
-        Point p0 = apply(m, e.x0, e.y0), p1 = apply(m, e.x1, e.y1);
+        Point p0 = apply(m, e.x0, e.y0);
         if (!e.curve) {
+            Point p1 = apply(m, e.x1, e.y1);
             raster_.addLine(p0.x, p0.y, p1.x, p1.y);
             continue;
         }
-        points_.clear();
-        flattenQuad(p0, apply(m, e.cx, e.cy), p1, points_);
         Point prev = p0;
+        flattenEdge(e, m, points_);
         for (const Point& q : points_) {
             raster_.addLine(prev.x, prev.y, q.x, q.y);
             prev = q;
@@ -132,8 +152,12 @@ void Renderer::strokeRuns(const LinePath& line, const Matrix& m) {
         if (pts.empty()) pts.push_back(apply(m, run.front().x0, run.front().y0));
         for (const Edge& e : run) {
             Point p1 = apply(m, e.x1, e.y1);
-            if (e.curve) flattenQuad(pts.back(), apply(m, e.cx, e.cy), p1, pts);
-            else pts.push_back(p1);
+            if (e.curve) {
+                flattenEdge(e, m, points_);
+                pts.insert(pts.end(), points_.begin(), points_.end());
+            } else {
+                pts.push_back(p1);
+            }
         }
         bool joinsNext = i + 1 < line.runs.size() && !line.runs[i + 1].empty() &&
                          line.runs[i + 1].front().x0 == run.back().x1 && line.runs[i + 1].front().y0 == run.back().y1;

@@ -26,7 +26,7 @@ void emitPolygon(const Point* p, int n, Rasterizer& r) {
 }
 
 int circleSteps(float radius) {
-    int n = static_cast<int>(std::ceil(kPi / std::acos(std::max(-1.0f, 1.0f - 0.125f / std::max(radius, 0.125f)))));
+    int n = static_cast<int>(std::ceil(kPi / std::acos(std::max(-1.0f, 1.0f - 0.01f / std::max(radius, 0.01f)))));
     return std::clamp(n, 8, 256);
 }
 
@@ -52,6 +52,45 @@ void flattenQuad(Point p0, Point c, Point p2, std::vector<Point>& out) {
         float t = float(i) / n, u = 1 - t;
         out.push_back(Point{u * u * p0.x + 2 * u * t * c.x + t * t * p2.x, u * u * p0.y + 2 * u * t * c.y + t * t * p2.y});
     }
+}
+
+namespace {
+
+float parabolaIntegral(float x) {
+    const float d = 0.67f;
+    return x / (1.0f - d + std::sqrt(std::sqrt(d * d * d * d + 0.25f * x * x)));
+}
+
+float parabolaInverseIntegral(float x) {
+    const float b = 0.39f;
+    return x * (1.0f - b + std::sqrt(b * b + 0.25f * x * x));
+}
+
+}  // namespace
+
+int flattenParameters(Point p0, Point c, Point p2, float tolerance, float* t, int maxCount) {
+    const float ddx = 2 * c.x - p0.x - p2.x, ddy = 2 * c.y - p0.y - p2.y;
+    const float cross = (p2.x - p0.x) * ddy - (p2.y - p0.y) * ddx;
+    if (cross == 0 || !std::isfinite(cross)) return 0;  // a straight line
+    const float invCross = 1.0f / cross;
+    const float from = ((c.x - p0.x) * ddx + (c.y - p0.y) * ddy) * invCross;
+    const float to = ((p2.x - c.x) * ddx + (p2.y - c.y) * ddy) * invCross;
+    const float scale = std::fabs(cross) / (std::hypot(ddx, ddy) * std::fabs(to - from));
+    const float integralFrom = parabolaIntegral(from), integralTo = parabolaIntegral(to);
+    const float integralDiff = integralTo - integralFrom;
+    const float invFrom = parabolaInverseIntegral(integralFrom), invTo = parabolaInverseIntegral(integralTo);
+    const float divInvDiff = 1.0f / (invTo - invFrom);
+    float count = std::ceil(0.5f * std::fabs(integralDiff) * std::sqrt(scale / tolerance));
+    if (!std::isfinite(count) || count < 1) return 0;
+    int n = static_cast<int>(std::min<float>(count, float(maxCount + 1)));
+    const float step = integralDiff / n;
+    int k = 0;
+    for (int i = 1; i < n; ++i) {
+        float u = parabolaInverseIntegral(integralFrom + step * i);
+        float v = (u - invFrom) * divInvDiff;
+        if (v > 0 && v < 1 && (k == 0 || v > t[k - 1])) t[k++] = v;
+    }
+    return k;
 }
 
 void strokePolyline(const std::vector<Point>& in, bool closed, const StrokeStyle& style, Rasterizer& r) {
