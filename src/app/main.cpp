@@ -8,6 +8,7 @@
 
 #include "app/Startup.h"
 #include "forms/FlashConfigFormP.h"
+#include "forms/FlashFullscreenFormP.h"
 #include "forms/OtherPreviewFormP.h"
 #include "host/HostServices.h"
 #include "platform/win32/Win32FileSystem.h"
@@ -18,6 +19,16 @@
 namespace {
 
 const char kMutexName[] = "kelvarascreensaverflash";
+
+// The Flash controls the player may use. A test build leaves out the built-in engine to show the
+// path where no control can be created.
+fs::FlashControlChoice flashControls() {
+  fs::FlashControlChoice choice;
+#ifdef FLASHSAVER_WITHOUT_ENGINE_CONTROL
+  choice.engine = false;
+#endif
+  return choice;
+}
 
 class Win32StartupServices : public fs::StartupServices {
  public:
@@ -61,6 +72,9 @@ class Win32StartupServices : public fs::StartupServices {
         // Handles are 32-bit values, sign-extended on 64-bit Windows.
         mainForm_ = fs::CreateOtherPreviewForm(
             store, reinterpret_cast<HWND>(static_cast<intptr_t>(commandLine.HostWindow)));
+        break;
+      case fs::rmSaver:
+        mainForm_ = fs::CreateFlashFullscreenForm(store, flashControls());
         break;
       default:
         break;
