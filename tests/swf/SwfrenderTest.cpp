@@ -1,0 +1,132 @@
+// swfrender end to end: its arguments, the PNG it writes, and one line with exit code 1 for
+// every kind of bad input.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+
+#include "TestUtil.h"
+
+using namespace swftest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string stderrText;
+};
+
+class Swfrender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("swfrender_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        ShapeBuilder s;
+        s.rect(0, 0, twips(10), twips(10), s.solidFill(RGBA{255, 0, 0, 128}));
+        std::vector<Bytes> tags{background(kBlueC), s.define(1, 3), placeObject2(Place{1, 1}), showFrame()};
+        ShapeBuilder g;
+        g.rect(twips(10), 0, twips(20), twips(10), g.solidFill(kGreenC));
+        tags.push_back(g.define(2, 1));
+        tags.push_back(placeObject2(Place{2, 2}));
+        tags.push_back(doAction(actStop()));
+        tags.push_back(showFrame());
+        MovieSpec spec;
+        spec.width = 30;
+        spec.height = 20;
+        spec.frameCount = 2;
+        write(dir_ / "movie.swf", movie(spec, tags));
+        write(dir_ / "garbage.swf", Bytes{'N', 'O', 'T', ' ', 'S', 'W', 'F', '!', 1, 2, 3});
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static void write(const fs::path& p, const Bytes& b) {
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+
+    ToolRun run(const std::string& args) {
+        const fs::path err = dir_ / "stderr.txt";
+        std::string cmd = std::string(SWFRENDER_PATH) + " " + args + " 2>" + err.string() + " >/dev/null";
+        int rc = std::system(cmd.c_str());
+        ToolRun r;
+        r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        std::ifstream in(err);
+        r.stderrText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return r;
+    }
+
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+bool readPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if (!(image.format & PNG_FORMAT_FLAG_ALPHA)) return false;  // written as RGBA
+    image.format = PNG_FORMAT_RGBA;
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+TEST_F(Swfrender, WritesTheStageAfterTheGivenFrames) {
+    ToolRun r = run(path("movie.swf") + " --frames 1 --quality low --out " + path("one.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    int w, h;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(readPng(path("one.png"), w, h, px));
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 20);
+    // Half-transparent red over the blue stage, straight RGBA.
+    EXPECT_NEAR(px[(5 * w + 5) * 4 + 0], 128, 1);
+    EXPECT_NEAR(px[(5 * w + 5) * 4 + 2], 127, 1);
+    EXPECT_EQ(px[(5 * w + 5) * 4 + 3], 255);
+    EXPECT_EQ(px[(5 * w + 15) * 4 + 1], 0);  // frame 2 not reached yet
+
+    r = run(path("movie.swf") + " --frames 5 --out " + path("five.png") + " --width 60 --height 40");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(readPng(path("five.png"), w, h, px));
+    EXPECT_EQ(w, 60);
+    EXPECT_EQ(h, 40);
+    EXPECT_EQ(px[(10 * w + 30) * 4 + 1], 255);  // the green square of frame 2, scaled twice
+}
+
+TEST_F(Swfrender, BadInputExitsWithOneLine) {
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* mentions;
+    } cases[] = {
+        {"no arguments", "", "usage"},
+        {"missing frames", path("movie.swf") + " --out " + path("x.png"), "--frames"},
+        {"frames not a number", path("movie.swf") + " --frames many --out " + path("x.png"), "--frames"},
+        {"frames zero", path("movie.swf") + " --frames 0 --out " + path("x.png"), "--frames"},
+        {"missing out", path("movie.swf") + " --frames 1", "--out"},
+        {"unknown quality", path("movie.swf") + " --frames 1 --quality ultra --out " + path("x.png"), "--quality"},
+        {"width without height", path("movie.swf") + " --frames 1 --width 10 --out " + path("x.png"), "--width"},
+        {"huge width", path("movie.swf") + " --frames 1 --width 99999 --height 10 --out " + path("x.png"), "--width"},
+        {"unknown option", path("movie.swf") + " --frames 1 --fast --out " + path("x.png"), "--fast"},
+        {"missing movie file", path("absent.swf") + " --frames 1 --out " + path("x.png"), "cannot read"},
+        {"not a movie", path("garbage.swf") + " --frames 1 --out " + path("x.png"), "not a SWF movie"},
+        {"unwritable output", path("movie.swf") + " --frames 1 --out " + path("no/such/dir/x.png"), "cannot write"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_NE(r.stderrText.find(c.mentions), std::string::npos) << c.name << ": " << r.stderrText;
+        EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << c.name << ": " << r.stderrText;
+    }
+}
+
+}  // namespace
