@@ -1,0 +1,262 @@
+// Writes the bundled sample movie: moving shapes, gradients, a bitmap and text, looping every
+// five seconds at 30 frames per second on a 640 x 480 stage.
+//
+//   makesample OUT.swf
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SwfWriter.h"
+
+using namespace swftest;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kFrames = 150;
+constexpr float kTwips = 20;
+constexpr double kPi = 3.14159265358979323846;
+
+Matrix translate(float x, float y) {
+  Matrix m;
+  m.tx = x * kTwips;
+  m.ty = y * kTwips;
+  return m;
+}
+
+Matrix rotateScale(float angle, float scale, float x, float y) {
+  Matrix m;
+  m.a = std::cos(angle) * scale;
+  m.b = std::sin(angle) * scale;
+  m.c = -std::sin(angle) * scale;
+  m.d = std::cos(angle) * scale;
+  m.tx = x * kTwips;
+  m.ty = y * kTwips;
+  return m;
+}
+
+// A gradient's unit square (-16384..16384 twips) stretched over a box of the given size.
+Matrix gradientBox(float width, float height, float angle, float cx, float cy) {
+  Matrix m;
+  float sx = width * kTwips / 32768, sy = height * kTwips / 32768;
+  m.a = std::cos(angle) * sx;
+  m.b = std::sin(angle) * sx;
+  m.c = -std::sin(angle) * sy;
+  m.d = std::cos(angle) * sy;
+  m.tx = cx * kTwips;
+  m.ty = cy * kTwips;
+  return m;
+}
+
+// A circle of radius r (pixels) around the origin from eight quadratic curves.
+void circle(ShapeBuilder& s, float r, int fill) {
+  const int n = 8;
+  const double step = 2 * kPi / n;
+  const double control = r / std::cos(step / 2);
+  auto tw = [](double v) { return static_cast<int32_t>(std::lround(v * kTwips)); };
+  s.moveTo(tw(r), 0);
+  s.styles(0, fill, 0);
+  for (int i = 0; i < n; ++i) {
+    double mid = (i + 0.5) * step, end = (i + 1) * step;
+    s.curveTo(tw(control * std::cos(mid)), tw(control * std::sin(mid)), tw(r * std::cos(end)),
+              tw(r * std::sin(end)));
+  }
+}
+
+// Blocky capitals, five by seven cells.
+struct Letter {
+  char c;
+  const char* rows[7];
+};
+const Letter kLetters[] = {
+    {'F', {"11111", "10000", "10000", "11110", "10000", "10000", "10000"}},
+    {'L', {"10000", "10000", "10000", "10000", "10000", "10000", "11111"}},
+    {'A', {"01110", "10001", "10001", "11111", "10001", "10001", "10001"}},
+    {'S', {"01111", "10000", "10000", "01110", "00001", "00001", "11110"}},
+    {'H', {"10001", "10001", "10001", "11111", "10001", "10001", "10001"}},
+    {'V', {"10001", "10001", "10001", "10001", "10001", "01010", "00100"}},
+    {'E', {"11111", "10000", "10000", "11110", "10000", "10000", "11111"}},
+    {'R', {"11110", "10001", "10001", "11110", "10100", "10010", "10001"}},
+};
+constexpr int kCell = 128;  // EM square of 1024 units: 8 cells
+
+Bytes glyphShape(const Letter& letter) {
+  ShapeBuilder s;
+  for (int row = 0; row < 7; ++row) {
+    const char* bits = letter.rows[row];
+    for (int col = 0; col < 5;) {
+      if (bits[col] != '1') {
+        ++col;
+        continue;
+      }
+      int end = col;
+      while (end < 5 && bits[end] == '1') ++end;
+      // Glyph space: y grows downward, the baseline at 0.
+      s.rect(col * kCell, (row - 7) * kCell, end * kCell, (row - 6) * kCell, 1);
+      col = end;
+    }
+  }
+  return s.glyph();
+}
+
+int letterIndex(char c) {
+  for (size_t i = 0; i < sizeof kLetters / sizeof kLetters[0]; ++i)
+    if (kLetters[i].c == c) return static_cast<int>(i);
+  return 0;
+}
+
+Bytes defineFont(uint16_t id) {
+  std::vector<Bytes> shapes;
+  for (const Letter& l : kLetters) shapes.push_back(glyphShape(l));
+  BitWriter w;
+  w.u16(id);
+  uint16_t offset = static_cast<uint16_t>(shapes.size() * 2);
+  for (const Bytes& s : shapes) {
+    w.u16(offset);
+    offset = static_cast<uint16_t>(offset + s.size());
+  }
+  for (const Bytes& s : shapes) w.bytes(s);
+  return tag(10, w.data());
+}
+
+Bytes defineText(uint16_t id, uint16_t fontId, const std::string& text, int heightTwips, RGBA color) {
+  const int advance = 6 * kCell * heightTwips / 1024;
+  BitWriter w;
+  w.u16(id);
+  w.rect(0, static_cast<int32_t>(text.size()) * advance, -heightTwips, 0);
+  w.matrix(Matrix{});
+  const int glyphBits = 4, advanceBits = 12;
+  w.u8(glyphBits);
+  w.u8(advanceBits);
+  w.u8(0x8F);  // text record: font, colour, x and y offsets
+  w.u16(fontId);
+  w.rgb(color);
+  w.u16(0);
+  w.u16(0);
+  w.u16(static_cast<uint16_t>(heightTwips));
+  w.u8(static_cast<uint8_t>(text.size()));
+  for (char c : text) {
+    w.ub(static_cast<uint32_t>(letterIndex(c)), glyphBits);
+    w.sb(advance, advanceBits);
+  }
+  w.flush();
+  w.u8(0);
+  return tag(11, w.data());
+}
+
+Bytes move(uint16_t depth, const Matrix& m, const ColorTransform* cx = nullptr) {
+  Place p;
+  p.depth = depth;
+  p.move = true;
+  p.matrix = &m;
+  p.cxform = cx;
+  return placeObject2(p);
+}
+
+Bytes place(uint16_t depth, uint16_t id, const Matrix& m) {
+  Place p;
+  p.depth = depth;
+  p.characterId = id;
+  p.matrix = &m;
+  return placeObject2(p);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: makesample OUT.swf\n");
+    return 1;
+  }
+  std::vector<Bytes> tags;
+  tags.push_back(background(RGBA{12, 16, 40, 255}));
+
+  // 1: the backdrop, a vertical gradient from navy to violet.
+  {
+    ShapeBuilder s;
+    int fill = s.gradientFill(0x10, gradientBox(kHeight, kHeight, static_cast<float>(kPi / 2), kWidth / 2.f, kHeight / 2.f),
+                              {{0, RGBA{10, 20, 70, 255}}, {160, RGBA{60, 20, 110, 255}}, {255, RGBA{150, 40, 120, 255}}});
+    s.rect(0, 0, kWidth * 20, kHeight * 20, fill);
+    tags.push_back(s.define(1, 3));
+  }
+  // 2: a glowing ball, a radial gradient fading to transparent.
+  {
+    ShapeBuilder s;
+    int fill = s.gradientFill(0x12, gradientBox(160, 160, 0, 0, 0),
+                              {{0, RGBA{255, 255, 220, 255}}, {90, RGBA{255, 200, 40, 255}},
+                               {200, RGBA{255, 90, 0, 200}}, {255, RGBA{255, 60, 0, 0}}});
+    circle(s, 80, fill);
+    tags.push_back(s.define(2, 3));
+  }
+  // 3: a red square with a white outline, turned around its centre.
+  {
+    ShapeBuilder s;
+    int fill = s.solidFill(RGBA{230, 40, 60, 255});
+    int line = s.line(80, RGBA{255, 255, 255, 255});
+    s.rect(-50 * 20, -50 * 20, 50 * 20, 50 * 20, fill, line);
+    tags.push_back(s.define(3, 3));
+  }
+  // 4, 5: a 64 x 64 picture and a 128 x 128 tile showing it doubled.
+  {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        bool check = ((x / 8) + (y / 8)) % 2 == 0;
+        uint32_t r = static_cast<uint32_t>(x * 4), g = static_cast<uint32_t>(y * 4), b = check ? 255u : 60u;
+        pixels.push_back(0xFF000000u | (r << 16) | (g << 8) | b);
+      }
+    tags.push_back(losslessBitmap(4, 64, 64, pixels, false));
+    ShapeBuilder s;
+    Matrix fillMatrix;
+    fillMatrix.a = fillMatrix.d = 40;  // one picture pixel: two stage pixels
+    fillMatrix.tx = fillMatrix.ty = -64 * 20;
+    int fill = s.bitmapFill(0x41, 4, fillMatrix);
+    s.rect(-64 * 20, -64 * 20, 64 * 20, 64 * 20, fill);
+    tags.push_back(s.define(5, 3));
+  }
+  // 6, 7: the title.
+  const std::string title = "FLASHSAVER";
+  const int textHeight = 48 * 20;
+  tags.push_back(defineFont(6));
+  tags.push_back(defineText(7, 6, title, textHeight, RGBA{255, 255, 255, 255}));
+  const float textX = (kWidth - static_cast<float>(title.size()) * 6 * 48 * 128 / 1024) / 2;
+
+  for (int f = 0; f < kFrames; ++f) {
+    const double t = static_cast<double>(f) / kFrames;
+    Matrix ball = translate(static_cast<float>(320 + 220 * std::cos(2 * kPi * t)),
+                            static_cast<float>(190 + 90 * std::sin(4 * kPi * t)));
+    Matrix square = rotateScale(static_cast<float>(4 * kPi * t), static_cast<float>(1 + 0.25 * std::sin(2 * kPi * t)),
+                                150, 300);
+    Matrix tile = rotateScale(static_cast<float>(-2 * kPi * t), 1, static_cast<float>(470 + 60 * std::sin(2 * kPi * t)), 300);
+    ColorTransform glow;
+    glow.mult[3] = static_cast<float>(0.75 + 0.25 * std::cos(2 * kPi * t));
+    if (f == 0) {
+      tags.push_back(place(1, 1, Matrix{}));
+      tags.push_back(place(2, 5, tile));
+      tags.push_back(place(3, 3, square));
+      tags.push_back(place(4, 2, ball));
+      tags.push_back(place(5, 7, translate(textX, 440)));
+    } else {
+      tags.push_back(move(2, tile));
+      tags.push_back(move(3, square));
+      tags.push_back(move(4, ball, &glow));
+    }
+    tags.push_back(showFrame());
+  }
+
+  MovieSpec spec;
+  spec.width = kWidth;
+  spec.height = kHeight;
+  spec.frameRate = 30;
+  spec.frameCount = kFrames;
+  spec.version = 8;
+  spec.signature = 'C';
+  Bytes bytes = movie(spec, tags);
+  FILE* out = std::fopen(argv[1], "wb");
+  if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) {
+    std::fprintf(stderr, "makesample: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
