@@ -17,9 +17,13 @@ T& addControl(ui::Container& parent, const char* name) {
 
 }  // namespace
 
+std::function<void(const std::string&)> ShellOpen = [](const std::string& target) {
+  ShellExecuteA(nullptr, nullptr, target.c_str(), nullptr, nullptr, SW_SHOW);
+};
+
 void OpenLink(const std::string& target) {
   if (!IsOpenableLink(target)) return;
-  ShellExecuteA(nullptr, nullptr, target.c_str(), nullptr, nullptr, SW_SHOW);
+  if (ShellOpen) ShellOpen(target);
 }
 
 TOtherPreviewForm::TOtherPreviewForm(SettingsStore& store, HWND hostWindow)

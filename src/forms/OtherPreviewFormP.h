@@ -1,7 +1,9 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "settings/SettingsStore.h"
 #include "ui/Controls.h"
@@ -34,5 +36,8 @@ std::unique_ptr<TOtherPreviewForm> CreateOtherPreviewForm(SettingsStore& store, 
 // Opens a link target with the shell when it is a web or mail address; anything else opens
 // nothing. The shell's result is not examined.
 void OpenLink(const std::string& target);
+// What OpenLink hands an accepted target to: ShellExecuteA with the default verb and SW_SHOW.
+// Tests put a recorder here.
+extern std::function<void(const std::string&)> ShellOpen;
 
 }  // namespace fs
