@@ -17,7 +17,8 @@ class FileSystem {
   virtual ReadResult readFile(const std::string& path, size_t limit, std::string& bytes) = 0;
 
   // Writes `bytes` to a new file beside `path`, then puts it in place of `path` in one step. On
-  // failure the old file (if any) is left as it was and the file beside it is removed.
+  // failure the old file (if any) is left as it was and the file beside it is removed. A
+  // read-only file is not replaced.
   virtual bool replaceFile(const std::string& path, const std::string& bytes) = 0;
 
   // Whether `path` names an existing file (not a folder); relative to the current folder.

@@ -64,6 +64,10 @@ FileSystem::ReadResult Win32FileSystem::readFile(const std::string& path, size_t
 }
 
 bool Win32FileSystem::replaceFile(const std::string& path, const std::string& bytes) {
+  // A read-only file stays as it is, as it would for a write into the file itself.
+  DWORD attr = GetFileAttributesA(path.c_str());
+  if (attr != INVALID_FILE_ATTRIBUTES && (attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return false;
   const std::string temp = path + ".tmp";
   {
     FileHandle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

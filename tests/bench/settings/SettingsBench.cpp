@@ -1,9 +1,9 @@
 // Prints how long LoadSettings takes for settings files of growing size, and whether the cost
 // grows as it should (linearly in the entries; n log n for a sorted picture folder).
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +18,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The processor time of this thread, in microseconds: the machine is shared, and time spent
+// waiting for the processor is not the loader's.
+double threadMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
 
 const char* kExe = "C:\\Saver\\Bench.scr";
 const char* kIni = "C:\\Saver\\Bench.002";
@@ -35,16 +41,15 @@ void makeFlashFile(fs::MemoryFileSystem& files, int entries) {
   files.addFile(kIni, ini);
 }
 
-// The best time of LoadSettings over several runs, in microseconds: the machine is shared, and the
-// best run is the one least disturbed by others.
+// The best processor time of LoadSettings over several runs, in microseconds: the machine is
+// shared, and the best run is the one least disturbed by others.
 double timeLoad(fs::MemoryFileSystem& files, fs::FakeSystemEnvironment& system, size_t expected) {
   std::vector<double> times;
   for (int run = 0; run < 15; ++run) {
     fs::SettingsStore store(files, system);
-    auto start = Clock::now();
+    const double start = threadMicros();
     fs::LoadSettings(store);
-    auto stop = Clock::now();
-    times.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+    times.push_back(threadMicros() - start);
     size_t got = store.SaverSetting.FlashList.size() + store.SaverSetting.PictureList.size();
     if (expected && got != expected) {
       std::printf("  (expected %zu entries, got %zu)\n", expected, got);
@@ -96,6 +101,7 @@ int main() {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
   bool ok = true;
+  std::printf("Settings store load times (processor time of the loading thread, best of 15 runs)\n");
   fs::FakeSystemEnvironment system;
   system.modulePath = kExe;
 
@@ -106,6 +112,10 @@ int main() {
     double a = timeLoad(small, system, 0);
     double b = timeLoad(large, system, 0);
     ok = compare("LoadSettings, Flash entries", 1000, 10000, a, b, 12.0) && ok;
+    fs::SettingsStore store(large, system);
+    fs::LoadSettings(store);
+    std::printf("  (a section lists the keys that fit in 16,384 characters: %zu movies of 10000)\n",
+                store.SaverSetting.FlashList.size());
   }
   {
     fs::MemoryFileSystem small, large;

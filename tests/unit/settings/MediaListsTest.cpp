@@ -94,10 +94,10 @@ TEST_F(MediaListsTest, EnabledFlagAndKeysAsListed) {
   load(
       "[Flash]\r\nC:\\M\\a.swf=0\r\nC:\\M\\a.swf=1\r\nC:\\M\\b**c.swf=yes\r\nC:\\M\\a.swf=\r\n"
       "http://x/1.swf=2\r\nhttp://x/2.swf=00\r\nhttp://x/3.swf=$0\r\nhttp://x/4.swf=-1\r\n"
-      "C:\\M\\missing.swf=1\r\n");
+      "C:\\M\\missing.swf=1\r\n  C:\\M\\b**c.swf   =   1  \r\n");
   // The first "C:\M\a.swf" holds 0, and every entry of that key reads that first value.
   EXPECT_EQ(store.SaverSetting.FlashList,
-            (MediaList{"C:\\M\\b=c.swf", "http://x/1.swf", "http://x/4.swf"}));
+            (MediaList{"C:\\M\\b=c.swf", "http://x/1.swf", "http://x/4.swf", "C:\\M\\b=c.swf"}));
 
   load("[Flash]\r\nC:\\M\\b**c.swf=0\r\n");
   EXPECT_TRUE(store.SaverSetting.FlashList.empty());

@@ -35,7 +35,7 @@ class MediaListsWin32Test : public ::testing::Test {
 TEST_F(MediaListsWin32Test, PictureFolderIsSortedByTheUserCollation) {
   const std::string pics = folder.path() + "pics\\";
   ASSERT_TRUE(CreateDirectoryA(pics.c_str(), nullptr));
-  for (const char* name : {"b.JPG", "a.jpg", "C.jpg", "c.gif", "d.png", "e.bmp", "B.gif"})
+  for (const char* name : {"b.JPG", "a.jpg", "C.jpg", "c.gif", "d.png", "e.bmp", "B.gif", "\xE9t\xE9.jpg"})
     folder.write(std::string("pics\\") + name, "x");
   folder.write("pics\\h.jpg", "x");
   SetFileAttributesA((pics + "h.jpg").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
@@ -44,7 +44,8 @@ TEST_F(MediaListsWin32Test, PictureFolderIsSortedByTheUserCollation) {
   useSettings("[Pictures]\r\n" + pics + "=1\r\n" + pics + "a.jpg=1\r\n" + pics + "=1\r\n");
   MediaList& list = store.SaverSetting.PictureList;
   BuildMediaList(store, "Pictures", list);
-  EXPECT_EQ(list, (MediaList{pics + "a.jpg", pics + "b.JPG", pics + "C.jpg", pics + "h.jpg",
+  // In the ANSI code page of the test prefix "\xE9" is e with an acute accent, sorted with e.
+  EXPECT_EQ(list, (MediaList{pics + "a.jpg", pics + "b.JPG", pics + "C.jpg", pics + "\xE9t\xE9.jpg", pics + "h.jpg",
                              pics + "B.gif", pics + "c.gif", pics + "e.bmp", pics + "a.jpg"}));
 }
 

@@ -155,6 +155,13 @@ TEST(Win32FileSystem, FailedReplaceLeavesTheOldFileAndNoLeftovers) {
   EXPECT_EQ(GetFileAttributesA((asFolder + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
   // No folder to write into.
   EXPECT_FALSE(files.replaceFile(folder.path() + "missing\\Saver.002", "new"));
+  // A read-only file is kept.
+  folder.write("ReadOnly.002", "old");
+  const std::string readOnly = folder.path() + "ReadOnly.002";
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(files.replaceFile(readOnly, "new"));
+  EXPECT_EQ(folder.read("ReadOnly.002"), "old");
+  EXPECT_EQ(GetFileAttributesA((readOnly + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 
   // Through the settings store: a failing save keeps the file as it was.
   folder.write("Keep.002", "[Set]\r\nMouseMove=0\r\n");
