@@ -2,10 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/Pixel.h"
 
 namespace swf {
+
+void Paint::fillRun(uint32_t* row, int y, int x0, int x1, uint8_t cov) const {
+    uint8_t buf[256];
+    std::memset(buf, cov, sizeof buf);
+    for (int x = x0; x < x1; x += 256) fill(row, y, x, std::min(x1, x + 256), buf);
+}
+
+void SolidPaint::fillRun(uint32_t* row, int, int x0, int x1, uint8_t cov) const {
+    if (cov == 255 && (color_ >> 24) == 255) {
+        std::fill(row + x0, row + x1, color_);
+        return;
+    }
+    const uint32_t src = cov == 255 ? color_ : scalePixel(color_, cov);
+    const uint32_t inv = 255u - (src >> 24);
+    for (int x = x0; x < x1; ++x) row[x] = src + scalePixel(row[x], inv);
+}
 
 void SolidPaint::fill(uint32_t* row, int, int x0, int x1, const uint8_t* cov) const {
     const uint32_t c = color_;

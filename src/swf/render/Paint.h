@@ -16,12 +16,15 @@ public:
     virtual ~Paint() = default;
     // row points at pixel 0 of row y; cov[i] is the coverage of pixel x0 + i.
     virtual void fill(uint32_t* row, int y, int x0, int x1, const uint8_t* cov) const = 0;
+    // The same with one coverage for every pixel of [x0, x1).
+    virtual void fillRun(uint32_t* row, int y, int x0, int x1, uint8_t cov) const;
 };
 
 class SolidPaint : public Paint {
 public:
     explicit SolidPaint(uint32_t premultiplied) : color_(premultiplied) {}
     void fill(uint32_t* row, int y, int x0, int x1, const uint8_t* cov) const override;
+    void fillRun(uint32_t* row, int y, int x0, int x1, uint8_t cov) const override;
 
 private:
     uint32_t color_;

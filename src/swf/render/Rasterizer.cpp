@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace swf {
 
@@ -147,48 +148,62 @@ void Rasterizer::accumulateAA(float x0, float y0, float x1, float y1) {
     }
 }
 
-void Rasterizer::sweep(FillRule rule, SpanFn fn, void* ctx) {
+namespace {
+
+inline uint8_t coverageOf(float acc, FillRule rule) {
+    float c = std::fabs(acc);
+    if (rule == FillRule::EvenOdd) {
+        c = std::fmod(c, 2.0f);
+        if (c > 1.0f) c = 2.0f - c;
+    } else if (c > 1.0f) {
+        c = 1.0f;
+    }
+    return static_cast<uint8_t>(c * 255.0f + 0.5f);
+}
+
+constexpr int kMinRun = 16;  // runs of one coverage at least this long go to Sink::run
+
+}  // namespace
+
+void Rasterizer::sweep(FillRule rule, Sink& sink) {
+    uint8_t* cov = coverage_.data();
     for (int y = minRow_; y <= maxRow_; ++y) {
         int a = rowMin_[y], b = rowMax_[y];
         if (a >= b) continue;
-        float* row = cells_.data() + size_t(y) * stride_;
-        // Closed paths sum to zero by the row's last touched cell; an open one fills on to the
-        // right edge.
-        float acc = 0;
-        int end = std::min(b, width_);
-        uint8_t* cov = coverage_.data();
-        for (int x = a; x < end; ++x) {
-            acc += row[x];
-            row[x] = 0;
-            float c = std::fabs(acc);
-            if (rule == FillRule::EvenOdd) {
-                c = std::fmod(c, 2.0f);
-                if (c > 1.0f) c = 2.0f - c;
-            } else if (c > 1.0f) {
-                c = 1.0f;
-            }
-            cov[x - a] = static_cast<uint8_t>(c * 255.0f + 0.5f);
-        }
-        for (int x = end; x < b && x < stride_; ++x) {
-            acc += row[x];
-            row[x] = 0;
-        }
-        int spanEnd = end;
-        float rest = std::fabs(acc);
-        if (rest > 0.002f && end < width_) {
-            if (rule == FillRule::EvenOdd) {
-                rest = std::fmod(rest, 2.0f);
-                if (rest > 1.0f) rest = 2.0f - rest;
-            } else if (rest > 1.0f) {
-                rest = 1.0f;
-            }
-            uint8_t v = static_cast<uint8_t>(rest * 255.0f + 0.5f);
-            for (int x = end; x < width_; ++x) cov[x - a] = v;
-            spanEnd = width_;
-        }
         rowMin_[y] = stride_;
         rowMax_[y] = -1;
-        if (spanEnd > a) fn(ctx, y + clip_.y0, a + clip_.x0, spanEnd + clip_.x0, cov);
+        float* row = cells_.data() + size_t(y) * stride_;
+        const int end = std::min(b, width_);
+        const int dy = y + clip_.y0, dx = clip_.x0;
+        // Closed paths sum to zero by the row's last touched cell; an open one fills on to the
+        // right edge. Between cells that change, the coverage holds: those runs go out whole.
+        float acc = 0;
+        int pending = a;  // start of the per-pixel span being collected
+        int x = a;
+        while (x < end) {
+            acc += row[x];
+            row[x] = 0;
+            const uint8_t c = coverageOf(acc, rule);
+            int x2 = x + 1;
+            while (x2 < end && row[x2] == 0) ++x2;
+            if (x2 - x >= kMinRun) {
+                if (x > pending) sink.span(dy, pending + dx, x + dx, cov);
+                if (c) sink.run(dy, x + dx, x2 + dx, c);
+                pending = x2;
+            } else {
+                std::memset(cov + (x - pending), c, size_t(x2 - x));
+            }
+            x = x2;
+        }
+        if (x > pending) sink.span(dy, pending + dx, x + dx, cov);
+        for (x = end; x < b && x < stride_; ++x) {
+            acc += row[x];
+            row[x] = 0;
+        }
+        if (end < width_ && std::fabs(acc) > 0.002f) {
+            const uint8_t c = coverageOf(acc, rule);
+            if (c) sink.run(dy, end + dx, width_ + dx, c);
+        }
     }
     minRow_ = height_;
     maxRow_ = -1;

@@ -15,14 +15,18 @@ struct ClipBox {
 
 class Rasterizer {
 public:
-    // Span callback: row y, pixels [x0, x1), coverage per pixel (index 0 is x0), 0..255.
-    using SpanFn = void (*)(void* ctx, int y, int x0, int x1, const uint8_t* coverage);
+    // Span callbacks: row y, pixels [x0, x1), coverage per pixel (index 0 is x0), 0..255; or one
+    // coverage for the whole run (the inside of a shape, where no edge passes).
+    struct Sink {
+        virtual void span(int y, int x0, int x1, const uint8_t* coverage) = 0;
+        virtual void run(int y, int x0, int x1, uint8_t coverage) = 0;
+    };
 
     void reset(const ClipBox& clip, bool antialias);
     void addLine(float x0, float y0, float x1, float y1);
     bool empty() const { return minRow_ > maxRow_; }
     // Emits the covered rows and clears the buffer for the next path.
-    void sweep(FillRule rule, SpanFn fn, void* ctx);
+    void sweep(FillRule rule, Sink& sink);
     const ClipBox& clip() const { return clip_; }
 
 private:

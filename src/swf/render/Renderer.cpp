@@ -15,15 +15,13 @@ namespace {
 constexpr int kMaxCurveSteps = 256;
 constexpr float kCurveTolerance = 2.0f;  // twips
 
-struct SpanContext {
+struct PaintSink : Rasterizer::Sink {
+    PaintSink(Renderer* r, const Paint* p) : renderer(r), paint(p) {}
+    void span(int y, int x0, int x1, const uint8_t* cov) override { renderer->emit(paint, y, x0, x1, cov); }
+    void run(int y, int x0, int x1, uint8_t cov) override { renderer->emitRun(paint, y, x0, x1, cov); }
     Renderer* renderer;
     const Paint* paint;
 };
-
-void spanThunk(void* ctx, int y, int x0, int x1, const uint8_t* cov) {
-    auto* c = static_cast<SpanContext*>(ctx);
-    c->renderer->emit(c->paint, y, x0, x1, cov);
-}
 
 }  // namespace
 
@@ -62,10 +60,20 @@ void Renderer::emit(const Paint* paint, int y, int x0, int x1, const uint8_t* co
     paint->fill(target_.pixels + size_t(y) * target_.stride, y, x0, x1, cov);
 }
 
+void Renderer::emitRun(const Paint* paint, int y, int x0, int x1, uint8_t cov) {
+    if (maskDrawing_ || !masks_.empty()) {
+        uint8_t* s = scratch_.data();
+        std::memset(s, cov, size_t(x1 - x0));
+        emit(paint, y, x0, x1, s);
+        return;
+    }
+    paint->fillRun(target_.pixels + size_t(y) * target_.stride, y, x0, x1, cov);
+}
+
 void Renderer::fillPath(FillRule rule, const Paint& paint) {
     if (raster_.empty()) return;
-    SpanContext ctx{this, &paint};
-    raster_.sweep(rule, spanThunk, &ctx);
+    PaintSink sink(this, &paint);
+    raster_.sweep(rule, sink);
 }
 
 std::unique_ptr<Paint> Renderer::makePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& cx,

@@ -43,8 +43,9 @@ public:
     bool drawingMask() const { return maskDrawing_; }
     size_t maskDepth() const { return masks_.size(); }
 
-    // Used by the span callback.
+    // Used by the span sink.
     void emit(const Paint* paint, int y, int x0, int x1, const uint8_t* cov);
+    void emitRun(const Paint* paint, int y, int x0, int x1, uint8_t cov);
 
 private:
     void fillPath(FillRule rule, const Paint& paint);
