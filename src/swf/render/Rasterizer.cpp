@@ -114,6 +114,10 @@ void Rasterizer::accumulateAA(float x0, float y0, float x1, float y1) {
         float* row = cells_.data() + size_t(y) * stride_;
         float dy = std::min(float(y + 1), y1) - std::max(float(y), y0);
         float xnext = x + dxdy * dy;
+        // The segment lies within [0, width]; keep rounding from stepping outside it.
+        const float w = static_cast<float>(width_);
+        x = std::clamp(x, 0.0f, w);
+        xnext = std::clamp(xnext, 0.0f, w);
         float d = dy * dir;
         float xa = x < xnext ? x : xnext, xb = x < xnext ? xnext : x;
         float xaFloor = std::floor(xa);
