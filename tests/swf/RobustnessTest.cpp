@@ -111,6 +111,24 @@ TEST(Robustness, DeeplyNestedSpritesAreBounded) {
     EXPECT_NE(r.error.find("nested"), std::string::npos) << r.error;
 }
 
+TEST(Robustness, SelfPlacingSpritesDoNotMultiplyWithoutBound) {
+    // Sprite 2 places itself at two depths: unchecked, each level would double the objects.
+    ShapeBuilder s;
+    s.rect(0, 0, 200, 200, s.solidFill(kRedC));
+    Matrix half{0.5f, 0, 0, 0.5f, 100, 100};
+    Place a{1, 2};
+    Place b{2, 2};
+    b.matrix = &half;
+    auto p = load(movie(MovieSpec{}, {s.define(1, 1), defineSprite(2, 1, {placeObject2(Place{3, 1}), placeObject2(a), placeObject2(b), showFrame()}),
+                                      placeObject2(Place{1, 2}), showFrame()}));
+    ASSERT_TRUE(p);
+    for (int i = 0; i < 3; ++i) {
+        render(*p, 64, 64);
+        p->advance();
+    }
+    EXPECT_EQ(render(*p, 100, 100).at(5, 5), kRed);
+}
+
 TEST(Robustness, OversizeBitmapsAreRefused) {
     // Declares 65535 x 65535 pixels with a tiny body: skipped, the movie still plays.
     BitWriter w;

@@ -12,6 +12,10 @@
 
 namespace swf {
 
+namespace {
+constexpr size_t kMaxGlyphsPerText = 4096;
+}
+
 struct Player::Impl {
     MovieDef movie;
     std::shared_ptr<Timeline> root;
@@ -97,6 +101,7 @@ void Player::Impl::drawText(const DefineText& text, const Matrix& m, const Color
     const Character* font = nullptr;
     RGBA color;
     float x = 0, y = 0, height = 0;
+    size_t drawn = 0;
     for (const TextRecord& rec : text.textRecords) {
         if (rec.hasFont) {
             font = movie.find(rec.fontId);
@@ -107,6 +112,7 @@ void Player::Impl::drawText(const DefineText& text, const Matrix& m, const Color
         if (rec.hasXOffset) x = rec.xOffset;
         if (rec.hasYOffset) y = rec.yOffset;
         for (const TextGlyph& g : rec.glyphs) {
+            if (++drawn > kMaxGlyphsPerText) return;
             if (font && g.glyphIndex < font->glyphs.size()) {
                 float s = height / float(font->font.emSquare);
                 Matrix gm = concat(base, Matrix{s, 0, 0, s, x, y});
@@ -143,7 +149,7 @@ void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const 
     float x = e.bounds.xMin + gutter + e.leftMargin + e.indent;
     float y = e.bounds.yMin + gutter + ascent;
     RGBA color = e.hasTextColor ? e.textColor : RGBA{0, 0, 0, 255};
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size() && i < kMaxGlyphsPerText; ++i) {
         unsigned char ch = static_cast<unsigned char>(text[i]);
         if (ch == '\r' || ch == '\n') {
             x = e.bounds.xMin + gutter + e.leftMargin;

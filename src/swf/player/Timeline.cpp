@@ -30,6 +30,8 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     auto it = list_.find(p.depth);
     const bool replace = !p.move || p.version == 1;
     if (p.hasCharacter && (replace || it == list_.end())) {
+        if (ctx.newObjectsLeft == 0) return;
+        --ctx.newObjectsLeft;
         const Character* ch = ctx.movie.find(p.characterId);
         DisplayObject obj;
         // A new object keeps nothing of the one it replaces.

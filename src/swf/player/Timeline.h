@@ -31,10 +31,14 @@ struct PendingActions {
     uint32_t offset, length;
 };
 
+// Sprites placing sprites can multiply: one tick creates at most this many objects.
+constexpr size_t kMaxNewObjectsPerTick = 20000;
+
 struct PlayContext {
     const MovieDef& movie;
     Timeline* root = nullptr;
     std::vector<PendingActions> queue;
+    size_t newObjectsLeft = kMaxNewObjectsPerTick;
 };
 
 class Timeline : public std::enable_shared_from_this<Timeline> {

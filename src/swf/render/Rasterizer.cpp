@@ -6,7 +6,19 @@
 
 namespace swf {
 
+void Rasterizer::clear() {
+    for (int y = minRow_; y <= maxRow_; ++y) {
+        int a = std::max(0, rowMin_[y]), b = std::min(rowMax_[y], stride_);
+        if (a < b) std::fill(cells_.begin() + size_t(y) * stride_ + a, cells_.begin() + size_t(y) * stride_ + b, 0.0f);
+        rowMin_[y] = stride_;
+        rowMax_[y] = -1;
+    }
+    minRow_ = height_;
+    maxRow_ = -1;
+}
+
 void Rasterizer::reset(const ClipBox& clip, bool antialias) {
+    clear();  // what an unfinished path left behind
     clip_ = clip;
     antialias_ = antialias;
     width_ = std::max(0, clip.x1 - clip.x0);

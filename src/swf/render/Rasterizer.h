@@ -23,6 +23,7 @@ public:
     };
 
     void reset(const ClipBox& clip, bool antialias);
+    void clear();  // drops the path added so far
     void addLine(float x0, float y0, float x1, float y1);
     bool empty() const { return minRow_ > maxRow_; }
     // Emits the covered rows and clears the buffer for the next path.

@@ -186,11 +186,8 @@ void Renderer::drawShape(const ShapeGeometry& shape, const Matrix& toDevice, con
         for (const FillPath& f : layer.fills) {
             if (f.edges.empty()) continue;
             auto paint = makePaint(f.style, toDevice, cx, colorOverride);
+            if (!paint) continue;
             addEdges(f.edges, toDevice);
-            if (!paint) {
-                raster_.reset(clip_, antialias_);
-                continue;
-            }
             fillPath(rule, *paint);
         }
         for (const LinePath& l : layer.lines) {
@@ -198,11 +195,8 @@ void Renderer::drawShape(const ShapeGeometry& shape, const Matrix& toDevice, con
             std::unique_ptr<Paint> paint;
             if (l.style.hasFillFlag) paint = makePaint(l.style.fillType, toDevice, cx, colorOverride);
             else paint = std::make_unique<SolidPaint>(premultiply(applyCxform(cx, colorOverride ? *colorOverride : l.style.color)));
+            if (!paint) continue;
             strokeRuns(l, toDevice);
-            if (!paint) {
-                raster_.reset(clip_, antialias_);
-                continue;
-            }
             fillPath(FillRule::NonZero, *paint);
         }
     }

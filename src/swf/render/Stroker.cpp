@@ -149,14 +149,17 @@ void strokePolyline(const std::vector<Point>& in, bool closed, const StrokeStyle
         float cross = d0x * d1y - d0y * d1x;
         float dot = d0x * d1x + d0y * d1y;
         if (std::fabs(cross) < 1e-6f && dot > 0) continue;  // straight on
-        if (style.join == JoinStyle::Round) {
+        // Joins between the short pieces of a flattened curve turn so little that a bevel is
+        // the round or miter join to within a hundredth of a pixel.
+        const bool slight = dot > 0.999f;
+        if (style.join == JoinStyle::Round && !slight) {
             emitCircle(p, hw, r);
             continue;
         }
         float s = cross > 0 ? -1.0f : 1.0f;  // side of the outer corner
         Point o0{p.x - d0y * hw * s, p.y + d0x * hw * s};
         Point o1{p.x - d1y * hw * s, p.y + d1x * hw * s};
-        if (style.join == JoinStyle::Miter) {
+        if (style.join == JoinStyle::Miter && !slight) {
             // The miter tip lies along the bisector at hw / cos(theta/2).
             float cosHalf = std::sqrt(std::max(0.0f, (1.0f + dot) * 0.5f));
             if (cosHalf > 1e-4f && 1.0f / cosHalf <= style.miterLimit) {
