@@ -24,7 +24,7 @@
 //   fsdriver controls TITLE
 //       One line for each window inside the top-level window TITLE, parents first, in the order
 //       of the system's child list (the tab order): "<depth> <class> <left>,<top>,<width>,<height>
-//       visible=<0|1> enabled=<0|1> [checked=<0|1>] [selection=<n>] [tabs=<a|b|..> tab=<n>]
+//       visible=<0|1> enabled=<0|1> [checked=<0|1>] [selection=<n>] [tabs=<count> tab=<n>]
 //       text=<text>", positions in the parent's client coordinates.
 #include <windows.h>
 #include <commctrl.h>
@@ -319,19 +319,9 @@ void describeChildren(HWND parent, int depth) {
     } else if (_stricmp(cls, "ComboBox") == 0) {
       extra += " selection=" + std::to_string(static_cast<long>(SendMessageA(child, CB_GETCURSEL, 0, 0)));
     } else if (_stricmp(cls, "SysTabControl32") == 0) {
-      const int count = static_cast<int>(SendMessageA(child, TCM_GETITEMCOUNT, 0, 0));
-      std::string tabs;
-      for (int i = 0; i < count; ++i) {
-        char caption[64] = {};
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = caption;
-        item.cchTextMax = sizeof caption;
-        SendMessageA(child, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
-        if (i) tabs += '|';
-        tabs += caption;
-      }
-      extra += " tabs=" + tabs + " tab=" + std::to_string(static_cast<long>(SendMessageA(child, TCM_GETCURSEL, 0, 0)));
+      // Item texts cannot be asked across processes; the screenshots show them.
+      extra += " tabs=" + std::to_string(static_cast<long>(SendMessageA(child, TCM_GETITEMCOUNT, 0, 0))) +
+               " tab=" + std::to_string(static_cast<long>(SendMessageA(child, TCM_GETCURSEL, 0, 0)));
     }
     std::string shown = text;
     for (char& ch : shown)
