@@ -52,8 +52,8 @@ std::string ExtractBaseName(std::string_view path) {
 
 std::string ShellDisplayName(SystemEnvironment& system, const std::string& path) {
   std::string name;
-  if (system.shellDisplayName(path, name)) return name;
-  return path;
+  if (system.shellDisplayName(path, name) && !name.empty()) return name;
+  return path;  // no name, or an empty one, which would name no file
 }
 
 std::string SaverNameFromPath(SystemEnvironment& system, const std::string& exePath) {

@@ -42,7 +42,7 @@ std::string_view FileNamePart(std::string_view path);
 std::string_view FolderPart(std::string_view path);
 // The file name without its extension, cut at the first occurrence of the extension.
 std::string ExtractBaseName(std::string_view path);
-// The shell's display name of a file, or the path itself when the shell gives none.
+// The shell's display name of a file, or the path itself when the shell gives none (or an empty one).
 std::string ShellDisplayName(SystemEnvironment& system, const std::string& path);
 // The screensaver's name for an executable path (the display name where the file name has "~").
 std::string SaverNameFromPath(SystemEnvironment& system, const std::string& exePath);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,95 @@ TEST_F(ProfileFileTest, BadInputKeepsEveryLineItDoesNotOwn) {
     ProfileFile again(files, kPath);
     EXPECT_EQ(again.ReadText("Set", "Owned", ""), "v");
   }
+}
+
+}  // namespace
+}  // namespace fs
+
+namespace fs {
+namespace {
+
+bool sameName(std::string a, std::string b) {
+  for (std::string* t : {&a, &b})
+    for (char& c : *t)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return a == b;
+}
+
+// Files of random bytes drawn mostly from the format's own characters: whatever the file, reads
+// do not crash, a write reads back after the save, and every entry nobody wrote reads as before.
+TEST(ProfileFileRandom, SavesKeepWhatTheyDoNotOwn) {
+  const char alphabet[] = "[]=\r\n \t\"';aAbB1$x-\xE9\xFF";
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  const std::vector<std::string> names = {"a", "A", "b", "ab", "Set", "x", "1", ""};
+  int keptChecked = 0;
+  for (int round = 0; round < 1000; ++round) {
+    // Lines made of the format's pieces, with random line ends and stray bytes between them.
+    std::string bytes;
+    const char* ends[] = {"\r\n", "\n", "\r", ""};
+    auto junk = [&] {
+      std::string j;
+      for (uint32_t i = next(4); i > 0; --i)
+        j += next(4) == 0 ? static_cast<char>(next(256)) : alphabet[next(sizeof alphabet - 1)];
+      return j;
+    };
+    for (uint32_t line = next(30); line > 0; --line) {
+      const std::string& name = names[next(names.size())];
+      switch (next(6)) {
+        case 0: bytes += (next(2) ? " [" : "[") + name + (next(4) ? "]" : "") + junk(); break;
+        case 1: bytes += name + "=" + junk(); break;
+        case 2: bytes += " " + name + "\t= " + junk() + " "; break;
+        case 3: bytes += "k" + std::to_string(next(3)) + "=" + junk(); break;
+        case 4: bytes += junk(); break;
+        default: break;
+      }
+      bytes += ends[next(4)];
+    }
+    MemoryFileSystem files;
+    files.addFile("C:\\f.ini", bytes);
+    ProfileFile before(files, "C:\\f.ini");
+
+    // Every key any section lists, as read before the save.
+    struct Seen {
+      std::string section, key, value;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::string> keys;
+    for (const std::string& section : names) {
+      before.ListSectionKeys(section, keys);
+      for (const std::string& key : keys) seen.push_back({section, key, before.ReadText(section, key, "<none>")});
+      before.ReadNumber(section, "a", 0);
+    }
+
+    ProfileFile edited(files, "C:\\f.ini");
+    std::vector<Seen> written;
+    for (int w = 0; w < 3; ++w) {
+      Seen s{names[next(names.size() - 1)], "k" + std::to_string(next(3)), std::to_string(next(1000))};
+      if (!edited.WriteText(s.section, s.key, s.value)) continue;
+      written.erase(std::remove_if(written.begin(), written.end(),
+                                   [&s](const Seen& o) {
+                                     return sameName(o.section, s.section) && sameName(o.key, s.key);
+                                   }),
+                    written.end());
+      written.push_back(s);
+    }
+    ASSERT_TRUE(edited.FlushFile());
+    ProfileFile after(files, "C:\\f.ini");
+    for (const Seen& s : written) EXPECT_EQ(after.ReadText(s.section, s.key, "<none>"), s.value) << round;
+    for (const Seen& s : seen) {
+      bool owned = false;
+      for (const Seen& w : written) owned = owned || (sameName(s.section, w.section) && sameName(s.key, w.key));
+      if (!owned) {
+        EXPECT_EQ(after.ReadText(s.section, s.key, "<none>"), s.value) << round;
+        ++keptChecked;
+      }
+    }
+  }
+  EXPECT_GT(keptChecked, 2000);  // the random files do hold entries
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,8 @@ TEST_F(SettingsStoreTest, ShortNameTakesTheShellDisplayName) {
     const char* saverName;
   } cases[] = {{"Sunset Movies.scr", "Sunset Movies"},
                {"Sunset Movies", "Sunset Movies"},
-               {nullptr, "SUNSET~1"}};
+               {nullptr, "SUNSET~1"},
+               {"", "SUNSET~1"}};
   for (const Case& c : cases) {
     SettingsStore s(files, system);
     system.modulePath = "C:\\WINDOWS\\SYSTEM32\\SUNSET~1.SCR";
@@ -302,6 +304,22 @@ TEST_F(SettingsStoreTest, SaveToAnEmptyFileWritesEveryKeyInOrder) {
   EXPECT_EQ(saved.substr(saved.size() - 17), "FontStrikeout=0\r\n");
   EXPECT_EQ(saved.find("resell"), std::string::npos);
   EXPECT_EQ(saved.find("\nAuthor"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, SaveAddsMissingKeysAfterThePresentOnesInWriteOrder) {
+  load("[Caption]\r\nY=3\r\n\r\n[Set]\r\nFlashMute=1\r\nMouseMove=1\r\n");
+  ASSERT_TRUE(SaveSettings(store));
+  std::vector<std::string> set = {"FlashMute", "MouseMove"}, caption = {"Y"};
+  for (const SettingKey& k : writtenSettingKeys()) {
+    std::vector<std::string>& keys = std::string(k.section) == "Set" ? set : caption;
+    if (std::find(keys.begin(), keys.end(), k.key) == keys.end()) keys.push_back(k.key);
+  }
+  EXPECT_EQ(savedKeys("Set"), set);
+  EXPECT_EQ(savedKeys("Caption"), caption);
+  const std::string saved = files.contents(kIni);
+  EXPECT_EQ(saved.find("[Caption]\r\nY=3\r\nForceHide=0\r\n"), 0u);
+  EXPECT_NE(saved.find("FontStrikeout=0\r\n\r\n[Set]\r\nFlashMute=1\r\nMouseMove=1\r\nStetchImage=0\r\n"),
+            std::string::npos);
 }
 
 TEST_F(SettingsStoreTest, SaveEqualsThePerKeyWrites) {
