@@ -88,6 +88,8 @@ private:
 };
 
 struct Place {
+    Place() = default;
+    Place(uint16_t depthAt, uint16_t character) : depth(depthAt), characterId(character) {}
     uint16_t depth = 1;
     uint16_t characterId = 0;  // 0: none (a move)
     bool move = false;

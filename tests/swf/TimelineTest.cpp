@@ -164,6 +164,57 @@ TEST(Timeline, ActionsInsideASpriteMoveTheSprite) {
     EXPECT_FALSE(q->isPlaying());
 }
 
+TEST(Timeline, SpritesPlacedBeforeALoopKeepPlaying) {
+    // A two-frame root loops while the sprite it placed in its first frame runs three frames:
+    // the loop back must not restart the sprite.
+    std::vector<Bytes> tags = colourShapes();
+    std::vector<Bytes> inner;
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) inner.push_back(removeObject2(1));
+        inner.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
+        inner.push_back(showFrame());
+    }
+    tags.push_back(defineSprite(10, 3, inner));
+    tags.push_back(placeObject2(Place{1, 10}));
+    tags.push_back(showFrame());
+    tags.push_back(showFrame());
+    auto p = load(movie(small(2), tags));
+    const uint32_t expected[] = {kRed, kGreen, kBlue, kRed};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(p->currentFrame(), i % 2) << i;
+        EXPECT_EQ(colourAfter(*p), expected[i]) << i;
+        p->advance();
+    }
+}
+
+TEST(Timeline, PlaceObject3ExtrasAreReadAndInvisibleObjectsNotDrawn) {
+    // PlaceObject3 with a filter list (a blur), a blend mode and the visible flag.
+    auto place3 = [](uint8_t visible) {
+        BitWriter w;
+        w.u8(0x02);              // has character
+        w.u8(0x20 | 0x02 | 0x01);  // visible, blend mode, filter list
+        w.u16(1);
+        w.u16(1);
+        w.u8(1);  // one filter
+        w.u8(1);  // BlurFilter
+        w.u32(0x40000);
+        w.u32(0x40000);
+        w.u8(1 << 3);
+        w.u8(3);  // blend mode: multiply
+        w.u8(visible);
+        w.rgba(RGBA{0, 0, 0, 0});
+        return tag(70, w.data());
+    };
+    for (uint8_t visible : {0, 1}) {
+        std::vector<Bytes> tags = colourShapes();
+        tags.push_back(place3(visible));
+        tags.push_back(showFrame());
+        auto p = load(movie(small(1), tags));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(colourAfter(*p), visible ? kRed : kWhite) << int(visible);
+    }
+}
+
 TEST(Timeline, PlaceObjectMoveChangesTheMatrixOnly) {
     std::vector<Bytes> tags = colourShapes();
     tags.push_back(placeObject2(Place{1, 1}));

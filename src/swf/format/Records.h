@@ -139,8 +139,11 @@ struct PlaceObject {
     uint16_t ratio = 0;
     std::string name;
     uint16_t clipDepth = 0;
+    std::vector<uint8_t> filterIds;  // FilterID of each filter, drawn by a later release
     uint8_t blendMode = 0;
+    uint8_t bitmapCache = 0;
     uint8_t visible = 1;
+    RGBA backgroundColor{0, 0, 0, 0};
 };
 
 struct RemoveObject {

@@ -98,6 +98,35 @@ bool readLineStyles(Reader& r, int shapeVersion, std::vector<LineStyle2>& out) {
     return true;
 }
 
+// SurfaceFilterList: each filter's fields are skipped by the sizes the format gives them.
+bool readFilterList(Reader& r, std::vector<uint8_t>& ids) {
+    unsigned count = r.readU8();
+    for (unsigned i = 0; i < count && r.ok(); ++i) {
+        uint8_t id = r.readU8();
+        ids.push_back(id);
+        switch (id) {
+        case 0: r.skip(23); break;  // DropShadowFilter
+        case 1: r.skip(9); break;   // BlurFilter
+        case 2: r.skip(15); break;  // GlowFilter
+        case 3: r.skip(27); break;  // BevelFilter
+        case 4:                     // GradientGlowFilter
+        case 7: {                   // GradientBevelFilter
+            unsigned colors = r.readU8();
+            r.skip(colors * 5 + 19);
+            break;
+        }
+        case 5: {  // ConvolutionFilter
+            unsigned mx = r.readU8(), my = r.readU8();
+            r.skip(8 + 4 * mx * my + 5);
+            break;
+        }
+        case 6: r.skip(80); break;  // ColorMatrixFilter
+        default: return false;
+        }
+    }
+    return r.ok();
+}
+
 }  // namespace
 
 bool readShapeRecords(Reader& r, int shapeVersion, unsigned fillBits, unsigned lineBits, Shape& out) {
@@ -334,10 +363,21 @@ bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out) {
     if (out.hasRatio) out.ratio = r.readU16();
     if (out.hasName) out.name = r.readString();
     if (out.hasClipDepth) out.clipDepth = r.readU16();
-    // Filters, blend mode and the rest are read by a later release; the display list does not
-    // need them to place the character.
+    if (!r.ok()) return false;
     (void)swfVersion;
-    return r.ok();
+    // What follows only PlaceObject3 has; a damaged tail leaves the placement as read so far.
+    if (out.hasFilterList && !readFilterList(r, out.filterIds)) return true;
+    if (out.hasBlendMode) out.blendMode = r.readU8();
+    if (out.hasCacheAsBitmap) out.bitmapCache = r.readU8();
+    if (out.hasVisible) {
+        out.visible = r.readU8();
+        out.backgroundColor = r.readRGBA();
+    }
+    if (!r.ok()) {
+        out.hasVisible = false;
+        out.visible = 1;
+    }
+    return true;
 }
 
 bool readRemoveObject(Reader& r, int version, RemoveObject& out) {

@@ -175,7 +175,7 @@ void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const 
 
 void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {
     const Character* ch = obj.character;
-    if (!ch) return;
+    if (!ch || !obj.visible) return;
     const Matrix m = concat(parent, obj.matrix);
     const ColorTransform cx = concat(parentCx, obj.colorTransform);
     switch (ch->kind) {

@@ -50,6 +50,17 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (p.hasRatio) obj.ratio = p.ratio;
         if (p.hasName) obj.name = p.name;
         if (p.hasClipDepth) obj.clipDepth = p.clipDepth;
+        if (p.hasVisible) obj.visible = p.visible != 0;
+        obj.placedFrame = current_;
+        if (previous_) {
+            auto old = previous_->find(p.depth);
+            if (old != previous_->end() && old->second.characterId == p.characterId &&
+                old->second.placedFrame == current_ && old->second.timeline) {
+                obj.timeline = std::move(old->second.timeline);
+                list_[p.depth] = std::move(obj);
+                return;
+            }
+        }
         DisplayObject& slot = list_[p.depth] = std::move(obj);
         if (ch && nesting_ + 1 < kMaxNesting) {
             if (ch->kind == Character::Sprite) {
@@ -82,6 +93,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     if (p.hasRatio) obj.ratio = p.ratio;
     if (p.hasName) obj.name = p.name;
     if (p.hasClipDepth) obj.clipDepth = p.clipDepth;
+    if (p.hasVisible) obj.visible = p.visible != 0;
 }
 
 void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
@@ -141,9 +153,16 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
     if (frame >= count) frame = count - 1;
     if (frame == current_) return;
     if (frame < current_) {
-        // Going back: rebuild the display list from the first frame.
-        list_.clear();
+        // Going back: rebuild the display list from the first frame. Objects created by the
+        // same tag as before carry on with their own state.
+        std::map<uint16_t, DisplayObject> previous;
+        previous.swap(list_);
+        previous_ = &previous;
         current_ = -1;
+        for (int f = 0; f < frame; ++f) runFrame(f, ctx, false);
+        runFrame(frame, ctx, true);
+        previous_ = nullptr;
+        return;
     }
     for (int f = current_ + 1; f < frame; ++f) runFrame(f, ctx, false);
     runFrame(frame, ctx, true);

@@ -21,6 +21,8 @@ struct DisplayObject {
     uint16_t ratio = 0;
     std::string name;
     uint16_t clipDepth = 0;
+    bool visible = true;
+    int placedFrame = -1;  // the frame whose tag created it
     std::shared_ptr<Timeline> timeline;  // sprites, and the up state of buttons
     std::shared_ptr<ShapeGeometry> morph;
     int morphRatio = -1;
@@ -68,6 +70,9 @@ private:
     void place(const PlaceObject& p, PlayContext& ctx);
 
     const TimelineDef* def_;
+    // While a backward goto rebuilds the list: the objects before it, for those the rebuilt
+    // frame creates by the same tag to carry on (a sprite keeps playing).
+    std::map<uint16_t, DisplayObject>* previous_ = nullptr;
     int nesting_;
     int current_ = -1;
     bool playing_ = true;
