@@ -2,8 +2,10 @@
 // five seconds at 30 frames per second on a 640 x 480 stage.
 //
 //   makesample OUT.swf
+//   makesample --solid RRGGBB OUT.swf   a one-frame movie filled with one colour (for tests)
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -162,11 +164,35 @@ Bytes place(uint16_t depth, uint16_t id, const Matrix& m) {
   return placeObject2(p);
 }
 
+
+bool writeFile(const char* path, const Bytes& bytes) {
+  FILE* out = std::fopen(path, "wb");
+  if (!out) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+int writeSolid(const char* hex, const char* path) {
+  unsigned long rgb = std::strtoul(hex, nullptr, 16);
+  RGBA color{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
+  MovieSpec spec;
+  spec.width = 160;
+  spec.height = 120;
+  spec.frameRate = 12;
+  spec.frameCount = 1;
+  if (!writeFile(path, movie(spec, {background(color), showFrame()}))) {
+    std::fprintf(stderr, "makesample: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--solid") return writeSolid(argv[2], argv[3]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: makesample OUT.swf\n");
+    std::fprintf(stderr, "usage: makesample OUT.swf | makesample --solid RRGGBB OUT.swf\n");
     return 1;
   }
   std::vector<Bytes> tags;
@@ -252,9 +278,7 @@ int main(int argc, char** argv) {
   spec.frameCount = kFrames;
   spec.version = 8;
   spec.signature = 'C';
-  Bytes bytes = movie(spec, tags);
-  FILE* out = std::fopen(argv[1], "wb");
-  if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) {
+  if (!writeFile(argv[1], movie(spec, tags))) {
     std::fprintf(stderr, "makesample: cannot write %s\n", argv[1]);
     return 1;
   }
