@@ -10,6 +10,7 @@ namespace fs {
 class FileSystem {
  public:
   enum class ReadResult { Ok, Missing, Failed, TooLarge };
+  static constexpr size_t kMaxListedFiles = 1000000;
 
   virtual ~FileSystem() = default;
 
@@ -28,7 +29,8 @@ class FileSystem {
 
   // The names (without folder) of the files in `folder` (ending with "\") that match `mask`
   // ("*.jpg"; the match ignores letter case), in the order of the system's search. Folders and the
-  // entries "." and ".." are left out; files of every attribute are listed.
+  // entries "." and ".." are left out; files of every attribute are listed. At most
+  // kMaxListedFiles names are given.
   virtual std::vector<std::string> listFiles(const std::string& folder, const std::string& mask) = 0;
 
   // The user's collation of two names, ignoring letter case: <0, 0 or >0.

@@ -123,7 +123,7 @@ void ExpandShortcutFolder(SettingsStore& store, const std::string& folder, Media
   std::vector<std::string> names;
   ListFiles(files, folder, "*.url", names);
   for (const std::string& name : names) {
-    ProfileFile shortcut(files, folder + name);
+    ProfileFile shortcut(files, folder + name, kMaxShortcutBytes);
     std::string address = shortcut.ReadText("InternetShortcut", "URL", "");
     if (!address.empty()) list.push_back(std::move(address));
   }

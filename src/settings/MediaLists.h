@@ -11,6 +11,8 @@ namespace fs {
 struct SettingsStore;
 
 inline constexpr const char* kResourcePrefix = "(Resource) ";  // eleven characters
+// An internet shortcut file is a few lines; a larger one is not read.
+inline constexpr size_t kMaxShortcutBytes = 1024 * 1024;
 
 // The entries of a list, kept sorted by the user's collation without regard to letter case, so
 // that a picture folder's files can be tested against the whole list in n log n. It follows one

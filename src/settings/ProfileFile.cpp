@@ -150,10 +150,10 @@ void ProfileFile::KeyIndex::rehash(size_t slots) {
   }
 }
 
-ProfileFile::ProfileFile(FileSystem& files, std::string fileName)
+ProfileFile::ProfileFile(FileSystem& files, std::string fileName, size_t maxBytes)
     : files_(&files), fileName_(std::move(fileName)) {
   auto bytes = std::make_shared<std::string>();
-  readResult_ = files_->readFile(fileName_, kMaxFileBytes, *bytes);
+  readResult_ = files_->readFile(fileName_, std::min(maxBytes, kMaxFileBytes), *bytes);
   if (readResult_ != FileSystem::ReadResult::Ok) bytes->clear();
   bytes_ = std::move(bytes);
   parse();

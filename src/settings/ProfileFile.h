@@ -27,7 +27,8 @@ class ProfileFile {
   static constexpr size_t kMaxValueChars = 2047;               // longer values are cut
   static constexpr size_t kKeyListChars = 16384;                // names listed per section
 
-  ProfileFile(FileSystem& files, std::string fileName);
+  // Reads the file; one larger than `maxBytes` reads as empty and is never written.
+  ProfileFile(FileSystem& files, std::string fileName, size_t maxBytes = kMaxFileBytes);
 
   const std::string& fileName() const { return fileName_; }
 

@@ -139,8 +139,10 @@ std::vector<std::string> MemoryFileSystem::listFiles(const std::string& folder,
   std::vector<std::string> names;
   auto it = children_.find(key(folder));
   if (it == children_.end()) return names;
-  for (const std::string& name : it->second)
+  for (const std::string& name : it->second) {
+    if (names.size() >= kMaxListedFiles) break;
     if (matchesMask(name, mask)) names.push_back(name);
+  }
   return names;
 }
 

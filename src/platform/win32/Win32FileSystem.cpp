@@ -120,7 +120,7 @@ std::vector<std::string> Win32FileSystem::listFiles(const std::string& folder,
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // also "." and ".."
     found.cFileName[MAX_PATH - 1] = '\0';
     names.emplace_back(found.cFileName);
-  } while (FindNextFileA(search, &found));
+  } while (names.size() < kMaxListedFiles && FindNextFileA(search, &found));
   FindClose(search);
   return names;
 }

@@ -141,6 +141,8 @@ TEST_F(MediaListsTest, WebFoldersGiveShortcutAddresses) {
   files.addFile("C:\\W\\binary.url", std::string("\0\xFF\r\n[\x01=\x02", 8));
   files.addFile("C:\\W\\quoted.url", "[internetshortcut]\r\n  url = \"relative.htm\" \r\n");
   files.addFile("C:\\W\\page.htm");
+  files.addFile("C:\\W\\huge.url", "[InternetShortcut]\r\nURL=http://huge/\r\n" +
+                                           std::string(kMaxShortcutBytes, ' '));
   files.addFile("C:\\R\\r.swf");
   load(
       "[Web]\r\nC:\\W\\=1\r\nC:\\W\\page.htm=1\r\n(Resource) C:\\R\\r.swf=1\r\nhttp://b/=1\r\n"

@@ -287,6 +287,18 @@ TEST_F(ProfileFileTest, AFileThatCouldNotBeReadIsNeverOverwritten) {
   EXPECT_EQ(files.replaceCalls, 0);
 }
 
+TEST_F(ProfileFileTest, AFileOverTheSizeLimitReadsEmptyAndIsKept) {
+  const std::string before = "[Set]\r\nA=1\r\n";
+  files.addFile(kPath, before);
+  ProfileFile small(files, kPath, before.size() - 1);
+  EXPECT_EQ(small.ReadText("Set", "A", "d"), "d");
+  small.WriteText("Set", "B", "2");
+  EXPECT_FALSE(small.FlushFile());
+  EXPECT_EQ(files.contents(kPath), before);
+  ProfileFile exact(files, kPath, before.size());
+  EXPECT_EQ(exact.ReadText("Set", "A", "d"), "1");
+}
+
 TEST_F(ProfileFileTest, BadInputKeepsEveryLineItDoesNotOwn) {
   // Each file is written one key; everything but that key's line must come back byte for byte.
   std::string binary;
