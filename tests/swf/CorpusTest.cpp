@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,44 +98,46 @@ int intAfter(const std::string& line, const std::string& key, int fallback) {
     return std::atoi(line.c_str() + p + 1);
 }
 
-// Reads the few keys of test.toml the runner uses.
+// Reads the few keys of test.toml the runner uses. A case with ticks and one picture taken after
+// the last tick runs that many frames; cases with several pictures are not judged yet.
 CaseSpec readSpec(const fs::path& toml) {
     CaseSpec spec;
     std::ifstream in(toml);
     std::string line;
-    bool inChecks = false, sawOutput = false;
-    Check current;
+    std::set<std::string> images;
+    int ticks = 0, trigger = 0;
     bool haveCurrent = false;
+    Check current;
+    auto finish = [&] {
+        if (haveCurrent) spec.checks.push_back(current);
+        haveCurrent = false;
+        current = Check();
+    };
     while (std::getline(in, line)) {
         std::string t = line.substr(0, line.find('#'));
         if (t.find("num_frames") == 0) spec.numFrames = intAfter(t, "num_frames", 1);
-        if (t.find("num_ticks") == 0) spec.unsupported = "pictures taken by ticks or input triggers";
+        if (t.find("num_ticks") == 0) ticks = intAfter(t, "num_ticks", 0);
         if (t.find("known_failure") != std::string::npos) spec.unsupported = "known failure of the reference";
-        if (t.find("[[image_comparisons.output.checks]]") != std::string::npos) {
-            if (haveCurrent) spec.checks.push_back(current);
-            current = Check();
-            haveCurrent = true;
-            inChecks = true;
-            sawOutput = true;
+        size_t ic = t.find("image_comparisons.");
+        if (ic != std::string::npos) {
+            // The image's name: output, "output", "output.01"...
+            size_t a = ic + std::string("image_comparisons.").size();
+            std::string name;
+            if (a < t.size() && t[a] == '"') name = t.substr(a + 1, t.find('"', a + 1) - a - 1);
+            else name = t.substr(a, t.find_first_of(".]= ", a) - a);
+            images.insert(name);
+            if (t.find("trigger") != std::string::npos) trigger = intAfter(t.substr(t.find("trigger")), "trigger", 0);
+            if (t[0] == '[') {
+                finish();
+                haveCurrent = true;
+            }
             continue;
         }
-        if (t.find("[image_comparisons.output]") != std::string::npos) {
-            current = Check();
-            haveCurrent = true;
-            sawOutput = true;
-            continue;
-        }
-        if (t.find("[image_comparisons.") != std::string::npos || t.find("image_comparisons.\"") != std::string::npos) {
-            spec.unsupported = "pictures taken on the movie's triggers";
-        }
-        if (!t.empty() && t[0] == '[' && t.find("image_comparisons") == std::string::npos) {
-            if (haveCurrent) spec.checks.push_back(current);
-            haveCurrent = false;
-            inChecks = false;
-        }
+        if (!t.empty() && t[0] == '[') finish();
         if (haveCurrent) {
             if (t.find("tolerance") == 0) current.tolerance = intAfter(t, "tolerance", 0);
             if (t.find("max_outliers") == 0) current.maxOutliers = intAfter(t, "max_outliers", 0);
+            if (t.find("trigger") == 0) trigger = intAfter(t, "trigger", 0);
         }
         size_t q = t.find("quality");
         if (q != std::string::npos) {
@@ -146,9 +149,13 @@ CaseSpec readSpec(const fs::path& toml) {
             spec.viewportHeight = intAfter(t, "height", 0);
         }
     }
-    if (haveCurrent) spec.checks.push_back(current);
-    (void)inChecks;
-    if (!sawOutput && spec.unsupported.empty()) spec.unsupported = "no picture to compare";
+    finish();
+    if (images.size() > 1 && spec.unsupported.empty()) spec.unsupported = "several pictures taken on the movie's triggers";
+    if (images.empty() && spec.unsupported.empty()) spec.unsupported = "no picture to compare";
+    if (ticks > 0) {
+        if (trigger > 0 && trigger != ticks && spec.unsupported.empty()) spec.unsupported = "picture taken on a trigger";
+        spec.numFrames = ticks;
+    }
     if (spec.checks.empty()) spec.checks.push_back(Check());
     return spec;
 }

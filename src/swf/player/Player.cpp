@@ -125,10 +125,17 @@ void Player::Impl::drawText(const DefineText& text, const Matrix& m, const Color
 
 void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx) {
     if (e.border) {
-        renderer.fillRect(float(e.bounds.xMin), float(e.bounds.yMin), float(e.bounds.xMax), float(e.bounds.yMax), m,
-                          premultiply(applyCxform(cx, RGBA{0, 0, 0, 255})));
-        renderer.fillRect(float(e.bounds.xMin) + 20, float(e.bounds.yMin) + 20, float(e.bounds.xMax) - 20,
-                          float(e.bounds.yMax) - 20, m, premultiply(applyCxform(cx, RGBA{255, 255, 255, 255})));
+        // A white background inside the bounds and a one-pixel black line on each edge, the
+        // right and bottom lines just past the bounds.
+        const float x0 = float(e.bounds.xMin), y0 = float(e.bounds.yMin);
+        const float x1 = float(e.bounds.xMax), y1 = float(e.bounds.yMax);
+        const float px = 20;
+        const uint32_t black = premultiply(applyCxform(cx, RGBA{0, 0, 0, 255}));
+        renderer.fillRect(x0, y0, x1, y1, m, premultiply(applyCxform(cx, RGBA{255, 255, 255, 255})));
+        renderer.fillRect(x0, y0, x1 + px, y0 + px, m, black);
+        renderer.fillRect(x0, y1, x1 + px, y1 + px, m, black);
+        renderer.fillRect(x0, y0 + px, x0 + px, y1, m, black);
+        renderer.fillRect(x1, y0 + px, x1 + px, y1, m, black);
     }
     const Character* font = e.hasFont ? movie.find(e.fontId) : nullptr;
     if (!font || font->kind != Character::Font || font->glyphs.empty() || !e.hasText) return;
