@@ -66,8 +66,12 @@ TEST(Characters, EditTextBorderAndUnknownCharacters) {
                                       placeObject2(Place{1, 2}), showFrame()}));
     ASSERT_TRUE(p);
     Image img = render(*p, 100, 100);
-    EXPECT_EQ(img.at(0, 0), kBlack);       // border
-    EXPECT_EQ(img.at(99, 39), kBlack);
+    // The border: lines on the left and top edges, and just past the bottom (and right) edge.
+    EXPECT_EQ(img.at(0, 0), kBlack);
+    EXPECT_EQ(img.at(0, 20), kBlack);
+    EXPECT_EQ(img.at(50, 40), kBlack);
+    EXPECT_EQ(img.at(50, 39), kWhite);
+    EXPECT_EQ(img.at(50, 41), kWhite);
     EXPECT_EQ(img.count(kGreen), 20 * 20);  // not an HTML field: the markup is text without glyphs, like '?'
 }
 
