@@ -287,7 +287,12 @@ void SpinEdit::setValue(int value) {
 }
 
 void SpinEdit::createWindow(HWND parent) {
-  if (!makeWindow(parent, "EDIT", ES_AUTOHSCROLL | WS_BORDER, 0, text_, bounds_.height)) return;
+  // The up/down buttons take the right end of the bounds, overlapping the field's border.
+  const int width = bounds_.width;
+  bounds_.width = width + 2;
+  HWND edit = makeWindow(parent, "EDIT", ES_AUTOHSCROLL | WS_BORDER, 0, text_, bounds_.height);
+  bounds_.width = width;
+  if (!edit) return;
   SendMessageA(hwnd_, EM_SETLIMITTEXT, 11, 0);
   upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, nullptr,
                             WS_CHILD | (visible_ ? WS_VISIBLE : 0) | UDS_ALIGNRIGHT |

@@ -11,7 +11,7 @@ pid=$!
 info=$(driver wait-window OtherPreviewForm 20000) || true
 echo "$info"
 check "top-level window at its design place" "window=360,233,517,392" "${info%% *}"
-style=$(sed -n 's/.*style=\([0-9a-f]*\).*/\1/p' <<<"$info")
+style=$(sed -n 's/.* style=\([0-9a-f]*\).*/\1/p' <<<"$info")
 check "not a child window" 0 "$(( (0x$style & 0x40000000) != 0 ))"
 
 client=$(sed -n 's/.*client=\([^ ]*\).*/\1/p' <<<"$info")
