@@ -4,6 +4,10 @@
 #include "TestUtil.h"
 #include "swf/format/MovieFile.h"
 
+#if FLASHSAVER_TEST_LZMA
+#include <lzma.h>
+#endif
+
 using namespace swftest;
 
 namespace {
@@ -36,6 +40,41 @@ TEST(MovieFile, HeaderOfUncompressedAndZlibMovies) {
         EXPECT_EQ(render(*r.player, 40, 30).count(kRed), 100) << sig;
     }
 }
+
+#if FLASHSAVER_TEST_LZMA
+// ZWS: "ZWS", version, uncompressed length, compressed length, the 5 LZMA property bytes, then
+// the raw LZMA stream of everything after the 8-byte header.
+Bytes toZws(const Bytes& fws) {
+    lzma_options_lzma opt;
+    lzma_lzma_preset(&opt, 6);
+    lzma_stream ls = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_alone_encoder(&ls, &opt), LZMA_OK);
+    Bytes out(fws.size() + 1024);
+    ls.next_in = fws.data() + 8;
+    ls.avail_in = fws.size() - 8;
+    ls.next_out = out.data();
+    ls.avail_out = out.size();
+    EXPECT_EQ(lzma_code(&ls, LZMA_FINISH), LZMA_STREAM_END);
+    out.resize(out.size() - ls.avail_out);
+    lzma_end(&ls);
+    // The .lzma header is 5 property bytes and an 8-byte length; ZWS keeps only the properties.
+    Bytes zws(fws.begin(), fws.begin() + 8);
+    zws[0] = 'Z';
+    uint32_t compressed = static_cast<uint32_t>(out.size() - 13);
+    for (int i = 0; i < 4; ++i) zws.push_back(static_cast<uint8_t>(compressed >> (8 * i)));
+    zws.insert(zws.end(), out.begin(), out.begin() + 5);
+    zws.insert(zws.end(), out.begin() + 13, out.end());
+    return zws;
+}
+
+TEST(MovieFile, LzmaMoviesLoadLikeUncompressedOnes) {
+    Bytes zws = toZws(redSquareMovie('F'));
+    auto r = swf::Player::load(zws.data(), zws.size());
+    ASSERT_TRUE(r.player) << r.error;
+    EXPECT_EQ(r.player->frameCount(), 3);
+    EXPECT_EQ(render(*r.player, 40, 30).count(kRed), 100);
+}
+#endif
 
 TEST(MovieFile, LzmaMoviesNameTheCompressionWhenTheyCannotBeRead) {
     Bytes b = redSquareMovie('F');
