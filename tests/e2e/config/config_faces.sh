@@ -104,6 +104,13 @@ open_dialog "$saver" "Flash Saver Setting - Author Only"
 lower=$(shot faces-author-only)
 check "nothing on the upper line" 0 "$(has_text "$lower" 272 48 144 13)"
 check "the author on the lower line" 1 "$(has_text "$lower" 272 63 144 13)"
+
+# Dragging the picture from (10, 100) to (40, 130) moves the window by 30 both ways.
+xdotool mousemove $((DX + 10)) $((DY + 100)) mousedown 1 mousemove $((DX + 25)) $((DY + 115)) \
+  mousemove $((DX + 40)) $((DY + 130)) mouseup 1
+moved=$(driver wait-window "Flash Saver Setting - Author Only" 1000)
+check "dragged by the picture" "window=$((DX + 30)),$((DY + 30)),442,342" "${moved%% *}"
+DX=$((DX + 30)) DY=$((DY + 30))
 click 385 317
 wait_closed
 finish

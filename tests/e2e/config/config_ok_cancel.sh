@@ -88,8 +88,8 @@ keys Escape
 click 66 251                                    # a later click still reaches the dialog
 wait_for_control "checked=0 text=Mute Sound"
 check "Esc leaves the dialog open" "gone=0" "$(driver wait-gone "$title" 300 || true)"
-click 385 317
+keys alt+c                                      # the access key of "&Cancel"
 wait_closed
-check "then Cancel ends it" 0 "$CLOSED_RC"
+check "then Alt+C (Cancel) ends it" 0 "$CLOSED_RC"
 check "nothing written" same "$(cmp -s "$dir/after-ok.002" "$ini" && echo same || echo changed)"
 finish

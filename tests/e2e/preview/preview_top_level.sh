@@ -35,4 +35,8 @@ check "closing ends the window" "gone=1" "$gone"
 wait_until 10 bash -c "! kill -0 $pid 2>/dev/null" || kill "$pid" 2>/dev/null
 wait "$pid"; rc=$?
 check "the program ends with exit code 0" 0 "$rc"
+
+# A handle that names no window: the preview cannot be made and the program ends, showing nothing.
+check "a handle of no window ends the program" "exit=0 windows=0" \
+  "$(driver run 20000 "$(winpath "$saver")" /p 2147483000)"
 finish
