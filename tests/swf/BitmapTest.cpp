@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
+#include <png.h>
 #include <zlib.h>
 
 #include "TestUtil.h"
@@ -118,6 +119,112 @@ TEST(Bitmap, JpegInEveryTagForm) {
     j4.bytes(zlib(Bytes(16 * 16, 255)));
     Image d = showBitmap({tag(90, j4.data())});
     expectColour(d.at(8, 8), 40, 120, 200, 6, "JPEG4");
+}
+
+Bytes encodePng(int w, int h, const std::vector<uint8_t>& pixels, uint32_t format) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = w;
+    image.height = h;
+    image.format = format;
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+    Bytes out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
+    out.resize(size);
+    return out;
+}
+
+TEST(Bitmap, PngInsideAJpegTag) {
+    // A 16x16 image of smooth ramps (so the encoder uses its row filters), every pixel checked.
+    const int n = 16;
+    struct Case {
+        const char* name;
+        uint32_t format;
+        int channels;
+    } cases[] = {{"RGBA", PNG_FORMAT_RGBA, 4}, {"RGB", PNG_FORMAT_RGB, 3}, {"grey", PNG_FORMAT_GRAY, 1}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> px;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                for (int k = 0; k < c.channels; ++k) px.push_back(static_cast<uint8_t>(k == 3 ? 255 : x * 16 + y * (k + 1)));
+        BitWriter w;
+        w.u16(5);
+        w.bytes(encodePng(n, n, px, c.format));
+        Image img = showBitmap({tag(21, w.data())}, n, n);
+        ASSERT_EQ(img.pixels.size(), size_t(n * n)) << c.name;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const uint8_t* e = &px[(y * n + x) * c.channels];
+                uint32_t want = c.channels == 1 ? 0xff000000u | (e[0] << 16) | (e[0] << 8) | e[0]
+                                                : 0xff000000u | (e[0] << 16) | (e[1] << 8) | e[2];
+                ASSERT_EQ(img.at(x, y), want) << c.name << " " << x << "," << y;
+            }
+    }
+}
+
+// A PNG written here with a chosen row filter per row, so that every filter is decoded.
+Bytes pngWithFilters(int w, int h, const std::vector<uint8_t>& rgb, const std::vector<int>& filters) {
+    auto chunk = [](Bytes& out, const char* type, const Bytes& body) {
+        uint32_t len = static_cast<uint32_t>(body.size());
+        for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(len >> (8 * i)));
+        Bytes tb(type, type + 4);
+        tb.insert(tb.end(), body.begin(), body.end());
+        out.insert(out.end(), tb.begin(), tb.end());
+        uint32_t crc = static_cast<uint32_t>(crc32(0, tb.data(), static_cast<uInt>(tb.size())));
+        for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+    };
+    const size_t stride = size_t(w) * 3;
+    Bytes raw;
+    for (int y = 0; y < h; ++y) {
+        int f = filters[y % filters.size()];
+        raw.push_back(static_cast<uint8_t>(f));
+        for (size_t i = 0; i < stride; ++i) {
+            int x = rgb[y * stride + i];
+            int a = i >= 3 ? rgb[y * stride + i - 3] : 0;
+            int b = y > 0 ? rgb[(y - 1) * stride + i] : 0;
+            int c = (i >= 3 && y > 0) ? rgb[(y - 1) * stride + i - 3] : 0;
+            int pred = 0;
+            if (f == 1) pred = a;
+            if (f == 2) pred = b;
+            if (f == 3) pred = (a + b) / 2;
+            if (f == 4) {
+                int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                pred = (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
+            }
+            raw.push_back(static_cast<uint8_t>(x - pred));
+        }
+    }
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes ihdr;
+    for (uint32_t v : {uint32_t(w), uint32_t(h)})
+        for (int i = 3; i >= 0; --i) ihdr.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk(out, "IHDR", ihdr);
+    chunk(out, "IDAT", zlib(raw));
+    chunk(out, "IEND", {});
+    return out;
+}
+
+TEST(Bitmap, PngRowFiltersAllDecode) {
+    const int w = 5, h = 10;
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            rgb.push_back(static_cast<uint8_t>(x * 50 + y * 7));
+            rgb.push_back(static_cast<uint8_t>(250 - x * 30 - y * 11));
+            rgb.push_back(static_cast<uint8_t>((x * y * 37) & 255));
+        }
+    BitWriter j;
+    j.u16(5);
+    j.bytes(pngWithFilters(w, h, rgb, {0, 1, 2, 3, 4}));
+    Image img = showBitmap({tag(21, j.data())}, w, h);
+    ASSERT_EQ(img.pixels.size(), size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* e = &rgb[(y * w + x) * 3];
+            ASSERT_EQ(img.at(x, y), 0xff000000u | (e[0] << 16) | (e[1] << 8) | e[2]) << x << "," << y;
+        }
 }
 
 TEST(Bitmap, BrokenJpegIsSkippedNotFatal) {

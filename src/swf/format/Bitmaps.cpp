@@ -2,7 +2,9 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include <jpeglib.h>
@@ -106,12 +108,134 @@ bool inflateExact(const uint8_t* data, size_t size, size_t wanted, std::vector<u
     return full;
 }
 
-bool decodeJpeg(const uint8_t* tables, size_t tablesSize, const uint8_t* data, size_t size,
-                Bitmap& out, std::string& error) {
-    if (size >= 8 && data[0] == 0x89 && data[1] == 'P') {
-        error = "PNG image data in a JPEG bitmap is not supported yet";
+namespace {
+
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+uint8_t paeth(int a, int b, int c) {
+    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+}  // namespace
+
+// PNG as SWF 8 allows inside the JPEG bitmap tags: non-interlaced, every colour type, bit depths
+// 1 to 8 (16 is taken by its high byte).
+bool decodePng(const uint8_t* data, size_t size, Bitmap& out, std::string& error) {
+    size_t pos = 8;
+    uint32_t w = 0, h = 0;
+    unsigned depth = 0, type = 0, interlace = 0;
+    std::vector<uint8_t> idat;
+    uint32_t palette[256];
+    for (uint32_t& p : palette) p = 0xff000000u;
+    uint8_t paletteAlpha[256];
+    std::memset(paletteAlpha, 255, sizeof paletteAlpha);
+    int transparentGray = -1;
+    bool sawHeader = false;
+    while (pos + 8 <= size) {
+        uint32_t len = be32(data + pos);
+        const uint8_t* tag = data + pos + 4;
+        const uint8_t* body = data + pos + 8;
+        if (len > size - pos - 8) break;
+        if (std::memcmp(tag, "IHDR", 4) == 0 && len >= 13) {
+            w = be32(body);
+            h = be32(body + 4);
+            depth = body[8];
+            type = body[9];
+            interlace = body[12];
+            sawHeader = true;
+        } else if (std::memcmp(tag, "PLTE", 4) == 0) {
+            for (uint32_t i = 0; i < len / 3 && i < 256; ++i)
+                palette[i] = 0xff000000u | (uint32_t(body[3 * i]) << 16) | (uint32_t(body[3 * i + 1]) << 8) | body[3 * i + 2];
+        } else if (std::memcmp(tag, "tRNS", 4) == 0) {
+            if (type == 3)
+                for (uint32_t i = 0; i < len && i < 256; ++i) paletteAlpha[i] = body[i];
+            else if (type == 0 && len >= 2)
+                transparentGray = body[1];
+        } else if (std::memcmp(tag, "IDAT", 4) == 0) {
+            if (idat.size() + len > (64u << 20)) break;
+            idat.insert(idat.end(), body, body + len);
+        } else if (std::memcmp(tag, "IEND", 4) == 0) {
+            break;
+        }
+        pos += size_t(len) + 12;
+    }
+    static const unsigned channelsOf[7] = {1, 0, 3, 1, 2, 0, 4};
+    if (!sawHeader || type > 6 || channelsOf[type] == 0 || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)) {
+        error = "PNG image header is missing or unsupported";
         return false;
     }
+    if (interlace != 0) {
+        error = "interlaced PNG images are not supported yet";
+        return false;
+    }
+    if (w == 0 || h == 0 || size_t(w) * h > kMaxBitmapPixels) {
+        error = "PNG image size is out of range";
+        return false;
+    }
+    const size_t channels = channelsOf[type];
+    const size_t bitsPerPixel = channels * depth;
+    const size_t rowBytes = (size_t(w) * bitsPerPixel + 7) / 8;
+    const size_t bpp = std::max<size_t>(1, bitsPerPixel / 8);
+    std::vector<uint8_t> raw;
+    inflateExact(idat.data(), idat.size(), (rowBytes + 1) * h, raw);
+    std::vector<uint8_t> prev(rowBytes, 0), cur(rowBytes);
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    out.pixels.assign(size_t(w) * h, 0);
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t* src = raw.data() + y * (rowBytes + 1);
+        const unsigned filter = src[0];
+        for (size_t i = 0; i < rowBytes; ++i) {
+            int a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+            uint8_t x = src[1 + i];
+            switch (filter) {
+            case 1: x = static_cast<uint8_t>(x + a); break;
+            case 2: x = static_cast<uint8_t>(x + b); break;
+            case 3: x = static_cast<uint8_t>(x + (a + b) / 2); break;
+            case 4: x = static_cast<uint8_t>(x + paeth(a, b, c)); break;
+            default: break;
+            }
+            cur[i] = x;
+        }
+        uint32_t* dst = out.pixels.data() + y * w;
+        for (size_t x = 0; x < w; ++x) {
+            auto sample = [&](size_t channel) -> unsigned {
+                if (depth == 16) return cur[(x * channels + channel) * 2];
+                if (depth == 8) return cur[x * channels + channel];
+                size_t bit = (x * channels + channel) * depth;
+                unsigned v = (cur[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+                return type == 3 ? v : v * 255 / ((1u << depth) - 1);
+            };
+            uint32_t r, g, b, a = 255;
+            switch (type) {
+            case 0:
+                r = g = b = sample(0);
+                if (int(r) == transparentGray) a = 0;
+                break;
+            case 2: r = sample(0); g = sample(1); b = sample(2); break;
+            case 3: {
+                unsigned i = sample(0) & 255;
+                uint32_t p = palette[i];
+                r = (p >> 16) & 255;
+                g = (p >> 8) & 255;
+                b = p & 255;
+                a = paletteAlpha[i];
+                break;
+            }
+            case 4: r = g = b = sample(0); a = sample(1); break;
+            default: r = sample(0); g = sample(1); b = sample(2); a = sample(3); break;
+            }
+            dst[x] = (a << 24) | ((r * a + 127) / 255 << 16) | ((g * a + 127) / 255 << 8) | ((b * a + 127) / 255);
+        }
+        prev.swap(cur);
+    }
+    return true;
+}
+
+bool decodeJpeg(const uint8_t* tables, size_t tablesSize, const uint8_t* data, size_t size,
+                Bitmap& out, std::string& error) {
+    if (size >= 8 && data[0] == 0x89 && data[1] == 'P') return decodePng(data, size, out, error);
     if (size >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F') {
         error = "GIF image data in a JPEG bitmap is not supported yet";
         return false;

@@ -12,6 +12,9 @@ namespace swf {
 bool decodeJpeg(const uint8_t* tables, size_t tablesSize, const uint8_t* data, size_t size,
                 Bitmap& out, std::string& error);
 
+// PNG data, which the JPEG bitmap tags may carry instead of JPEG.
+bool decodePng(const uint8_t* data, size_t size, Bitmap& out, std::string& error);
+
 // Applies DefineBitsJPEG3/4's zlib-compressed alpha plane to a decoded image.
 bool applyAlphaPlane(const uint8_t* data, size_t size, Bitmap& bitmap);
 

@@ -204,6 +204,8 @@ struct Loader {
                     note("edit text could not be read");
                     break;
                 }
+                if (!c->edit.hasFont || !c->edit.useOutlines)
+                    note("edit text " + std::to_string(c->edit.characterId) + " uses a device font: its text is not drawn");
                 uint16_t id = c->edit.characterId;
                 define(id, std::move(c));
                 break;

@@ -236,7 +236,7 @@ void Player::Impl::drawList(Timeline& tl, const Matrix& m, const ColorTransform&
 }
 
 void Player::render(const Surface& s, const RenderOptions& o) {
-    if (!s.pixels || s.width <= 0 || s.height <= 0 || s.strideBytes < s.width * 4) return;
+    if (!s.pixels || s.width <= 0 || s.height <= 0 || int64_t(s.strideBytes) < int64_t(s.width) * 4) return;
     const int W = s.width, H = s.height;
     const Rect& stage = impl_->movie.file.header.frameSize;
     const float sw = (float(stage.xMax) - stage.xMin) / 20.0f, sh = (float(stage.yMax) - stage.yMin) / 20.0f;
