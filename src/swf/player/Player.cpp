@@ -25,7 +25,6 @@ struct Player::Impl {
     void drawObject(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx);
     void drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx);
-    void tick(bool advanceRoot);
 };
 
 Player::Player() : impl_(new Impl) {}
@@ -70,8 +69,6 @@ uint32_t Player::backgroundColor() const {
     const RGBA& c = impl_->movie.background;
     return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
 }
-
-void Player::Impl::tick(bool) {}
 
 void Player::advance() {
     try {

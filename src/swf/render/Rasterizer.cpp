@@ -168,11 +168,13 @@ namespace {
 
 inline uint8_t coverageOf(float acc, FillRule rule) {
     float c = std::fabs(acc);
-    if (rule == FillRule::EvenOdd) {
-        c = std::fmod(c, 2.0f);
-        if (c > 1.0f) c = 2.0f - c;
-    } else if (c > 1.0f) {
-        c = 1.0f;
+    if (c > 1.0f) {
+        if (rule == FillRule::EvenOdd) {
+            c -= 2.0f * std::floor(c * 0.5f);
+            if (c > 1.0f) c = 2.0f - c;
+        } else {
+            c = 1.0f;
+        }
     }
     return static_cast<uint8_t>(c * 255.0f + 0.5f);
 }

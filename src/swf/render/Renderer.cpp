@@ -170,8 +170,6 @@ void Renderer::strokeRuns(const LinePath& line, const Matrix& m) {
         bool joinsNext = i + 1 < line.runs.size() && !line.runs[i + 1].empty() &&
                          line.runs[i + 1].front().x0 == run.back().x1 && line.runs[i + 1].front().y0 == run.back().y1;
         if (joinsNext) continue;
-        const Edge& first = pts.size() ? run.front() : run.front();
-        (void)first;
         bool closed = !ls.noClose && pts.size() > 2 && std::fabs(pts.front().x - pts.back().x) < 1e-3f &&
                       std::fabs(pts.front().y - pts.back().y) < 1e-3f;
         strokePolyline(pts, closed, st, raster_);

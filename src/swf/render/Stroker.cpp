@@ -42,18 +42,6 @@ void emitCircle(Point c, float radius, Rasterizer& r) {
 
 }  // namespace
 
-void flattenQuad(Point p0, Point c, Point p2, std::vector<Point>& out) {
-    float ddx = p0.x - 2 * c.x + p2.x, ddy = p0.y - 2 * c.y + p2.y;
-    float dd = std::sqrt(ddx * ddx + ddy * ddy);
-    int n = static_cast<int>(std::ceil(std::sqrt(dd * 2.0f)));
-    if (!(n >= 1)) n = 1;
-    if (n > 200) n = 200;
-    for (int i = 1; i <= n; ++i) {
-        float t = float(i) / n, u = 1 - t;
-        out.push_back(Point{u * u * p0.x + 2 * u * t * c.x + t * t * p2.x, u * u * p0.y + 2 * u * t * c.y + t * t * p2.y});
-    }
-}
-
 namespace {
 
 float parabolaIntegral(float x) {

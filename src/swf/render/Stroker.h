@@ -18,9 +18,6 @@ struct StrokeStyle {
 
 void strokePolyline(const std::vector<Point>& pts, bool closed, const StrokeStyle& style, Rasterizer& out);
 
-// Flattens a quadratic Bézier (p0, control c, p2) into out (p0 excluded), tolerance in pixels.
-void flattenQuad(Point p0, Point c, Point p2, std::vector<Point>& out);
-
 // The curve parameters at which to split a quadratic Bézier so that no chord strays more than
 // `tolerance` from it (in the curve's own units), spaced evenly along the curve's parabola
 // (Levien's method). Fills t (0 < t < 1, increasing) and returns their count.
