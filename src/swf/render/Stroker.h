@@ -19,8 +19,8 @@ struct StrokeStyle {
 void strokePolyline(const std::vector<Point>& pts, bool closed, const StrokeStyle& style, Rasterizer& out);
 
 // The curve parameters at which to split a quadratic Bézier so that no chord strays more than
-// `tolerance` from it (in the curve's own units), spaced evenly along the curve's parabola
-// (Levien's method). Fills t (0 < t < 1, increasing) and returns their count.
+// `tolerance` from it (in the curve's own units), spaced evenly by the integral of the parabola the
+// curve is a piece of. Fills t (0 < t < 1, increasing) and returns their count.
 int flattenParameters(Point p0, Point c, Point p2, float tolerance, float* t, int maxCount);
 
 }  // namespace swf
