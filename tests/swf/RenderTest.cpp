@@ -256,6 +256,27 @@ TEST(Render, NestedMasksIntersect) {
     EXPECT_EQ(img.at(75, 25), kWhite);
 }
 
+TEST(Render, ASpriteCanBeTheMask) {
+    // The mask is a sprite holding two squares; what it clips shows through both.
+    ShapeBuilder a, b, content;
+    a.rect(0, 0, twips(20), twips(20), a.solidFill(kBlackC));
+    b.rect(twips(50), twips(50), twips(70), twips(70), b.solidFill(kBlackC));
+    content.rect(0, 0, twips(100), twips(100), content.solidFill(kBlueC));
+    Place mask{1, 4};
+    mask.clipDepth = 2;
+    auto p = load(movie(MovieSpec{}, {a.define(1, 1), b.define(2, 1), content.define(3, 1),
+                                      defineSprite(4, 1, {placeObject2(Place{1, 1}), placeObject2(Place{2, 2}), showFrame()}),
+                                      placeObject2(mask), placeObject2(Place{2, 3}), showFrame()}));
+    ASSERT_TRUE(p);
+    for (auto q : {swf::Quality::Low, swf::Quality::High}) {
+        Image img = render(*p, 100, 100, q);
+        EXPECT_EQ(img.count(kBlue), 2 * 400) << int(q);
+        EXPECT_EQ(img.at(10, 10), kBlue) << int(q);
+        EXPECT_EQ(img.at(60, 60), kBlue) << int(q);
+        EXPECT_EQ(img.at(35, 35), kWhite) << int(q);
+    }
+}
+
 TEST(Render, LosslessBitmapFillNotSmoothedIsExact) {
     // A 2x2 bitmap scaled to 20x20 pixels per texel.
     std::vector<uint32_t> px = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xff000000u};

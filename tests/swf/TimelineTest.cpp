@@ -215,6 +215,42 @@ TEST(Timeline, PlaceObject3ExtrasAreReadAndInvisibleObjectsNotDrawn) {
     }
 }
 
+TEST(Timeline, SetTargetPaths) {
+    // A sprite named "clip" holds a sprite named "inner" of three colours; the root's action
+    // reaches it by each kind of path, and back to the root.
+    struct Case {
+        const char* name;
+        std::string path;
+        uint32_t colour;
+    } cases[] = {{"relative path", "clip/inner", kBlue},
+                 {"absolute path", "/clip/inner", kBlue},
+                 {"dotted path from _root", "_root.clip.inner", kBlue},
+                 {"unknown name reaches nothing", "clip/nobody", kRed}};
+    for (const Case& c : cases) {
+        std::vector<Bytes> tags = colourShapes();
+        std::vector<Bytes> inner;
+        for (int f = 0; f < 3; ++f) {
+            if (f > 0) inner.push_back(removeObject2(1));
+            inner.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
+            inner.push_back(showFrame());
+        }
+        tags.push_back(defineSprite(10, 3, inner));
+        Place in{1, 10};
+        in.name = "inner";
+        tags.push_back(defineSprite(11, 1, {placeObject2(in), showFrame()}));
+        Place clip{1, 11};
+        clip.name = "clip";
+        tags.push_back(placeObject2(clip));
+        tags.push_back(doAction(concat({actSetTarget(c.path), actGotoFrame(2), actSetTarget("/"), actStop()})));
+        tags.push_back(showFrame());
+        tags.push_back(showFrame());
+        auto p = load(movie(small(2), tags));
+        ASSERT_TRUE(p) << c.name;
+        EXPECT_EQ(colourAfter(*p), c.colour) << c.name;
+        EXPECT_FALSE(p->isPlaying()) << c.name;  // "/" brought the Stop back to the root
+    }
+}
+
 TEST(Timeline, PlaceObjectMoveChangesTheMatrixOnly) {
     std::vector<Bytes> tags = colourShapes();
     tags.push_back(placeObject2(Place{1, 1}));
