@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -385,6 +386,7 @@ void Form::create() {
   SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(font)), FALSE);
   createChildren();
   refreshHints();
+  for (Timer* timer : timers_) timer->apply();
   if (onCreate) onCreate();
 }
 
@@ -451,6 +453,13 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(hwnd_);
       return 0;
+    case WM_TIMER:
+      for (Timer* timer : timers_)
+        if (timer->id() == wParam) {
+          if (timer->enabled() && timer->onTimer) timer->onTimer();
+          return 0;
+        }
+      return Container::handleMessage(msg, wParam, lParam);
     case WM_DESTROY:
       if (onClose) onClose();
       Application::instance().formDestroyed(this);
@@ -458,6 +467,32 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       return Container::handleMessage(msg, wParam, lParam);
   }
+}
+
+// ---- Timer --------------------------------------------------------------------------------
+
+Timer::Timer(Form& owner, UINT_PTR id) : owner_(owner), id_(id) { owner_.timers_.push_back(this); }
+
+Timer::~Timer() {
+  if (owner_.handle()) KillTimer(owner_.handle(), id_);
+  auto& timers = owner_.timers_;
+  timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+}
+
+void Timer::setInterval(UINT milliseconds) {
+  interval_ = milliseconds;
+  apply();
+}
+
+void Timer::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  apply();
+}
+
+void Timer::apply() {
+  if (!owner_.handle()) return;
+  if (enabled_ && interval_ > 0) SetTimer(owner_.handle(), id_, interval_, nullptr);
+  else KillTimer(owner_.handle(), id_);
 }
 
 // ---- Label --------------------------------------------------------------------------------

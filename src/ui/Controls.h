@@ -140,6 +140,8 @@ class Container : public Control {
   Control* lastHover_ = nullptr;
 };
 
+class Timer;
+
 // A window of its own: top level, or a child of a given window.
 class Form : public Container {
  public:
@@ -181,6 +183,35 @@ class Form : public Container {
   LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   bool clientSized_ = false;
   bool shown_ = false;
+
+ private:
+  friend class Timer;
+  std::vector<Timer*> timers_;
+};
+
+// A timer of a form: onTimer runs from the message loop every `interval` milliseconds while the
+// timer is enabled and the form's window exists.
+class Timer {
+ public:
+  Timer(Form& owner, UINT_PTR id);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  std::function<void()> onTimer;
+  UINT interval() const { return interval_; }
+  void setInterval(UINT milliseconds);
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  UINT_PTR id() const { return id_; }
+  // Starts the system timer once the form's window exists (called by the form).
+  void apply();
+
+ private:
+  Form& owner_;
+  UINT_PTR id_;
+  UINT interval_ = 1000;
+  bool enabled_ = false;
 };
 
 class Label : public Control {
