@@ -42,6 +42,7 @@ const CaseStatus kCases[] = {
     {"cache_as_bitmap__nested_matrix", nullptr},
     {"cache_as_bitmap__shape_changed", nullptr},
     {"simple_shapes__layers", nullptr},
+    {"edittext__edittext_negative_bounds", nullptr},
     {"simple_shapes__masks", "aliased edges pixel for pixel as the reference (3 pixels differ)"},
     {"simple_shapes__masks_equal_clipdepth", "aliased edges pixel for pixel as the reference (3 pixels differ)"},
     {"simple_shapes__heavy_tesselation", "aliased edges pixel for pixel as the reference (72 pixels differ, 3 allowed)"},
