@@ -122,11 +122,12 @@ void Player::Impl::drawText(const DefineText& text, const Matrix& m, const Color
 
 void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx) {
     if (e.border) {
-        // A white background inside the bounds and a one-pixel black line on each edge, the
-        // right and bottom lines just past the bounds.
+        // A white background inside the bounds and a black line one device pixel wide on each
+        // edge, the right and bottom lines just past the bounds.
         const float x0 = float(e.bounds.xMin), y0 = float(e.bounds.yMin);
         const float x1 = float(e.bounds.xMax), y1 = float(e.bounds.yMax);
-        const float px = 20;
+        const float det = std::fabs(m.a * m.d - m.b * m.c);
+        const float px = det > 1e-12f ? 1.0f / std::sqrt(det) : 20.0f;  // one device pixel, in twips
         const uint32_t black = premultiply(applyCxform(cx, RGBA{0, 0, 0, 255}));
         renderer.fillRect(x0, y0, x1, y1, m, premultiply(applyCxform(cx, RGBA{255, 255, 255, 255})));
         renderer.fillRect(x0, y0, x1 + px, y0 + px, m, black);
