@@ -53,6 +53,11 @@ options=$(shot faces-full-options)
 check "CaptionLabel drawn" 1 "$(has_text "$options" 44 8 169 13)"
 check "_TextWebsite drawn" 1 "$(has_text "$options" 106 308 75 13)"
 check "the e-mail link in the author's place" 1 "$(has_text "$options" 272 48 144 13)"
+# Hovering a link shows its target as a hint.
+xdotool mousemove $((DX + 380)) $((DY + 69))
+tip=$(driver wait-class tooltips_class32 5000 || true)
+check "hovering the web-site link shows a hint" 1 "$([ "$tip" != "window=none" ] && echo 1 || echo 0)"
+screenshot faces-full-hint >/dev/null
 click $TAB_EXIT
 wait_for_control "visible=1 .* text=Mouse Move Event"
 shot faces-full-exit >/dev/null

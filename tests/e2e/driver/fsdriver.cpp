@@ -21,6 +21,9 @@
 //       coordinates) and "style=<hex> exstyle=<hex>". Exits 1 when none appeared in time.
 //   fsdriver wait-gone TITLE TIMEOUT_MS
 //       Waits until no window has this title; prints "gone=1", or "gone=0" and exits 1.
+//   fsdriver wait-class CLASS TIMEOUT_MS
+//       Waits for a visible top-level window of this class (such as a tooltip); prints
+//       "window=<left>,<top>,<width>,<height>" (screen), or "window=none" and exits 1.
 //   fsdriver controls TITLE
 //       One line for each window inside the top-level window TITLE, parents first, in the order
 //       of the system's child list (the tab order): "<depth> <class> <left>,<top>,<width>,<height>
@@ -291,6 +294,26 @@ int waitWindow(int argc, char** argv) {
   return 0;
 }
 
+int waitClass(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const DWORD timeoutMs = static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10));
+  const DWORD start = GetTickCount();
+  for (;;) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, argv[0], nullptr); w;
+         w = FindWindowExA(nullptr, w, argv[0], nullptr)) {
+      if (!IsWindowVisible(w)) continue;
+      RECT r;
+      GetWindowRect(w, &r);
+      std::printf("window=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+      return 0;
+    }
+    if (GetTickCount() - start >= timeoutMs) break;
+    Sleep(50);
+  }
+  std::printf("window=none\n");
+  return 1;
+}
+
 int waitGone(int argc, char** argv) {
   if (argc < 2) return 2;
   const DWORD timeoutMs = static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10));
@@ -354,6 +377,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "preview-host") == 0) return previewHost(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], "wait-window") == 0) return waitWindow(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], "wait-gone") == 0) return waitGone(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "wait-class") == 0) return waitClass(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], "controls") == 0) return controls(argc - 2, argv + 2);
   std::fprintf(stderr, "usage: fsdriver run|screensaver-running|preview-host ...\n");
   return 2;
