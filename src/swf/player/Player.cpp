@@ -123,17 +123,31 @@ void Player::Impl::drawText(const DefineText& text, const Matrix& m, const Color
 void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx) {
     if (e.border) {
         // A white background inside the bounds and a black line one device pixel wide on each
-        // edge, the right and bottom lines just past the bounds.
-        const float x0 = float(e.bounds.xMin), y0 = float(e.bounds.yMin);
-        const float x1 = float(e.bounds.xMax), y1 = float(e.bounds.yMax);
-        const float det = std::fabs(m.a * m.d - m.b * m.c);
-        const float px = det > 1e-12f ? 1.0f / std::sqrt(det) : 20.0f;  // one device pixel, in twips
+        // edge, on whole pixels: the right and bottom lines just past the bounds.
         const uint32_t black = premultiply(applyCxform(cx, RGBA{0, 0, 0, 255}));
-        renderer.fillRect(x0, y0, x1, y1, m, premultiply(applyCxform(cx, RGBA{255, 255, 255, 255})));
-        renderer.fillRect(x0, y0, x1 + px, y0 + px, m, black);
-        renderer.fillRect(x0, y1, x1 + px, y1 + px, m, black);
-        renderer.fillRect(x0, y0 + px, x0 + px, y1, m, black);
-        renderer.fillRect(x1, y0 + px, x1 + px, y1, m, black);
+        const uint32_t white = premultiply(applyCxform(cx, RGBA{255, 255, 255, 255}));
+        const float bx0 = float(e.bounds.xMin), by0 = float(e.bounds.yMin);
+        const float bx1 = float(e.bounds.xMax), by1 = float(e.bounds.yMax);
+        if (m.b == 0 && m.c == 0) {
+            const Matrix id;
+            const float x0 = std::round(std::min(m.a * bx0, m.a * bx1) + m.tx);
+            const float x1 = std::round(std::max(m.a * bx0, m.a * bx1) + m.tx);
+            const float y0 = std::round(std::min(m.d * by0, m.d * by1) + m.ty);
+            const float y1 = std::round(std::max(m.d * by0, m.d * by1) + m.ty);
+            renderer.fillRect(x0, y0, x1, y1, id, white);
+            renderer.fillRect(x0, y0, x1 + 1, y0 + 1, id, black);
+            renderer.fillRect(x0, y0 + 1, x0 + 1, y1 + 1, id, black);
+            renderer.fillRect(x1, y0 + 1, x1 + 1, y1 + 1, id, black);
+            renderer.fillRect(x0 + 1, y1, x1, y1 + 1, id, black);
+        } else {
+            const float det = std::fabs(m.a * m.d - m.b * m.c);
+            const float px = det > 1e-12f ? 1.0f / std::sqrt(det) : 20.0f;  // one device pixel, in twips
+            renderer.fillRect(bx0, by0, bx1, by1, m, white);
+            renderer.fillRect(bx0, by0, bx1 + px, by0 + px, m, black);
+            renderer.fillRect(bx0, by1, bx1 + px, by1 + px, m, black);
+            renderer.fillRect(bx0, by0 + px, bx0 + px, by1, m, black);
+            renderer.fillRect(bx1, by0 + px, bx1 + px, by1, m, black);
+        }
     }
     const Character* font = e.hasFont ? movie.find(e.fontId) : nullptr;
     if (!font || font->kind != Character::Font || font->glyphs.empty() || !e.hasText) return;
