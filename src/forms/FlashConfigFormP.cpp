@@ -145,6 +145,8 @@ TDistributeConfigForm::TDistributeConfigForm(SettingsStore& store)
     box->itemHeight = 13;
   }
   FlashColorCb.setValue(0);
+  FlashColorCb.borderColor = kBorder143;
+  FlashDownloadTimeSpin.borderColor = kBorder143;
   FlatGroupBox9.caption = "Play Sequence";
   FlatGroupBox9.borderColor = kBorder143;
   FlashNormalizeRadio.caption = "Normalize";

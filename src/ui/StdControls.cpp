@@ -45,6 +45,33 @@ bool parseDecimal(const std::string& text, long long& value) {
 
 }  // namespace
 
+// Draws the flat frame of a box over the three-dimensional edge the system painted: one line in
+// the border colour, one in the field's colour inside it.
+static LRESULT CALLBACK flatFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR data) {
+  const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
+  if (msg == WM_PAINT || msg == WM_NCPAINT || msg == WM_SETFOCUS || msg == WM_KILLFOCUS ||
+      msg == WM_ENABLE) {
+    const bool nonClient = (GetWindowLongA(hwnd, GWL_STYLE) & WS_BORDER) != 0;
+    HDC dc = nonClient ? GetWindowDC(hwnd) : GetDC(hwnd);
+    RECT r;
+    if (nonClient) {
+      GetWindowRect(hwnd, &r);
+      OffsetRect(&r, -r.left, -r.top);
+    } else {
+      GetClientRect(hwnd, &r);
+    }
+    FrameRect(dc, &r, solidBrush(static_cast<COLORREF>(data)));
+    if (!nonClient) {
+      InflateRect(&r, -1, -1);
+      FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+    }
+    ReleaseDC(hwnd, dc);
+  }
+  if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, flatFrameProc, 2);
+  return result;
+}
+
 // ---- WindowedControl ----------------------------------------------------------------------
 
 WindowedControl::~WindowedControl() {
@@ -172,6 +199,7 @@ void ComboBox::createWindow(HWND parent) {
   SendMessageA(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), bounds_.height - 6);
   SendMessageA(hwnd_, CB_SETITEMHEIGHT, 0, itemHeight);
   SendMessageA(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index_), 0);
+  SetWindowSubclass(hwnd_, flatFrameProc, 2, borderColor);
 }
 
 void ComboBox::command(int code) {
@@ -205,6 +233,7 @@ void ColorComboBox::createWindow(HWND parent) {
   SendMessageA(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), bounds_.height - 6);
   SendMessageA(hwnd_, CB_SETITEMHEIGHT, 0, 14);
   selectFor(value_);
+  SetWindowSubclass(hwnd_, flatFrameProc, 2, borderColor);
 }
 
 void ColorComboBox::selectFor(COLORREF color) {
@@ -306,6 +335,7 @@ void SpinEdit::createWindow(HWND parent) {
     SetWindowTextA(hwnd_, text_.c_str());
   }
   SetWindowSubclass(hwnd_, editProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(hwnd_, flatFrameProc, 2, borderColor);
 }
 
 void SpinEdit::setVisible(bool visible) {
