@@ -139,6 +139,31 @@ TEST(Render, StrokeWidthsAndCaps) {
     }
 }
 
+TEST(Render, LineStyle2ScalingModes) {
+    // A one-pixel horizontal line in an object scaled 1 across and 4 down.
+    struct Case {
+        const char* name;
+        int noScale;
+        int rows;
+    } cases[] = {{"normal scales by the area", 0, 2},
+                 {"no horizontal scaling follows the vertical", 1, 4},
+                 {"no vertical scaling follows the horizontal", 2, 1},
+                 {"neither scales", 3, 1}};
+    for (const Case& c : cases) {
+        ShapeBuilder s;
+        int l = s.line2(20, kBlackC, 1, 1, 0, 3, c.noScale);
+        s.moveTo(twips(10), twips(5));
+        s.styles(0, 0, l);
+        s.lineTo(twips(50), twips(5));
+        Matrix m{1, 0, 0, 4, 0, 0};
+        auto p = load(oneShapeMovie(s, 4, 100, 100, false, &m));
+        Image img = render(*p, 100, 100);
+        int rows = 0;
+        for (int y = 0; y < 100; ++y) rows += img.at(30, y) == kBlack;
+        EXPECT_EQ(rows, c.rows) << c.name;
+    }
+}
+
 TEST(Render, MiterJoinsFillTheCornerAndBevelsCutIt) {
     struct Case {
         const char* name;

@@ -192,7 +192,7 @@ int ShapeBuilder::line(uint16_t width, RGBA c) {
     return static_cast<int>(lines_.size());
 }
 
-int ShapeBuilder::line2(uint16_t width, RGBA c, int startCap, int endCap, int join, float miter) {
+int ShapeBuilder::line2(uint16_t width, RGBA c, int startCap, int endCap, int join, float miter, int noScale) {
     BitWriter w;
     w.u16(width);
     w.rgba(c);
@@ -201,7 +201,10 @@ int ShapeBuilder::line2(uint16_t width, RGBA c, int startCap, int endCap, int jo
     w2.u16(width);
     w2.ub(startCap, 2);
     w2.ub(join, 2);
-    w2.ub(0, 4);  // fill, no h scale, no v scale, pixel hinting
+    w2.ub(0, 1);  // fill
+    w2.ub((noScale & 1) ? 1 : 0, 1);
+    w2.ub((noScale & 2) ? 1 : 0, 1);
+    w2.ub(0, 1);  // pixel hinting
     w2.ub(0, 5);
     w2.ub(0, 1);  // no close
     w2.ub(endCap, 2);

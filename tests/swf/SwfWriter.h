@@ -53,7 +53,8 @@ public:
                      int spread = 0, float focal = 0);
     int bitmapFill(uint8_t type, uint16_t bitmapId, const Matrix& m);
     int line(uint16_t width, RGBA c);
-    int line2(uint16_t width, RGBA c, int startCap, int endCap, int join, float miter = 3);
+    // noScale: 1 no horizontal scaling, 2 no vertical scaling (LineStyle2's flags).
+    int line2(uint16_t width, RGBA c, int startCap, int endCap, int join, float miter = 3, int noScale = 0);
 
     void moveTo(int32_t x, int32_t y);
     void styles(int fill0, int fill1, int line);  // -1 leaves a style as it is

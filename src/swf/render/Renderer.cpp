@@ -143,8 +143,13 @@ void Renderer::addEdges(const std::vector<Edge>& edges, const Matrix& m) {
 void Renderer::strokeRuns(const LinePath& line, const Matrix& m) {
     const LineStyle2& ls = line.style;
     StrokeStyle st;
-    float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
-    if (ls.noHScaleFlag || ls.noVScaleFlag) scale = stageScale_ / 20.0f;
+    // LineStyle2's scaling modes: a direction whose scaling is switched off leaves the width to
+    // the other direction; with both off only the stage's own scale applies.
+    float scale;
+    if (ls.noHScaleFlag && ls.noVScaleFlag) scale = stageScale_ / 20.0f;
+    else if (ls.noHScaleFlag) scale = std::sqrt(m.c * m.c + m.d * m.d);
+    else if (ls.noVScaleFlag) scale = std::sqrt(m.a * m.a + m.b * m.b);
+    else scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
     float w = ls.width * scale;
     if (w < 1.0f) w = 1.0f;  // hairlines and thinner strokes draw one pixel wide
     st.halfWidth = w * 0.5f;
