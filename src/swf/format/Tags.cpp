@@ -495,9 +495,8 @@ bool readDefineButton(Reader& r, int version, DefineButton& out) {
         b.placeMatrix = r.readMatrix();
         if (version == 2) {
             b.colorTransform = r.readCxform(true);
-            if (flags & 0x10) {  // filter list: skip the button (read later)
-                return !out.characters.empty();
-            }
+            std::vector<uint8_t> filters;
+            if ((flags & 0x10) && !readFilterList(r, filters)) break;
             if (flags & 0x20) r.readU8();  // blend mode
         }
         if (!r.ok()) break;
