@@ -129,6 +129,45 @@ TEST(Robustness, SelfPlacingSpritesDoNotMultiplyWithoutBound) {
     EXPECT_EQ(render(*p, 100, 100).at(5, 5), kRed);
 }
 
+TEST(Robustness, ClaimedFrameCountsCostNoMemory) {
+    // Thousands of six-byte sprites each claiming 65535 frames, in a root claiming as many:
+    // frames without tags must not be stored one by one.
+    std::vector<Bytes> tags;
+    for (uint16_t id = 1; id <= 5000; ++id) tags.push_back(defineSprite(id, 65535, {}));
+    for (uint16_t d = 1; d <= 50; ++d) tags.push_back(placeObject2(Place{d, d}));
+    tags.push_back(showFrame());
+    MovieSpec spec;
+    spec.frameCount = 65535;
+    auto p = load(movie(spec, tags));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->frameCount(), 65535);
+    p->gotoFrame(65534);
+    EXPECT_EQ(p->currentFrame(), 65534);
+    p->advance();
+    EXPECT_EQ(p->currentFrame(), 0);
+}
+
+TEST(Robustness, GotosBackAndForthAreBoundedPerTick) {
+    // 2000 frames of placements; the first frame jumps to the last and the last back to the
+    // first, each replaying the whole timeline: one tick must still end soon.
+    ShapeBuilder s;
+    s.rect(0, 0, 200, 200, s.solidFill(kRedC));
+    std::vector<Bytes> tags{s.define(1, 1)};
+    const int frames = 2000;
+    for (int f = 0; f < frames; ++f) {
+        for (uint16_t d = 1; d <= 5; ++d) tags.push_back(placeObject2(Place{d, 1}));
+        if (f == 0) tags.push_back(doAction(concat({actGotoFrame(frames - 1), actPlay()})));
+        if (f == frames - 1) tags.push_back(doAction(concat({actGotoFrame(0), actPlay()})));
+        tags.push_back(showFrame());
+    }
+    MovieSpec spec;
+    spec.frameCount = frames;
+    auto p = load(movie(spec, tags));
+    ASSERT_TRUE(p);
+    for (int i = 0; i < 3; ++i) p->advance();
+    SUCCEED();
+}
+
 TEST(Robustness, OversizeBitmapsAreRefused) {
     // Declares 65535 x 65535 pixels with a tiny body: skipped, the movie still plays.
     BitWriter w;

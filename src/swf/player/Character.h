@@ -26,7 +26,8 @@ struct Frame {
 };
 
 struct TimelineDef {
-    std::vector<Frame> frames;
+    int frameCount = 1;         // as the header (or the sprite) says, at least 1
+    std::vector<Frame> frames;  // the frames that have tags; later ones are empty
     std::map<std::string, int> labels;  // lower-case label -> frame
 };
 

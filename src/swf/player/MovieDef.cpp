@@ -232,13 +232,13 @@ struct Loader {
                 break;  // unknown or not needed: skipped by its length
             }
         }
-        // The header's (or the sprite's) frame count rules; frames missing at the end are empty.
-        size_t count = static_cast<size_t>(std::max(frameCount, 1));
-        if (tl.frames.size() > count) {
-            // Tags after the last counted frame (often a trailing empty frame) are dropped.
-            tl.frames.resize(count);
-        }
-        while (tl.frames.size() < count) tl.frames.emplace_back();
+        // The header's (or the sprite's) frame count rules: tags after the last counted frame
+        // (often a trailing empty frame) are dropped; frames missing at the end are empty and
+        // take no memory.
+        tl.frameCount = std::max(frameCount, 1);
+        if (tl.frames.size() > size_t(tl.frameCount)) tl.frames.resize(size_t(tl.frameCount));
+        while (!tl.frames.empty() && tl.frames.back().tags.empty()) tl.frames.pop_back();
+        tl.frames.shrink_to_fit();
         return true;
     }
 };

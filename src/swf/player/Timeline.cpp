@@ -111,9 +111,16 @@ void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
 }
 
 void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
-    if (!def_ || frame < 0 || frame >= static_cast<int>(def_->frames.size())) return;
+    if (!def_ || frame < 0 || frame >= def_->frameCount) return;
     current_ = frame;
-    for (const ControlTag& t : def_->frames[frame].tags) {
+    if (frame >= static_cast<int>(def_->frames.size())) return;  // an empty frame
+    const auto& tags = def_->frames[frame].tags;
+    if (ctx.frameWorkLeft < tags.size() + 1) {
+        ctx.frameWorkLeft = 0;
+        return;
+    }
+    ctx.frameWorkLeft -= tags.size() + 1;
+    for (const ControlTag& t : tags) {
         switch (t.kind) {
         case ControlTag::Place:
             place(t.place, ctx);
@@ -159,12 +166,15 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
         previous.swap(list_);
         previous_ = &previous;
         current_ = -1;
-        for (int f = 0; f < frame; ++f) runFrame(f, ctx, false);
+        const int stored = static_cast<int>(def_->frames.size());
+        for (int f = 0; f < frame && f < stored; ++f) runFrame(f, ctx, false);
         runFrame(frame, ctx, true);
         previous_ = nullptr;
         return;
     }
-    for (int f = current_ + 1; f < frame; ++f) runFrame(f, ctx, false);
+    // Frames without tags are passed over at once.
+    const int stored = static_cast<int>(def_->frames.size());
+    for (int f = current_ + 1; f < frame && f < stored; ++f) runFrame(f, ctx, false);
     runFrame(frame, ctx, true);
 }
 

@@ -35,12 +35,15 @@ struct PendingActions {
 
 // Sprites placing sprites can multiply: one tick creates at most this many objects.
 constexpr size_t kMaxNewObjectsPerTick = 20000;
+// Gotos back and forth replay frames: one tick processes at most this many frames and tags.
+constexpr size_t kMaxFrameWorkPerTick = 2000000;
 
 struct PlayContext {
     const MovieDef& movie;
     Timeline* root = nullptr;
     std::vector<PendingActions> queue;
     size_t newObjectsLeft = kMaxNewObjectsPerTick;
+    size_t frameWorkLeft = kMaxFrameWorkPerTick;
 };
 
 class Timeline : public std::enable_shared_from_this<Timeline> {
@@ -48,7 +51,7 @@ public:
     Timeline(const TimelineDef* def, int nesting) : def_(def), nesting_(nesting) {}
 
     int currentFrame() const { return current_; }
-    int frameCount() const { return def_ ? static_cast<int>(def_->frames.size()) : 1; }
+    int frameCount() const { return def_ ? def_->frameCount : 1; }
     bool playing() const { return playing_; }
     void setPlaying(bool p) { playing_ = p; }
     const std::map<uint16_t, DisplayObject>& displayList() const { return list_; }
