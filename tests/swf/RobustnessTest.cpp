@@ -168,6 +168,31 @@ TEST(Robustness, GotosBackAndForthAreBoundedPerTick) {
     SUCCEED();
 }
 
+TEST(Robustness, MaskNestingIsBounded) {
+    // Full-stage masks stacked n deep over a red square: a few clip it as usual; past the bound
+    // they hide it rather than each costing a surface-sized buffer.
+    struct Case {
+        int masks;
+        uint32_t centre;
+    } cases[] = {{10, kRed}, {40, kWhite}};
+    for (const Case& c : cases) {
+        ShapeBuilder m, content;
+        m.rect(0, 0, twips(100), twips(100), m.solidFill(kBlackC));
+        content.rect(twips(40), twips(40), twips(60), twips(60), content.solidFill(kRedC));
+        std::vector<Bytes> tags{m.define(1, 1), content.define(2, 1)};
+        for (int i = 1; i <= c.masks; ++i) {
+            Place p{static_cast<uint16_t>(i), 1};
+            p.clipDepth = 1000;
+            tags.push_back(placeObject2(p));
+        }
+        tags.push_back(placeObject2(Place{500, 2}));
+        tags.push_back(showFrame());
+        auto p = load(movie(MovieSpec{}, tags));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(render(*p, 100, 100).at(50, 50), c.centre) << c.masks;
+    }
+}
+
 TEST(Robustness, OversizeBitmapsAreRefused) {
     // Declares 65535 x 65535 pixels with a tiny body: skipped, the movie still plays.
     BitWriter w;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMaxCurveSteps = 256;
 constexpr float kCurveTolerance = 2.0f;  // twips
+constexpr size_t kMaxMasks = 16;          // masks in effect at once
 
 struct PaintSink : Rasterizer::Sink {
     PaintSink(Renderer* r, const Paint* p) : renderer(r), paint(p) {}
@@ -43,6 +44,7 @@ void Renderer::begin(const RenderTarget& target, const ClipBox& clip, bool antia
 }
 
 void Renderer::emit(const Paint* paint, int y, int x0, int x1, const uint8_t* cov) {
+    if (!masks_.empty() && masks_.back().alpha.empty()) return;  // beyond the nesting bound
     if (maskDrawing_) {
         uint8_t* dst = masks_.back().alpha.data() + size_t(y) * target_.width;
         for (int x = x0; x < x1; ++x) {
@@ -213,6 +215,12 @@ void Renderer::fillRect(float x0, float y0, float x1, float y1, const Matrix& m,
 }
 
 void Renderer::beginMask() {
+    if (masks_.size() >= kMaxMasks) {
+        // Masks nested deeper than this hide what they hold instead of costing a surface each.
+        masks_.emplace_back();
+        maskDrawing_ = true;
+        return;
+    }
     Mask m;
     if (!spare_.empty()) {
         m = std::move(spare_.back());
@@ -225,7 +233,7 @@ void Renderer::beginMask() {
 
 void Renderer::endMask() {
     maskDrawing_ = false;
-    if (masks_.size() >= 2) {
+    if (masks_.size() >= 2 && !masks_.back().alpha.empty() && !masks_[masks_.size() - 2].alpha.empty()) {
         auto& top = masks_.back().alpha;
         const auto& under = masks_[masks_.size() - 2].alpha;
         for (size_t i = 0; i < top.size(); ++i) top[i] = static_cast<uint8_t>((top[i] * under[i] + 127) / 255);
@@ -234,7 +242,7 @@ void Renderer::endMask() {
 
 void Renderer::popMask() {
     if (masks_.empty()) return;
-    spare_.push_back(std::move(masks_.back()));
+    if (!masks_.back().alpha.empty() && spare_.size() < 4) spare_.push_back(std::move(masks_.back()));
     masks_.pop_back();
     maskDrawing_ = false;
 }
