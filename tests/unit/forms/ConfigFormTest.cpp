@@ -214,6 +214,24 @@ TEST_F(FormTest, LinkLabelsOpenOnlyWebAndMailAddresses) {
   }
 }
 
+TEST_F(FormTest, HostileValuesShowWithoutHarm) {
+  const std::string longText(3000, 'w');
+  load("[Set]\r\nScrName=" + longText + "\r\nAuthor=Tom && &Jerry\t\x01\r\nWebsite=http://" +
+       longText + "\r\nScrEmail=" + longText + "\r\nFlashSize=-2147483648\r\n"
+       "FlashQuality=2147483647\r\nFlashColor=-1\r\nFlashDownloadTime=-7\r\n");
+  auto f = dialog();
+  EXPECT_EQ(100u, f->WebsiteLabel.caption().size());
+  EXPECT_EQ(-1, f->FlashSizeCb.itemIndex());
+  EXPECT_EQ(-1, f->FlashQualityCb.itemIndex());
+  EXPECT_EQ(0xFFFFFFu, f->FlashColorCb.value());  // shown as the white it is
+  EXPECT_EQ("1", f->FlashDownloadTimeSpin.text());
+  UpdateWindow(f->handle());
+  opened.clear();
+  f->AuthorLabel.onClick(f->AuthorLabel);
+  ASSERT_EQ(1u, opened.size());
+  EXPECT_EQ(0u, opened[0].find("mailto:"));
+}
+
 TEST_F(FormTest, DownloadTimeControlsShowForWebMovies) {
   load("[Set]\r\n");
   for (bool web : {false, true}) {
