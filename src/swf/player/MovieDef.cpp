@@ -31,6 +31,19 @@ struct Loader {
 
     void define(uint16_t id, std::unique_ptr<Character> c) { def.dictionary[id] = std::move(c); }
 
+    // Shapes, glyphs and morphs draw on one budget of records, so that a small compressed
+    // file can't unfold into unbounded geometry.
+    size_t recordsLeft = kMaxRecordsPerMovie;
+    bool spend(size_t records) {
+        if (records > recordsLeft) {
+            recordsLeft = 0;
+            note("the movie's shapes exceed what the engine draws; the rest are skipped");
+            return false;
+        }
+        recordsLeft -= records;
+        return true;
+    }
+
     void defineBitmap(const Tag& t) {
         Reader r = bodyOf(t);
         uint16_t id = r.readU16();
@@ -126,10 +139,12 @@ struct Loader {
             case kTagDefineShape4: {
                 int v = t.code == kTagDefineShape ? 1 : t.code == kTagDefineShape2 ? 2 : t.code == kTagDefineShape3 ? 3 : 4;
                 DefineShape s;
+                if (recordsLeft == 0) break;
                 if (!readDefineShape(r, v, s)) {
                     note("shape could not be read");
                     break;
                 }
+                if (!spend(s.shapes.records.size())) break;
                 auto c = std::make_unique<Character>();
                 c->kind = Character::Shape;
                 c->shape = buildGeometry(s.shapes.fillStyles, s.shapes.lineStyles, s.shapes.records);
@@ -141,10 +156,12 @@ struct Loader {
             case kTagDefineMorphShape2: {
                 auto c = std::make_unique<Character>();
                 c->kind = Character::MorphShape;
+                if (recordsLeft == 0) break;
                 if (!readDefineMorphShape(r, t.code == kTagDefineMorphShape ? 1 : 2, c->morph)) {
                     note("morph shape could not be read");
                     break;
                 }
+                if (!spend(c->morph.startEdges.records.size() + c->morph.endEdges.records.size())) break;
                 uint16_t id = c->morph.characterId;
                 define(id, std::move(c));
                 break;
@@ -163,10 +180,14 @@ struct Loader {
                 auto c = std::make_unique<Character>();
                 c->kind = Character::Font;
                 int v = t.code == kTagDefineFont ? 1 : t.code == kTagDefineFont2 ? 2 : 3;
+                if (recordsLeft == 0) break;
                 if (!readDefineFont(r, v, c->font)) {
                     note("font could not be read");
                     break;
                 }
+                size_t glyphRecords = 0;
+                for (const Shape& g : c->font.glyphShapeTable) glyphRecords += g.records.size() + 1;
+                if (!spend(glyphRecords)) break;
                 std::vector<FillStyle> fills(1);
                 for (const Shape& g : c->font.glyphShapeTable) c->glyphs.push_back(buildGeometry(fills, {}, g.records));
                 uint16_t id = c->font.fontId;
