@@ -34,6 +34,7 @@ struct Loader {
     // Shapes, glyphs and morphs draw on one budget of records, so that a small compressed
     // file can't unfold into unbounded geometry.
     size_t recordsLeft = kMaxRecordsPerMovie;
+    size_t bitmapPixelsLeft = kMaxMoviePixels;
     bool spend(size_t records) {
         if (records > recordsLeft) {
             recordsLeft = 0;
@@ -80,6 +81,12 @@ struct Loader {
             note("bitmap " + std::to_string(id) + ": " + err);
             return;
         }
+        const size_t pixels = c->bitmap.pixels.size();
+        if (pixels > bitmapPixelsLeft) {
+            note("bitmap " + std::to_string(id) + ": the movie's bitmaps exceed what the engine keeps");
+            return;
+        }
+        bitmapPixelsLeft -= pixels;
         define(id, std::move(c));
     }
 
