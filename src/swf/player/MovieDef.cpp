@@ -46,6 +46,7 @@ struct Loader {
     }
 
     void defineBitmap(const Tag& t) {
+        if (bitmapPixelsLeft == 0) return;
         Reader r = bodyOf(t);
         uint16_t id = r.readU16();
         if (!r.ok()) return;
@@ -84,6 +85,7 @@ struct Loader {
         const size_t pixels = c->bitmap.pixels.size();
         if (pixels > bitmapPixelsLeft) {
             note("bitmap " + std::to_string(id) + ": the movie's bitmaps exceed what the engine keeps");
+            bitmapPixelsLeft = 0;  // and no more are decoded
             return;
         }
         bitmapPixelsLeft -= pixels;
