@@ -11,6 +11,7 @@ namespace swf {
 namespace {
 
 constexpr size_t kMaxFrames = 1u << 20;
+constexpr size_t kMaxControlTags = 1u << 20;  // placements, removals and actions of all timelines
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -35,6 +36,12 @@ struct Loader {
     // file can't unfold into unbounded geometry.
     size_t recordsLeft = kMaxRecordsPerMovie;
     size_t bitmapPixelsLeft = kMaxMoviePixels;
+    size_t controlTagsLeft = kMaxControlTags;
+    bool takeControlTag() {
+        if (controlTagsLeft == 0) return false;
+        if (--controlTagsLeft == 0) note("the movie's timelines exceed what the engine keeps; later tags are skipped");
+        return true;
+    }
     bool spend(size_t records) {
         if (records > recordsLeft) {
             recordsLeft = 0;
@@ -111,14 +118,15 @@ struct Loader {
                 ControlTag c;
                 c.kind = ControlTag::Place;
                 int v = t.code == kTagPlaceObject ? 1 : t.code == kTagPlaceObject2 ? 2 : 3;
-                if (readPlaceObject(r, v, swfVersion, c.place)) frame.tags.push_back(std::move(c));
+                if (readPlaceObject(r, v, swfVersion, c.place) && takeControlTag()) frame.tags.push_back(std::move(c));
                 break;
             }
             case kTagRemoveObject:
             case kTagRemoveObject2: {
                 ControlTag c;
                 c.kind = ControlTag::Remove;
-                if (readRemoveObject(r, t.code == kTagRemoveObject ? 1 : 2, c.remove)) frame.tags.push_back(c);
+                if (readRemoveObject(r, t.code == kTagRemoveObject ? 1 : 2, c.remove) && takeControlTag())
+                    frame.tags.push_back(c);
                 break;
             }
             case kTagDoAction: {
@@ -126,7 +134,7 @@ struct Loader {
                 c.kind = ControlTag::DoAction;
                 c.actionOffset = t.offset;
                 c.actionLength = t.length;
-                frame.tags.push_back(c);
+                if (takeControlTag()) frame.tags.push_back(c);
                 break;
             }
             case kTagSetBackgroundColor: {
