@@ -10,7 +10,7 @@ namespace swf {
 
 namespace {
 
-constexpr size_t kMaxFrames = 1u << 20;
+constexpr size_t kMaxFrames = 1u << 20;  // frames of all timelines
 constexpr size_t kMaxControlTags = 1u << 20;  // placements, removals and actions of all timelines
 
 std::string lower(std::string s) {
@@ -37,6 +37,7 @@ struct Loader {
     size_t recordsLeft = kMaxRecordsPerMovie;
     size_t bitmapPixelsLeft = kMaxMoviePixels;
     size_t controlTagsLeft = kMaxControlTags;
+    size_t framesLeft = kMaxFrames;
     bool takeControlTag() {
         if (controlTagsLeft == 0) return false;
         if (--controlTagsLeft == 0) note("the movie's timelines exceed what the engine keeps; later tags are skipped");
@@ -106,10 +107,11 @@ struct Loader {
             Frame& frame = tl.frames.back();
             switch (t.code) {
             case kTagShowFrame:
-                if (tl.frames.size() >= kMaxFrames) {
+                if (framesLeft == 0) {
                     error = "too many frames";
                     return false;
                 }
+                --framesLeft;
                 tl.frames.emplace_back();
                 break;
             case kTagPlaceObject:
