@@ -84,9 +84,10 @@ struct ActionCase {
 TEST(Timeline, FrameActionsMoveTheRoot) {
     const ActionCase cases[] = {
         {"stop in the second frame holds it", {{}, actStop()}, 5, 1, false},
-        {"goto frame jumps and stops", {actGotoFrame(2)}, 0, 2, false},
-        {"goto label finds the label in any case", {concat({actGotoLabel("SECOND")})}, 0, 1, false},
-        {"unknown label leaves the frame", {concat({actGotoLabel("nowhere")})}, 0, 0, false},
+        {"goto frame and stop", {concat({actGotoFrame(2), actStop()})}, 0, 2, false},
+        {"goto frame alone keeps playing", {actGotoFrame(2)}, 0, 2, true},
+        {"goto label finds the label in any case", {concat({actGotoLabel("SECOND"), actStop()})}, 0, 1, false},
+        {"unknown label leaves the frame", {concat({actGotoLabel("nowhere"), actStop()})}, 0, 0, false},
         {"goto frame 2 with a number, playing", {concat({actPushNumber(3), actGotoFrame2(true)})}, 0, 2, true},
         {"goto frame 2 with a label, stopped", {concat({actPushString("second"), actGotoFrame2(false)})}, 0, 1, false},
         {"next frame", {concat({actNextFrame(), actStop()})}, 0, 1, false},
@@ -159,9 +160,9 @@ TEST(Timeline, ActionsInsideASpriteMoveTheSprite) {
     tags2.push_back(showFrame());
     auto q = load(movie(small(1), tags2));
     EXPECT_EQ(colourAfter(*q), kBlue);
+    EXPECT_FALSE(q->isPlaying());      // the Stop went to the root again
     q->advance();
-    EXPECT_EQ(colourAfter(*q), kBlue);  // GotoFrame stopped the sprite
-    EXPECT_FALSE(q->isPlaying());
+    EXPECT_EQ(colourAfter(*q), kRed);  // the sprite plays on from its third frame
 }
 
 TEST(Timeline, SpritesPlacedBeforeALoopKeepPlaying) {

@@ -249,10 +249,7 @@ void runActionBlock(PlayContext& ctx, Timeline* self, Timeline* root, uint32_t o
             break;
         case 0x81: {  // GotoFrame
             uint16_t f = a.readU16();
-            if (a.ok() && target) {
-                target->gotoFrame(f, ctx);
-                target->setPlaying(false);
-            }
+            if (a.ok() && target) target->gotoFrame(f, ctx);  // playing or not stays as it is
             break;
         }
         case 0x8B: {  // SetTarget
@@ -265,7 +262,6 @@ void runActionBlock(PlayContext& ctx, Timeline* self, Timeline* root, uint32_t o
             if (target) {
                 int f = target->findLabel(label);
                 if (f >= 0) target->gotoFrame(f, ctx);
-                target->setPlaying(false);
             }
             break;
         }
