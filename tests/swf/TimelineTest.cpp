@@ -90,8 +90,8 @@ TEST(Timeline, FrameActionsMoveTheRoot) {
         {"unknown label leaves the frame", {concat({actGotoLabel("nowhere"), actStop()})}, 0, 0, false},
         {"goto frame 2 with a number, playing", {concat({actPushNumber(3), actGotoFrame2(true)})}, 0, 2, true},
         {"goto frame 2 with a label, stopped", {concat({actPushString("second"), actGotoFrame2(false)})}, 0, 1, false},
-        {"next frame", {concat({actNextFrame(), actStop()})}, 0, 1, false},
-        {"prev frame from the third", {{}, {}, concat({actPrevFrame(), actStop()})}, 2, 1, false},
+        {"next frame goes on one and stops", {actNextFrame()}, 3, 1, false},
+        {"prev frame from the third goes back one and stops", {{}, {}, actPrevFrame()}, 4, 1, false},
         {"stop then play keeps playing", {concat({actStop(), actPlay()})}, 1, 1, true},
         {"unknown actions are skipped", {concat({Bytes{0x0a, 0x0b, 0x0c}, Bytes{0x88, 0x03, 0x00, 1, 2, 3}, actStop()})}, 3, 0, false},
     };

@@ -232,11 +232,17 @@ void runActionBlock(PlayContext& ctx, Timeline* self, Timeline* root, uint32_t o
         Reader a = r.sub(len);
         if (!r.ok()) break;
         switch (code) {
-        case 0x04:  // NextFrame
-            if (target) target->gotoFrame(target->currentFrame() + 1, ctx);
+        case 0x04:  // NextFrame: go on one frame and stop there
+            if (target) {
+                target->gotoFrame(target->currentFrame() + 1, ctx);
+                target->setPlaying(false);
+            }
             break;
-        case 0x05:  // PrevFrame
-            if (target) target->gotoFrame(target->currentFrame() - 1, ctx);
+        case 0x05:  // PrevFrame: go back one frame and stop there
+            if (target) {
+                target->gotoFrame(target->currentFrame() - 1, ctx);
+                target->setPlaying(false);
+            }
             break;
         case 0x06:  // Play
             if (target) target->setPlaying(true);
