@@ -191,6 +191,7 @@ void Renderer::drawShape(const ShapeGeometry& shape, const Matrix& toDevice, con
         for (const FillPath& f : layer.fills) {
             if (f.edges.empty()) continue;
             auto paint = makePaint(f.style, toDevice, cx, colorOverride);
+            if (!paint && maskDrawing_) paint = std::make_unique<SolidPaint>(0xff000000u);  // a mask needs only the outline
             if (!paint) continue;
             addEdges(f.edges, toDevice);
             fillPath(rule, *paint);
