@@ -59,3 +59,57 @@ finish() {
   if [ "$FS_FAILURES" -gt 0 ]; then echo "$FS_FAILURES check(s) failed"; exit 1; fi
   echo "all checks passed"
 }
+
+# ---- the running saver ------------------------------------------------------------------------
+
+# start_saver SCR ARGS...: starts the saver in the background; SAVER_PID is its process.
+start_saver() {
+  local scr=$1; shift
+  "$WINE" "$(winpath "$scr")" "$@" &
+  SAVER_PID=$!
+}
+saver_alive() { kill -0 "$SAVER_PID" 2>/dev/null; }
+saver_gone() { ! saver_alive; }
+
+# wait_saver_exit SECONDS: waits for the saver to end and prints its exit code, or "running" (and
+# stops it) when it has not ended in time.
+wait_saver_exit() {
+  if wait_until "$1" saver_gone; then
+    local rc=0
+    wait "$SAVER_PID" || rc=$?
+    echo "$rc"
+  else
+    kill "$SAVER_PID" 2>/dev/null || true
+    wait "$SAVER_PID" 2>/dev/null || true
+    echo "running"
+  fi
+}
+
+# stop_saver: ends a saver a test no longer needs (all of this prefix's Windows programs).
+stop_saver() {
+  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  wait "$SAVER_PID" 2>/dev/null || true
+}
+
+# window_visible TITLE: a visible window with exactly this title exists.
+window_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# pixel PNG X Y: the colour of one pixel, as "R,G,B".
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# screen_pixel X Y: the colour of one pixel of the screen now.
+screen_pixel() {
+  local tmp="$FS_ARTIFACTS/.probe.png"
+  import -window root "$tmp" 2>/dev/null && pixel "$tmp" "$1" "$2"
+}
+
+# screen_is X Y R,G,B: the screen shows that colour at (X, Y) now.
+screen_is() { [ "$(screen_pixel "$1" "$2")" = "$3" ]; }
+
+# Milliseconds since the epoch.
+now_ms() { date +%s%3N; }
+
+# pixel_dump PNG: the raw pixels, for comparing two pictures.
+pixel_dump() { convert "$1" rgb:-; }
