@@ -306,6 +306,29 @@ TEST(Bitmap, RepeatingFillTilesAndClippedFillExtendsTheEdge) {
     }
 }
 
+TEST(Bitmap, RepeatingFillWrapsBothWaysAndAtAnyStep) {
+    // A 2x1 bitmap, red then blue, 10 px per texel, shifted left by 15 px: the stage starts in
+    // the second texel of a tile. Drawn at 0.5 px per texel, every pixel steps a whole tile, so
+    // all pixels show the texel the first one does.
+    std::vector<uint32_t> px = {0xffff0000u, 0xff0000ffu};
+    struct Case {
+        const char* name;
+        Matrix m;
+        uint32_t at[4];  // pixels 0, 5, 10, 25
+    } cases[] = {{"negative offset", Matrix{200, 0, 0, 200, float(twips(-15)), 0}, {kBlue, kRed, kRed, kRed}},
+                 {"steps of whole tiles", Matrix{10, 0, 0, 10, 5, 0}, {kRed, kRed, kRed, kRed}},
+                 {"whole tiles from the second texel", Matrix{10, 0, 0, 10, -5, 0}, {kBlue, kBlue, kBlue, kBlue}}};
+    for (const Case& c : cases) {
+        ShapeBuilder s;
+        s.rect(0, 0, twips(40), twips(10), s.bitmapFill(0x42, 5, c.m));
+        auto p = load(movie(MovieSpec{}, {losslessBitmap(5, 2, 1, px, false), s.define(1, 3), placeObject2(Place{1, 1}),
+                                          showFrame()}));
+        Image img = render(*p, 100, 100);
+        const int xs[4] = {0, 5, 10, 25};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(img.at(xs[i], 5), c.at[i]) << c.name << " x=" << xs[i];
+    }
+}
+
 TEST(Bitmap, SmoothingBlendsNeighboursOnlyWhenAllowed) {
     std::vector<uint32_t> px = {0xff000000u, 0xffffffffu};
     struct Case {

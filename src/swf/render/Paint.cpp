@@ -183,15 +183,91 @@ uint32_t BitmapPaint::sample(float u, float v) const {
     return out;
 }
 
+namespace {
+
+// a + (b - a) * w / 256 on each channel, w in 0..256.
+inline uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t iw = 256 - w;
+    uint32_t rb = (((a & 0x00ff00ffu) * iw + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+    uint32_t ag = (((a >> 8) & 0x00ff00ffu) * iw + ((b >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u;
+    return rb | ag;
+}
+
+inline int clampIndex(int64_t i, int n) { return static_cast<int>(i < 0 ? 0 : i >= n ? n - 1 : i); }
+
+}  // namespace
+
 void BitmapPaint::fill(uint32_t* row, int y, int x0, int x1, const uint8_t* cov) const {
-    if (bitmap_.width <= 0 || bitmap_.height <= 0) return;
+    const int w = bitmap_.width, h = bitmap_.height;
+    if (w <= 0 || h <= 0) return;
     const float fy = y + 0.5f;
-    float u = inv_.a * (x0 + 0.5f) + inv_.c * fy + inv_.tx;
-    float v = inv_.b * (x0 + 0.5f) + inv_.d * fy + inv_.ty;
-    for (int x = x0; x < x1; ++x, u += inv_.a, v += inv_.b) {
-        uint32_t k = *cov++;
+    double u = inv_.a * (x0 + 0.5) + inv_.c * fy + inv_.tx;
+    double v = inv_.b * (x0 + 0.5) + inv_.d * fy + inv_.ty;
+    if (smooth_) {
+        u -= 0.5;
+        v -= 0.5;
+    }
+    const double span = double(x1 - x0);
+    const double uEnd = u + inv_.a * span, vEnd = v + inv_.b * span;
+    const double lim = 1e9;
+    if (!(std::fabs(u) < lim && std::fabs(v) < lim && std::fabs(uEnd) < lim && std::fabs(vEnd) < lim)) {
+        // Coordinates beyond fixed point: sample each pixel the slow way.
+        float fu = static_cast<float>(u + (smooth_ ? 0.5 : 0)), fv = static_cast<float>(v + (smooth_ ? 0.5 : 0));
+        for (int x = x0; x < x1; ++x, fu += inv_.a, fv += inv_.b) {
+            uint32_t k = *cov++;
+            if (k == 0) continue;
+            uint32_t p = sample(fu, fv);
+            if (!identity_) p = premultiply(applyCxform(cx_, unpremultiply(p)));
+            row[x] = blendCoverage(row[x], p, k);
+        }
+        return;
+    }
+    // 16.16 fixed point along the row.
+    int64_t fu = static_cast<int64_t>(std::floor(u * 65536.0)), fv = static_cast<int64_t>(std::floor(v * 65536.0));
+    int64_t du = static_cast<int64_t>(std::llround(inv_.a * 65536.0)), dv = static_cast<int64_t>(std::llround(inv_.b * 65536.0));
+    // Repeating: keep the coordinates inside one tile, stepping by less than a tile.
+    const int64_t tileW = int64_t(w) << 16, tileH = int64_t(h) << 16;
+    if (repeat_) {
+        fu = (fu % tileW + tileW) % tileW;
+        fv = (fv % tileH + tileH) % tileH;
+        du = (du % tileW + tileW) % tileW;
+        dv = (dv % tileH + tileH) % tileH;
+    }
+    const uint32_t* px = bitmap_.pixels.data();
+    for (int x = x0; x < x1; ++x) {
+        const uint32_t k = *cov++;
+        const int64_t iu = fu >> 16, iv = fv >> 16;
+        const int64_t su = fu, sv = fv;
+        fu += du;
+        fv += dv;
+        if (repeat_) {
+            if (fu >= tileW) fu -= tileW;
+            if (fv >= tileH) fv -= tileH;
+        }
         if (k == 0) continue;
-        uint32_t p = sample(u, v);
+        uint32_t p;
+        if (!smooth_) {
+            const int tx = repeat_ ? static_cast<int>(iu) : clampIndex(iu, w);
+            const int ty = repeat_ ? static_cast<int>(iv) : clampIndex(iv, h);
+            p = px[size_t(ty) * w + tx];
+        } else {
+            int tx0, tx1, ty0, ty1;
+            if (repeat_) {
+                tx0 = static_cast<int>(iu);
+                ty0 = static_cast<int>(iv);
+                tx1 = tx0 + 1 == w ? 0 : tx0 + 1;
+                ty1 = ty0 + 1 == h ? 0 : ty0 + 1;
+            } else {
+                tx0 = clampIndex(iu, w);
+                tx1 = clampIndex(iu + 1, w);
+                ty0 = clampIndex(iv, h);
+                ty1 = clampIndex(iv + 1, h);
+            }
+            const uint32_t wu = static_cast<uint32_t>((su >> 8) & 0xff), wv = static_cast<uint32_t>((sv >> 8) & 0xff);
+            const uint32_t* r0 = px + size_t(ty0) * w;
+            const uint32_t* r1 = px + size_t(ty1) * w;
+            p = lerpPixel(lerpPixel(r0[tx0], r0[tx1], wu), lerpPixel(r1[tx0], r1[tx1], wu), wv);
+        }
         if (!identity_) p = premultiply(applyCxform(cx_, unpremultiply(p)));
         row[x] = blendCoverage(row[x], p, k);
     }
