@@ -50,21 +50,21 @@ Control* controlFromHandle(HWND hwnd) {
   return it == controlMap().end() ? nullptr : it->second;
 }
 
-HFONT fontHandle(const FontSpec& spec) {
+HFONT fontHandle(const FontSpec& wanted) {
   static std::map<std::tuple<std::string, int, bool, bool, int>, HFONT> cache;
-  auto key = std::make_tuple(spec.face, spec.height, spec.bold, spec.underline, int{spec.charset});
+  auto key = std::make_tuple(wanted.face, wanted.height, wanted.bold, wanted.underline, int{wanted.charset});
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  HFONT font = CreateFontA(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE,
-                           spec.underline, FALSE, spec.charset, OUT_DEFAULT_PRECIS,
+  HFONT font = CreateFontA(wanted.height, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                           wanted.underline, FALSE, wanted.charset, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           spec.face.c_str());
+                           wanted.face.c_str());
   cache[key] = font;
   return font;
 }
 
-COLORREF textColor(const FontSpec& spec) {
-  return spec.color == CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : spec.color;
+COLORREF textColor(const FontSpec& wanted) {
+  return wanted.color == CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : wanted.color;
 }
 
 // ---- Control ------------------------------------------------------------------------------
@@ -502,8 +502,8 @@ const FontSpec& Label::effectiveFont() const {
   return parent_->font;
 }
 
-void Label::setFont(const FontSpec& spec) {
-  font = spec;
+void Label::setFont(const FontSpec& wanted) {
+  font = wanted;
   ownFont = true;
   adjustSize();
   invalidate();

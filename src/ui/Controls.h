@@ -30,8 +30,8 @@ struct FontSpec {
   BYTE charset = DEFAULT_CHARSET;
   COLORREF color = CLR_INVALID;  // CLR_INVALID: the system window-text colour
 };
-HFONT fontHandle(const FontSpec& spec);
-COLORREF textColor(const FontSpec& spec);
+HFONT fontHandle(const FontSpec& wanted);
+COLORREF textColor(const FontSpec& wanted);
 
 class Container;
 
@@ -225,7 +225,7 @@ class Label : public Control {
   UINT alignment = DT_LEFT;  // DT_LEFT, DT_CENTER, DT_RIGHT
   const std::string& caption() const { return caption_; }
   void setCaption(const std::string& text);
-  void setFont(const FontSpec& spec);
+  void setFont(const FontSpec& wanted);
   void adjustSize();
   void paint(HDC dc) override;
 
