@@ -6,10 +6,6 @@
 #include "host/HostServices.h"
 #include "ui/Application.h"
 
-#ifndef FLASHSAVER_FLASH_DOWNLOAD_PAGE
-#define FLASHSAVER_FLASH_DOWNLOAD_PAGE "https://flashsaver.example/flash-player"
-#endif
-
 namespace fs {
 
 const char kFlashDownloadPage[] = FLASHSAVER_FLASH_DOWNLOAD_PAGE;

@@ -4,8 +4,8 @@
 
 namespace fs {
 
-const char kMakerWebsite[] = "http://www.marovi-soft.example";
-const char kMakerDomain[] = "www.marovi-soft.example";
+const char kMakerWebsite[] = FLASHSAVER_MAKER_WEBSITE;
+const char kMakerDomain[] = FLASHSAVER_MAKER_DOMAIN;
 
 namespace {
 
