@@ -98,6 +98,24 @@ void GradientPaint::fill(uint32_t* row, int y, int x0, int x1, const uint8_t* co
     float gx = inv_.a * (x0 + 0.5f) + inv_.c * fy + inv_.tx;
     float gy = inv_.b * (x0 + 0.5f) + inv_.d * fy + inv_.ty;
     const float sx = inv_.a, sy = inv_.b;
+    if (type_ == kFillLinearGradient && spread_ == SpreadMode::Pad) {
+        // The table index is linear along the row: step it in 16.16 fixed point.
+        const double scale = 256.0 / 32768.0 * (kGradientSteps - 1) / 255.0;
+        const double g0 = ((gx + 16384.0) * 256.0 / 32768.0 - 0.5) * (kGradientSteps - 1) / 255.0;
+        const double gEnd = g0 + double(sx) * scale * (x1 - x0);
+        if (std::fabs(g0) < 1e7 && std::fabs(gEnd) < 1e7) {
+            int64_t g = static_cast<int64_t>(g0 * 65536.0 + 32768.0);
+            const int64_t dg = static_cast<int64_t>(double(sx) * scale * 65536.0);
+            for (int x = x0; x < x1; ++x, g += dg) {
+                uint32_t k = *cov++;
+                if (k == 0) continue;
+                int64_t idx = g >> 16;
+                idx = idx < 0 ? 0 : idx > kGradientSteps - 1 ? kGradientSteps - 1 : idx;
+                row[x] = blendCoverage(row[x], lut_[idx], k);
+            }
+            return;
+        }
+    }
     for (int x = x0; x < x1; ++x, gx += sx, gy += sy) {
         uint32_t k = *cov++;
         if (k == 0) continue;
@@ -140,6 +158,21 @@ void GradientPaint::fill(uint32_t* row, int y, int x0, int x1, const uint8_t* co
         int idx = static_cast<int>(pos * ((kGradientSteps - 1) / 255.0f) + 0.5f);
         row[x] = blendCoverage(row[x], lut_[idx], k);
     }
+}
+
+void GradientPaint::fillRun(uint32_t* row, int y, int x0, int x1, uint8_t cov) const {
+    // A vertical linear gradient is one colour along a row.
+    if (type_ == kFillLinearGradient && spread_ == SpreadMode::Pad && inv_.a == 0 && cov == 255) {
+        const float gx = inv_.c * (y + 0.5f) + inv_.tx;
+        double pos = (gx + 16384.0) * 256.0 / 32768.0 - 0.5;
+        pos = pos < 0 ? 0 : pos > 255 ? 255 : pos;
+        const uint32_t c = lut_[static_cast<int>(pos * ((kGradientSteps - 1) / 255.0) + 0.5)];
+        if ((c >> 24) == 255) {
+            std::fill(row + x0, row + x1, c);
+            return;
+        }
+    }
+    Paint::fillRun(row, y, x0, x1, cov);
 }
 
 BitmapPaint::BitmapPaint(const Bitmap& bitmap, const Matrix& toBitmap, bool repeat, bool smooth,

@@ -35,6 +35,7 @@ public:
     // toGradient maps device pixels to the gradient square (-16384..16384 twips).
     GradientPaint(const FillStyle& style, const ColorTransform& cx, const Matrix& toGradient);
     void fill(uint32_t* row, int y, int x0, int x1, const uint8_t* cov) const override;
+    void fillRun(uint32_t* row, int y, int x0, int x1, uint8_t cov) const override;
 
 private:
     uint32_t lut_[kGradientSteps];

@@ -12,6 +12,7 @@ void Rasterizer::clear() {
         if (a < b) std::fill(cells_.begin() + size_t(y) * stride_ + a, cells_.begin() + size_t(y) * stride_ + b, 0.0f);
         rowMin_[y] = stride_;
         rowMax_[y] = -1;
+        std::memset(blocks_.data() + size_t(y) * blocksPerRow_, 0, size_t(blocksPerRow_));
     }
     minRow_ = height_;
     maxRow_ = -1;
@@ -28,6 +29,8 @@ void Rasterizer::reset(const ClipBox& clip, bool antialias) {
     if (cells_.size() < cells) cells_.assign(cells, 0.0f);
     rowMin_.assign(height_, stride_);
     rowMax_.assign(height_, -1);
+    blocksPerRow_ = (stride_ >> kBlockShift) + 1;
+    blocks_.assign(size_t(blocksPerRow_) * height_, 0);
     if (coverage_.size() < size_t(stride_)) coverage_.resize(stride_);
     minRow_ = height_;
     maxRow_ = -1;
@@ -191,6 +194,7 @@ void Rasterizer::sweep(FillRule rule, Sink& sink) {
         rowMin_[y] = stride_;
         rowMax_[y] = -1;
         float* row = cells_.data() + size_t(y) * stride_;
+        uint8_t* blocks = blocks_.data() + size_t(y) * blocksPerRow_;
         const int end = std::min(b, width_);
         const int dy = y + clip_.y0, dx = clip_.x0;
         // Closed paths sum to zero by the row's last touched cell; an open one fills on to the
@@ -203,7 +207,15 @@ void Rasterizer::sweep(FillRule rule, Sink& sink) {
             row[x] = 0;
             const uint8_t c = coverageOf(acc, rule);
             int x2 = x + 1;
-            while (x2 < end && row[x2] == 0) ++x2;
+            while (x2 < end) {
+                if (!blocks[x2 >> kBlockShift]) {
+                    x2 = ((x2 >> kBlockShift) + 1) << kBlockShift;
+                    continue;
+                }
+                if (row[x2] != 0) break;
+                ++x2;
+            }
+            if (x2 > end) x2 = end;
             if (x2 - x >= kMinRun) {
                 if (x > pending) sink.span(dy, pending + dx, x + dx, cov);
                 if (c) sink.run(dy, x + dx, x2 + dx, c);
@@ -218,6 +230,7 @@ void Rasterizer::sweep(FillRule rule, Sink& sink) {
             acc += row[x];
             row[x] = 0;
         }
+        std::memset(blocks, 0, size_t(blocksPerRow_));
         if (end < width_ && std::fabs(acc) > 0.002f) {
             const uint8_t c = coverageOf(acc, rule);
             if (c) sink.run(dy, end + dx, width_ + dx, c);

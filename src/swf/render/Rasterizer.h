@@ -2,6 +2,7 @@
 // integrates each row into coverage and hands the row to a span callback. Anti-aliased (exact
 // area) or aliased (pixel centres), non-zero or even-odd.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,13 +40,20 @@ private:
         if (x1 > rowMax_[row]) rowMax_[row] = x1;
         if (row < minRow_) minRow_ = row;
         if (row > maxRow_) maxRow_ = row;
+        uint8_t* blocks = blocks_.data() + size_t(row) * blocksPerRow_;
+        for (int b = x0 >> kBlockShift, e = (x1 - 1) >> kBlockShift; b <= e; ++b) blocks[b] = 1;
     }
+    // Cells are marked in blocks so that a sweep passes over the untouched inside of a shape
+    // without reading it.
+    static constexpr int kBlockShift = 6;
 
     ClipBox clip_;
     bool antialias_ = true;
     int width_ = 0, height_ = 0, stride_ = 0;  // of the clip box; stride has two spare cells
     std::vector<float> cells_;
     std::vector<int> rowMin_, rowMax_;
+    std::vector<uint8_t> blocks_;
+    int blocksPerRow_ = 0;
     std::vector<uint8_t> coverage_;
     int minRow_ = 0, maxRow_ = -1;
 };
