@@ -61,6 +61,36 @@ TEST(Characters, EditTextDrawsWithItsEmbeddedFont) {
     }
 }
 
+TEST(Characters, DefineFontInfoGivesAFirstVersionFontItsCodes) {
+    // DefineFont (1) carries outlines only; DefineFontInfo maps its glyph to 'A' so that edit
+    // text can find it. Without the info the text has no glyph to draw.
+    for (bool withInfo : {false, true}) {
+        ShapeBuilder g;
+        g.rect(0, -1024, 1024, 0, 1);
+        BitWriter f;
+        f.u16(1);
+        f.u16(2);
+        f.bytes(g.glyph());
+        BitWriter info;
+        info.u16(1);
+        info.u8(4);
+        for (char c : std::string("Test")) info.u8(static_cast<uint8_t>(c));
+        info.u8(0);  // narrow codes
+        info.u8('A');
+        std::vector<Bytes> tags{background(kWhiteC), tag(10, f.data())};
+        if (withInfo) tags.push_back(tag(13, info.data()));
+        tags.push_back(defineEditText(2, 1, "A", false));
+        tags.push_back(placeObject2(Place{1, 2}));
+        tags.push_back(showFrame());
+        auto p = load(movie(MovieSpec{}, tags));
+        ASSERT_TRUE(p);
+        // Without layout the ascent is estimated, so only the glyph's presence is exact.
+        const long green = render(*p, 100, 100).count(kGreen);
+        if (withInfo) EXPECT_GT(green, 300) << withInfo;
+        else EXPECT_EQ(green, 0) << withInfo;
+    }
+}
+
 TEST(Characters, EditTextBorderAndUnknownCharacters) {
     auto p = load(movie(MovieSpec{}, {background(kWhiteC), defineFont(1, 2), defineEditText(2, 1, "<b>A</b>?", true),
                                       placeObject2(Place{1, 2}), showFrame()}));

@@ -39,6 +39,7 @@ enum TagCode : uint16_t {
     kTagDefineMorphShape = 46,
     kTagDefineFont2 = 48,
     kTagDoInitAction = 59,
+    kTagDefineFontInfo2 = 62,
     kTagFileAttributes = 69,
     kTagPlaceObject3 = 70,
     kTagDefineFontAlignZones = 73,

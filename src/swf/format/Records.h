@@ -186,6 +186,14 @@ struct DefineFont {
     int16_t ascent = 0, descent = 0, leading = 0;
 };
 
+// DefineFontInfo and DefineFontInfo2: the name and character codes of a DefineFont's glyphs.
+struct DefineFontInfo {
+    uint16_t fontId = 0;
+    std::string fontName;
+    bool fontFlagsBold = false, fontFlagsItalic = false;
+    std::vector<uint16_t> codeTable;
+};
+
 struct ButtonRecord {
     bool stateHitTest = false, stateDown = false, stateOver = false, stateUp = false;
     uint16_t characterId = 0;

@@ -476,6 +476,23 @@ bool readDefineFont(Reader& r, int version, DefineFont& out) {
     return true;
 }
 
+bool readDefineFontInfo(Reader& r, int version, size_t glyphCount, DefineFontInfo& out) {
+    out.fontId = r.readU16();
+    size_t nameLen = r.readU8();
+    if (nameLen > r.remaining()) return false;
+    out.fontName.assign(reinterpret_cast<const char*>(r.here()), nameLen);
+    r.skip(nameLen);
+    uint8_t flags = r.readU8();
+    out.fontFlagsItalic = flags & 0x04;
+    out.fontFlagsBold = flags & 0x02;
+    const bool wideCodes = flags & 0x01;
+    if (version == 2) r.readU8();  // language code
+    if (glyphCount > r.remaining()) glyphCount = r.remaining() / (wideCodes ? 2 : 1);
+    out.codeTable.resize(glyphCount);
+    for (auto& c : out.codeTable) c = wideCodes ? r.readU16() : r.readU8();
+    return r.ok();
+}
+
 bool readDefineButton(Reader& r, int version, DefineButton& out) {
     out.buttonId = r.readU16();
     if (version == 2) {

@@ -12,6 +12,8 @@ bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out);
 bool readRemoveObject(Reader& r, int version, RemoveObject& out);
 bool readDefineText(Reader& r, int version, DefineText& out);
 bool readDefineFont(Reader& r, int version, DefineFont& out);
+// glyphCount: of the font it describes; the code table has one entry a glyph.
+bool readDefineFontInfo(Reader& r, int version, size_t glyphCount, DefineFontInfo& out);
 bool readDefineButton(Reader& r, int version, DefineButton& out);
 bool readDefineEditText(Reader& r, DefineEditText& out);
 

@@ -213,6 +213,20 @@ struct Loader {
                 define(id, std::move(c));
                 break;
             }
+            case kTagDefineFontInfo:
+            case kTagDefineFontInfo2: {
+                // Gives a DefineFont (1) the character codes its glyphs stand for.
+                Reader peek = r;
+                auto it = def.dictionary.find(peek.readU16());
+                if (it == def.dictionary.end() || it->second->kind != Character::Font) break;
+                DefineFont& font = it->second->font;
+                DefineFontInfo info;
+                if (readDefineFontInfo(r, t.code == kTagDefineFontInfo ? 1 : 2, font.glyphShapeTable.size(), info)) {
+                    font.codeTable = info.codeTable;
+                    if (font.fontName.empty()) font.fontName = info.fontName;
+                }
+                break;
+            }
             case kTagDefineText:
             case kTagDefineText2: {
                 auto c = std::make_unique<Character>();
