@@ -193,6 +193,38 @@ TEST(Robustness, MaskNestingIsBounded) {
     }
 }
 
+TEST(Robustness, BitmapsClaimingMorePixelsThanTheirDataAreNotDecoded) {
+    // Within the size limit, but a few bytes can't hold 16 million pixels: such tags are refused
+    // before any pixel buffer is made. Decoded, they would also spend the movie's pixel budget,
+    // and the real bitmap after them would be dropped.
+    BitWriter lossless;
+    lossless.u16(7);
+    lossless.u8(5);
+    lossless.u16(4000);
+    lossless.u16(4000);
+    lossless.bytes({0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    BitWriter jpeg;
+    jpeg.u16(8);
+    // SOI, then a baseline frame header declaring 4000 x 4000, and nothing more.
+    jpeg.bytes({0xff, 0xd8, 0xff, 0xc0, 0x00, 0x11, 0x08, 0x0f, 0xa0, 0x0f, 0xa0, 0x03, 0x01, 0x22, 0x00, 0x02,
+                0x11, 0x01, 0x03, 0x11, 0x01, 0xff, 0xd9});
+    std::vector<Bytes> tags;
+    for (int i = 0; i < 10; ++i) {
+        tags.push_back(tag(36, lossless.data()));
+        tags.push_back(tag(21, jpeg.data()));
+    }
+    // 2000 x 2000 red: more than the budget would have left after four decoded 4000 x 4000s.
+    tags.push_back(losslessBitmap(5, 2000, 2000, std::vector<uint32_t>(2000 * 2000, 0xffff0000u), false));
+    ShapeBuilder s;
+    s.rect(0, 0, twips(10), twips(10), s.bitmapFill(0x43, 5, Matrix{200, 0, 0, 200, 0, 0}));
+    tags.push_back(s.define(1, 3));
+    tags.push_back(placeObject2(Place{1, 1}));
+    tags.push_back(showFrame());
+    auto p = load(movie(MovieSpec{}, tags));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(render(*p, 100, 100).count(kRed), 100);
+}
+
 TEST(Robustness, OversizeBitmapsAreRefused) {
     // Declares 65535 x 65535 pixels with a tiny body: skipped, the movie still plays.
     BitWriter w;

@@ -14,6 +14,8 @@ namespace swf {
 
 namespace {
 
+constexpr size_t kMaxInflateRatio = 1100;  // zlib's best is a little over 1000:1
+
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
@@ -29,7 +31,7 @@ void jpegNoOutput(j_common_ptr) {}
 
 // Decodes one JPEG stream into out (sized by the caller's cap). Kept free of objects with
 // destructors between setjmp and the decoder's calls.
-bool decodeJpegStream(const uint8_t* data, size_t size, Bitmap& out) {
+bool decodeJpegStream(const uint8_t* data, size_t size, Bitmap& out, size_t maxPixels) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -45,7 +47,10 @@ bool decodeJpegStream(const uint8_t* data, size_t size, Bitmap& out) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (size_t(cinfo.image_width) * cinfo.image_height > kMaxBitmapPixels) {
+    // Refused before decoding: images larger than the caller takes, and images that claim far
+    // more pixels than their data could hold (libjpeg would make up the rest).
+    const size_t declared = size_t(cinfo.image_width) * cinfo.image_height;
+    if (declared > std::min(maxPixels, kMaxBitmapPixels) || declared > size * 1024 + 65536) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -121,7 +126,7 @@ uint8_t paeth(int a, int b, int c) {
 
 // PNG as SWF 8 allows inside the JPEG bitmap tags: non-interlaced, every colour type, bit depths
 // 1 to 8 (16 is taken by its high byte).
-bool decodePng(const uint8_t* data, size_t size, Bitmap& out, std::string& error) {
+bool decodePng(const uint8_t* data, size_t size, Bitmap& out, std::string& error, size_t maxPixels) {
     size_t pos = 8;
     uint32_t w = 0, h = 0;
     unsigned depth = 0, type = 0, interlace = 0;
@@ -169,7 +174,7 @@ bool decodePng(const uint8_t* data, size_t size, Bitmap& out, std::string& error
         error = "interlaced PNG images are not supported yet";
         return false;
     }
-    if (w == 0 || h == 0 || size_t(w) * h > kMaxBitmapPixels) {
+    if (w == 0 || h == 0 || size_t(w) * h > std::min(maxPixels, kMaxBitmapPixels)) {
         error = "PNG image size is out of range";
         return false;
     }
@@ -177,6 +182,10 @@ bool decodePng(const uint8_t* data, size_t size, Bitmap& out, std::string& error
     const size_t bitsPerPixel = channels * depth;
     const size_t rowBytes = (size_t(w) * bitsPerPixel + 7) / 8;
     const size_t bpp = std::max<size_t>(1, bitsPerPixel / 8);
+    if ((rowBytes + 1) * h > idat.size() * kMaxInflateRatio + 1024) {
+        error = "PNG image data is too short for its size";
+        return false;
+    }
     std::vector<uint8_t> raw;
     inflateExact(idat.data(), idat.size(), (rowBytes + 1) * h, raw);
     std::vector<uint8_t> prev(rowBytes, 0), cur(rowBytes);
@@ -234,8 +243,8 @@ bool decodePng(const uint8_t* data, size_t size, Bitmap& out, std::string& error
 }
 
 bool decodeJpeg(const uint8_t* tables, size_t tablesSize, const uint8_t* data, size_t size,
-                Bitmap& out, std::string& error) {
-    if (size >= 8 && data[0] == 0x89 && data[1] == 'P') return decodePng(data, size, out, error);
+                Bitmap& out, std::string& error, size_t maxPixels) {
+    if (size >= 8 && data[0] == 0x89 && data[1] == 'P') return decodePng(data, size, out, error, maxPixels);
     if (size >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F') {
         error = "GIF image data in a JPEG bitmap is not supported yet";
         return false;
@@ -255,7 +264,7 @@ bool decodeJpeg(const uint8_t* tables, size_t tablesSize, const uint8_t* data, s
     } else {
         appendJpeg(stream, data, size);
     }
-    if (!decodeJpegStream(stream.data(), stream.size(), out)) {
+    if (!decodeJpegStream(stream.data(), stream.size(), out, maxPixels)) {
         error = "JPEG data could not be decoded";
         return false;
     }
@@ -276,15 +285,22 @@ bool applyAlphaPlane(const uint8_t* data, size_t size, Bitmap& bitmap) {
     return true;
 }
 
-bool decodeLossless(const uint8_t* body, size_t size, int version, Bitmap& out, std::string& error) {
+bool decodeLossless(const uint8_t* body, size_t size, int version, Bitmap& out, std::string& error,
+                    size_t maxPixels) {
     if (size < 5) {
         error = "lossless bitmap header is truncated";
         return false;
     }
     unsigned format = body[0];
     size_t w = body[1] | (body[2] << 8), h = body[3] | (body[4] << 8);
-    if (w == 0 || h == 0 || w * h > kMaxBitmapPixels) {
+    if (w == 0 || h == 0 || w * h > std::min(maxPixels, kMaxBitmapPixels)) {
         error = "lossless bitmap size is out of range";
+        return false;
+    }
+    // zlib packs at most about a thousand to one: data much shorter than the image can't be it.
+    const size_t bytesPerPixel = format == 3 ? 1 : format == 4 ? 2 : 4;
+    if (w * h * bytesPerPixel > size * kMaxInflateRatio + 1024) {
+        error = "lossless bitmap data is too short for its size";
         return false;
     }
     const bool alpha = version == 2;

@@ -64,10 +64,10 @@ struct Loader {
         bool ok = false;
         switch (t.code) {
         case kTagDefineBits:
-            ok = decodeJpeg(jpegTables.data(), jpegTables.size(), r.here(), r.remaining(), c->bitmap, err);
+            ok = decodeJpeg(jpegTables.data(), jpegTables.size(), r.here(), r.remaining(), c->bitmap, err, bitmapPixelsLeft);
             break;
         case kTagDefineBitsJPEG2:
-            ok = decodeJpeg(nullptr, 0, r.here(), r.remaining(), c->bitmap, err);
+            ok = decodeJpeg(nullptr, 0, r.here(), r.remaining(), c->bitmap, err, bitmapPixelsLeft);
             break;
         case kTagDefineBitsJPEG3:
         case kTagDefineBitsJPEG4: {
@@ -77,13 +77,14 @@ struct Loader {
                 err = "JPEG image length runs past the tag";
                 break;
             }
-            ok = decodeJpeg(nullptr, 0, r.here(), alphaOffset, c->bitmap, err);
+            ok = decodeJpeg(nullptr, 0, r.here(), alphaOffset, c->bitmap, err, bitmapPixelsLeft);
             if (ok) applyAlphaPlane(r.here() + alphaOffset, r.remaining() - alphaOffset, c->bitmap);
             break;
         }
         case kTagDefineBitsLossless:
         case kTagDefineBitsLossless2:
-            ok = decodeLossless(r.here(), r.remaining(), t.code == kTagDefineBitsLossless2 ? 2 : 1, c->bitmap, err);
+            ok = decodeLossless(r.here(), r.remaining(), t.code == kTagDefineBitsLossless2 ? 2 : 1, c->bitmap, err,
+                                bitmapPixelsLeft);
             break;
         }
         if (!ok) {
