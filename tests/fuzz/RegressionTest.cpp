@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,9 @@ TEST(FuzzRegressions, EveryInputLoadsOrFailsCleanlyAndRenders) {
     int loaded = 0;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
+        // Named before it runs: a sanitizer stops the whole program at the first fault.
+        std::printf("replaying %s\n", path.filename().string().c_str());
+        std::fflush(stdout);
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         swffuzz::ExerciseResult r = swffuzz::exerciseMovie(bytes.data(), bytes.size());
