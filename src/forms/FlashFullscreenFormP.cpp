@@ -89,6 +89,9 @@ void TFlashFullscreenForm::Timer1Timer() {
   // While the password dialog of an exit attempt is open, playback waits: a tick would hide the
   // cursor over the dialog and could switch movies under it.
   if (checkingPassword_) return;
+  // The failure message is answered first: a tick closing the window under it would end the
+  // application, and the box with it, before the user could choose.
+  if (showingFailure_) return;
   playback_.Timer1Timer();
 }
 
@@ -149,9 +152,11 @@ bool TFlashFullscreenForm::createControl(MovieControl*& created) {
 }
 
 void TFlashFullscreenForm::showFlashFailure() {
+  showingFailure_ = true;
   const int answer = MessageBoxA(ui::Application::instance().handle(),
                                  "Playing Flash failed, Please install Shockware Flash firstly.",
                                  "Error", MB_YESNO);
+  showingFailure_ = false;
   if (answer == IDYES) OpenLink(kFlashDownloadPage);
 }
 

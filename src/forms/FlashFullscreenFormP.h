@@ -64,6 +64,7 @@ class TFlashFullscreenForm : public ui::Form, private PlaybackHost, private Exit
   std::unique_ptr<ControlAdapter> adapter_;
   bool closing_ = false;
   bool checkingPassword_ = false;
+  bool showingFailure_ = false;
 };
 
 // Creates the player window as the application's main form; Application::instance().run()

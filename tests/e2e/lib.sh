@@ -62,11 +62,21 @@ finish() {
 
 # ---- the running saver ------------------------------------------------------------------------
 
-# start_saver SCR ARGS...: starts the saver in the background; SAVER_PID is its process.
+# start_saver SCR ARGS...: starts the saver in the background; SAVER_PID is its process. A small
+# keeper shell waits for it and writes its exit code to SAVER_RC_FILE: wait_saver_exit runs in a
+# command substitution, a subshell that cannot wait for a child of the test's own shell.
 start_saver() {
   local scr=$1; shift
-  "$WINE" "$(winpath "$scr")" "$@" &
-  SAVER_PID=$!
+  SAVER_RC_FILE=$(mktemp -u "$FS_ARTIFACTS/.saver-rc.XXXXXX")
+  local pid_file="$SAVER_RC_FILE.pid"
+  ( "$WINE" "$(winpath "$scr")" "$@" &
+    echo $! > "$pid_file"
+    rc=0; wait $! || rc=$?
+    echo "$rc" > "$SAVER_RC_FILE.tmp" && mv "$SAVER_RC_FILE.tmp" "$SAVER_RC_FILE" ) &
+  SAVER_KEEPER_PID=$!
+  until [ -s "$pid_file" ]; do sleep 0.02; done
+  SAVER_PID=$(cat "$pid_file")
+  rm -f "$pid_file"
 }
 saver_alive() { kill -0 "$SAVER_PID" 2>/dev/null; }
 saver_gone() { ! saver_alive; }
@@ -74,13 +84,10 @@ saver_gone() { ! saver_alive; }
 # wait_saver_exit SECONDS: waits for the saver to end and prints its exit code, or "running" (and
 # stops it) when it has not ended in time.
 wait_saver_exit() {
-  if wait_until "$1" saver_gone; then
-    local rc=0
-    wait "$SAVER_PID" || rc=$?
-    echo "$rc"
+  if wait_until "$1" saver_gone && wait_until 5 test -s "$SAVER_RC_FILE"; then
+    cat "$SAVER_RC_FILE"
   else
     kill "$SAVER_PID" 2>/dev/null || true
-    wait "$SAVER_PID" 2>/dev/null || true
     echo "running"
   fi
 }
@@ -88,7 +95,7 @@ wait_saver_exit() {
 # stop_saver: ends a saver a test no longer needs (all of this prefix's Windows programs).
 stop_saver() {
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  wait "$SAVER_PID" 2>/dev/null || true
+  wait "$SAVER_KEEPER_PID" 2>/dev/null || true
 }
 
 # window_visible TITLE: a visible window with exactly this title exists.

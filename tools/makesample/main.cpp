@@ -180,7 +180,12 @@ int writeSolid(const char* hex, const char* path) {
   spec.height = 120;
   spec.frameRate = 12;
   spec.frameCount = 1;
-  if (!writeFile(path, movie(spec, {background(color), showFrame()}))) {
+  // The colour is both the stage's background and a rectangle over the whole stage, so that it
+  // shows also where the player's own background colour replaces the movie's.
+  ShapeBuilder s;
+  int fill = s.solidFill(color);
+  s.rect(0, 0, spec.width * 20, spec.height * 20, fill);
+  if (!writeFile(path, movie(spec, {background(color), s.define(1, 3), place(1, 1, Matrix{}), showFrame()}))) {
     std::fprintf(stderr, "makesample: cannot write %s\n", path);
     return 1;
   }

@@ -24,6 +24,9 @@
 //   fsdriver wait-class CLASS TIMEOUT_MS
 //       Waits for a visible top-level window of this class (such as a tooltip); prints
 //       "window=<left>,<top>,<width>,<height>" (screen), or "window=none" and exits 1.
+//   fsdriver window-handle TITLE
+//       Prints "handle=<decimal>" of the top-level window with this title, or "handle=none" and
+//       exits 1.
 //   fsdriver controls TITLE
 //       One line for each window inside the top-level window TITLE, parents first, in the order
 //       of the system's child list (the tab order): "<depth> <class> <left>,<top>,<width>,<height>
@@ -358,6 +361,17 @@ void describeChildren(HWND parent, int depth) {
   }
 }
 
+int windowHandle(int argc, char** argv) {
+  if (argc < 1) return 2;
+  HWND window = FindWindowA(nullptr, argv[0]);
+  if (!window) {
+    std::printf("handle=none\n");
+    return 1;
+  }
+  std::printf("handle=%llu\n", static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)));
+  return 0;
+}
+
 int controls(int argc, char** argv) {
   if (argc < 1) return 2;
   HWND window = FindWindowA(nullptr, argv[0]);
@@ -378,6 +392,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "wait-window") == 0) return waitWindow(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], "wait-gone") == 0) return waitGone(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], "wait-class") == 0) return waitClass(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "window-handle") == 0) return windowHandle(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], "controls") == 0) return controls(argc - 2, argv + 2);
   std::fprintf(stderr, "usage: fsdriver run|screensaver-running|preview-host ...\n");
   return 2;
