@@ -26,8 +26,12 @@ void emitPolygon(const Point* p, int n, Rasterizer& r) {
 }
 
 int circleSteps(float radius) {
-    int n = static_cast<int>(std::ceil(kPi / std::acos(std::max(-1.0f, 1.0f - 0.01f / std::max(radius, 0.01f)))));
-    return std::clamp(n, 8, 256);
+    // Enough steps that a chord strays at most 0.01 from the circle; the step count is bounded
+    // before it becomes an integer, so huge or non-finite radii cannot overflow it.
+    if (!(radius > 0.01f)) return 8;
+    const double step = std::acos(std::max(-1.0, 1.0 - 0.01 / radius));
+    if (!(step > kPi / 256)) return 256;
+    return std::clamp(static_cast<int>(std::ceil(kPi / step)), 8, 256);
 }
 
 void emitCircle(Point c, float radius, Rasterizer& r) {
