@@ -64,10 +64,10 @@ Image showBitmap(const std::vector<Bytes>& bitmapTags, int w = 16, int h = 16) {
     tags.push_back(s.define(1, 3));
     tags.push_back(placeObject2(Place{1, 1}));
     tags.push_back(showFrame());
-    MovieSpec spec;
-    spec.width = w;
-    spec.height = h;
-    auto p = load(movie(spec, tags));
+    MovieSpec header;
+    header.width = w;
+    header.height = h;
+    auto p = load(movie(header, tags));
     EXPECT_TRUE(p);
     if (!p) return Image{};
     return render(*p, w, h);

@@ -83,7 +83,7 @@ struct Check {
     long maxOutliers = 0;
 };
 
-struct CaseSpec {
+struct CaseRules {
     int numFrames = 1;
     std::string quality = "high";
     std::vector<Check> checks;
@@ -101,8 +101,8 @@ int intAfter(const std::string& line, const std::string& key, int fallback) {
 
 // Reads the few keys of test.toml the runner uses. A case with ticks and one picture taken after
 // the last tick runs that many frames; cases with several pictures are not judged yet.
-CaseSpec readSpec(const fs::path& toml) {
-    CaseSpec spec;
+CaseRules readSpec(const fs::path& toml) {
+    CaseRules judging;
     std::ifstream in(toml);
     std::string line;
     std::set<std::string> images;
@@ -110,15 +110,15 @@ CaseSpec readSpec(const fs::path& toml) {
     bool haveCurrent = false;
     Check current;
     auto finish = [&] {
-        if (haveCurrent) spec.checks.push_back(current);
+        if (haveCurrent) judging.checks.push_back(current);
         haveCurrent = false;
         current = Check();
     };
     while (std::getline(in, line)) {
         std::string t = line.substr(0, line.find('#'));
-        if (t.find("num_frames") == 0) spec.numFrames = intAfter(t, "num_frames", 1);
+        if (t.find("num_frames") == 0) judging.numFrames = intAfter(t, "num_frames", 1);
         if (t.find("num_ticks") == 0) ticks = intAfter(t, "num_ticks", 0);
-        if (t.find("known_failure") != std::string::npos) spec.unsupported = "known failure of the reference";
+        if (t.find("known_failure") != std::string::npos) judging.unsupported = "known failure of the reference";
         size_t ic = t.find("image_comparisons.");
         if (ic != std::string::npos) {
             // The image's name: output, "output", "output.01"...
@@ -143,22 +143,22 @@ CaseSpec readSpec(const fs::path& toml) {
         size_t q = t.find("quality");
         if (q != std::string::npos) {
             size_t a = t.find('"', q), b = a == std::string::npos ? a : t.find('"', a + 1);
-            if (b != std::string::npos) spec.quality = t.substr(a + 1, b - a - 1);
+            if (b != std::string::npos) judging.quality = t.substr(a + 1, b - a - 1);
         }
         if (t.find("viewport_dimensions") != std::string::npos) {
-            spec.viewportWidth = intAfter(t, "width", 0);
-            spec.viewportHeight = intAfter(t, "height", 0);
+            judging.viewportWidth = intAfter(t, "width", 0);
+            judging.viewportHeight = intAfter(t, "height", 0);
         }
     }
     finish();
-    if (images.size() > 1 && spec.unsupported.empty()) spec.unsupported = "several pictures taken on the movie's triggers";
-    if (images.empty() && spec.unsupported.empty()) spec.unsupported = "no picture to compare";
+    if (images.size() > 1 && judging.unsupported.empty()) judging.unsupported = "several pictures taken on the movie's triggers";
+    if (images.empty() && judging.unsupported.empty()) judging.unsupported = "no picture to compare";
     if (ticks > 0) {
-        if (trigger > 0 && trigger != ticks && spec.unsupported.empty()) spec.unsupported = "picture taken on a trigger";
-        spec.numFrames = ticks;
+        if (trigger > 0 && trigger != ticks && judging.unsupported.empty()) judging.unsupported = "picture taken on a trigger";
+        judging.numFrames = ticks;
     }
-    if (spec.checks.empty()) spec.checks.push_back(Check());
-    return spec;
+    if (judging.checks.empty()) judging.checks.push_back(Check());
+    return judging;
 }
 
 bool readPng(const fs::path& path, int& w, int& h, std::vector<uint8_t>& rgba) {
@@ -177,7 +177,7 @@ struct Outcome {
     std::string detail;
 };
 
-Outcome runCase(const fs::path& dir, const CaseSpec& spec) {
+Outcome runCase(const fs::path& dir, const CaseRules& judging) {
     Outcome out;
     std::ifstream in(dir / "test.swf", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -186,15 +186,15 @@ Outcome runCase(const fs::path& dir, const CaseSpec& spec) {
         out.detail = "load failed: " + loaded.error;
         return out;
     }
-    for (int f = 1; f < spec.numFrames; ++f) loaded.player->advance();
+    for (int f = 1; f < judging.numFrames; ++f) loaded.player->advance();
     int ew, eh;
     std::vector<uint8_t> expected;
     if (!readPng(dir / "output.expected.png", ew, eh, expected)) {
         out.detail = "expected image unreadable";
         return out;
     }
-    int w = spec.viewportWidth ? spec.viewportWidth : loaded.player->stageWidth();
-    int h = spec.viewportHeight ? spec.viewportHeight : loaded.player->stageHeight();
+    int w = judging.viewportWidth ? judging.viewportWidth : loaded.player->stageWidth();
+    int h = judging.viewportHeight ? judging.viewportHeight : loaded.player->stageHeight();
     if (w != ew || h != eh) {
         out.detail = "size " + std::to_string(w) + "x" + std::to_string(h) + " differs from expected " +
                      std::to_string(ew) + "x" + std::to_string(eh);
@@ -203,12 +203,12 @@ Outcome runCase(const fs::path& dir, const CaseSpec& spec) {
     std::vector<uint32_t> pixels(size_t(w) * h);
     swf::Surface s{pixels.data(), w, h, w * 4};
     swf::RenderOptions o;
-    o.quality = spec.quality == "low" ? swf::Quality::Low : spec.quality == "medium" ? swf::Quality::Medium
-                : spec.quality == "best" ? swf::Quality::Best : swf::Quality::High;
+    o.quality = judging.quality == "low" ? swf::Quality::Low : judging.quality == "medium" ? swf::Quality::Medium
+                : judging.quality == "best" ? swf::Quality::Best : swf::Quality::High;
     loaded.player->render(s, o);
     out.pass = true;
     std::ostringstream detail;
-    for (const Check& c : spec.checks) {
+    for (const Check& c : judging.checks) {
         long outliers = 0;
         for (size_t i = 0; i < pixels.size(); ++i) {
             uint32_t p = pixels[i];
@@ -244,15 +244,15 @@ TEST(Corpus, SupportedCasesPass) {
         const std::string name = dir.filename().string();
         auto it = status.find(name);
         const bool mustPass = it != status.end() && it->second == nullptr;
-        CaseSpec spec = readSpec(dir / "test.toml");
-        if (!spec.unsupported.empty() && !mustPass) {
+        CaseRules judging = readSpec(dir / "test.toml");
+        if (!judging.unsupported.empty() && !mustPass) {
             const char* why = it != status.end() ? it->second : nullptr;
             for (const auto& fam : kFamilies)
                 if (!why && name.rfind(fam.first, 0) == 0) why = fam.second;
-            std::printf("  not yet supported: %-50s %s (%s)\n", name.c_str(), why ? why : "", spec.unsupported.c_str());
+            std::printf("  not yet supported: %-50s %s (%s)\n", name.c_str(), why ? why : "", judging.unsupported.c_str());
             continue;
         }
-        Outcome r = runCase(dir, spec);
+        Outcome r = runCase(dir, judging);
         if (r.pass) ++passing;
         if (mustPass) {
             ++expected;

@@ -16,15 +16,15 @@ Bytes redSquareMovie(char signature) {
     ShapeBuilder s;
     int f = s.solidFill(kRedC);
     s.rect(twips(10), twips(10), twips(20), twips(20), f);
-    MovieSpec spec;
-    spec.width = 40;
-    spec.height = 30;
-    spec.frameRate = 12.5f;
-    spec.frameCount = 3;
-    spec.signature = signature;
+    MovieSpec header;
+    header.width = 40;
+    header.height = 30;
+    header.frameRate = 12.5f;
+    header.frameCount = 3;
+    header.signature = signature;
     Place p;
     p.characterId = 1;
-    return movie(spec, {background(kWhiteC), s.define(1, 3), placeObject2(p), showFrame(), showFrame(), showFrame()});
+    return movie(header, {background(kWhiteC), s.define(1, 3), placeObject2(p), showFrame(), showFrame(), showFrame()});
 }
 
 TEST(MovieFile, HeaderOfUncompressedAndZlibMovies) {

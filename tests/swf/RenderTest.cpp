@@ -13,14 +13,14 @@ namespace {
 
 Bytes oneShapeMovie(const ShapeBuilder& s, int version, int w = 100, int h = 100, bool winding = false,
                     const Matrix* m = nullptr, const ColorTransform* cx = nullptr) {
-    MovieSpec spec;
-    spec.width = w;
-    spec.height = h;
+    MovieSpec header;
+    header.width = w;
+    header.height = h;
     Place p;
     p.characterId = 1;
     p.matrix = m;
     p.cxform = cx;
-    return movie(spec, {background(kWhiteC), s.define(1, version, winding), placeObject2(p), showFrame()});
+    return movie(header, {background(kWhiteC), s.define(1, version, winding), placeObject2(p), showFrame()});
 }
 
 TEST(Render, AxisAlignedRectangleCoversExactlyItsPixelsAtEveryQuality) {
@@ -446,10 +446,10 @@ TEST(Render, ViewportScaleAndAlignModes) {
     };
     ShapeBuilder s;
     s.rect(0, 0, twips(100), twips(50), s.solidFill(kRedC));
-    MovieSpec spec;
-    spec.width = 100;
-    spec.height = 50;
-    auto p = load(movie(spec, {background(kBlueC), s.define(1, 1), placeObject2(Place{1, 1}), showFrame()}));
+    MovieSpec header;
+    header.width = 100;
+    header.height = 50;
+    auto p = load(movie(header, {background(kBlueC), s.define(1, 1), placeObject2(Place{1, 1}), showFrame()}));
     for (const ViewCase& c : cases) {
         Image img = render(*p, 200, 200, swf::Quality::Low, c.mode, c.align);
         EXPECT_EQ(img.count(kRed), long(c.x1 - c.x0) * (c.y1 - c.y0)) << c.name;
@@ -462,10 +462,10 @@ TEST(Render, ViewportScaleAndAlignModes) {
 TEST(Render, SurfaceStrideIsHonoured) {
     ShapeBuilder s;
     s.rect(0, 0, twips(10), twips(10), s.solidFill(kRedC));
-    MovieSpec spec;
-    spec.width = 10;
-    spec.height = 10;
-    auto p = load(movie(spec, {s.define(1, 1), placeObject2(Place{1, 1}), showFrame()}));
+    MovieSpec header;
+    header.width = 10;
+    header.height = 10;
+    auto p = load(movie(header, {s.define(1, 1), placeObject2(Place{1, 1}), showFrame()}));
     std::vector<uint32_t> buf(16 * 10, 0x12345678u);
     swf::Surface surf{buf.data(), 10, 10, 16 * 4};
     p->render(surf, swf::RenderOptions{});

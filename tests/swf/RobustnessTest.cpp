@@ -37,11 +37,11 @@ Bytes richMovie() {
     tags.push_back(doAction(concat({actPushNumber(2), actGotoFrame2(true), actGotoLabel("x")})));
     tags.push_back(showFrame());
     tags.push_back(showFrame());
-    MovieSpec spec;
-    spec.width = 60;
-    spec.height = 40;
-    spec.frameCount = 2;
-    return movie(spec, tags);
+    MovieSpec header;
+    header.width = 60;
+    header.height = 40;
+    header.frameCount = 2;
+    return movie(header, tags);
 }
 
 void exercise(const Bytes& b) {
@@ -136,9 +136,9 @@ TEST(Robustness, ClaimedFrameCountsCostNoMemory) {
     for (uint16_t id = 1; id <= 5000; ++id) tags.push_back(defineSprite(id, 65535, {}));
     for (uint16_t d = 1; d <= 50; ++d) tags.push_back(placeObject2(Place{d, d}));
     tags.push_back(showFrame());
-    MovieSpec spec;
-    spec.frameCount = 65535;
-    auto p = load(movie(spec, tags));
+    MovieSpec header;
+    header.frameCount = 65535;
+    auto p = load(movie(header, tags));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->frameCount(), 65535);
     p->gotoFrame(65534);
@@ -160,9 +160,9 @@ TEST(Robustness, GotosBackAndForthAreBoundedPerTick) {
         if (f == frames - 1) tags.push_back(doAction(concat({actGotoFrame(0), actPlay()})));
         tags.push_back(showFrame());
     }
-    MovieSpec spec;
-    spec.frameCount = frames;
-    auto p = load(movie(spec, tags));
+    MovieSpec header;
+    header.frameCount = frames;
+    auto p = load(movie(header, tags));
     ASSERT_TRUE(p);
     for (int i = 0; i < 3; ++i) p->advance();
     SUCCEED();

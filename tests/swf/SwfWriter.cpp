@@ -506,18 +506,18 @@ Bytes concat(const std::vector<Bytes>& parts) {
     return out;
 }
 
-Bytes movie(const MovieSpec& spec, const std::vector<Bytes>& tags) {
+Bytes movie(const MovieSpec& header, const std::vector<Bytes>& tags) {
     BitWriter body;
-    body.rect(0, spec.width * 20, 0, spec.height * 20);
-    body.u16(static_cast<uint16_t>(spec.frameRate * 256));
-    body.u16(static_cast<uint16_t>(spec.frameCount));
+    body.rect(0, header.width * 20, 0, header.height * 20);
+    body.u16(static_cast<uint16_t>(header.frameRate * 256));
+    body.u16(static_cast<uint16_t>(header.frameCount));
     for (const Bytes& t : tags) body.bytes(t);
     body.u16(0);
     Bytes b = body.data();
     uint32_t total = static_cast<uint32_t>(b.size() + 8);
-    Bytes out{static_cast<uint8_t>(spec.signature), 'W', 'S', static_cast<uint8_t>(spec.version)};
+    Bytes out{static_cast<uint8_t>(header.signature), 'W', 'S', static_cast<uint8_t>(header.version)};
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(total >> (8 * i)));
-    if (spec.signature == 'C') {
+    if (header.signature == 'C') {
         uLongf size = compressBound(static_cast<uLong>(b.size()));
         Bytes z(size);
         compress(z.data(), &size, b.data(), static_cast<uLong>(b.size()));

@@ -128,7 +128,7 @@ struct MovieSpec {
     int version = 10;
     char signature = 'F';
 };
-Bytes movie(const MovieSpec& spec, const std::vector<Bytes>& tags);
+Bytes movie(const MovieSpec& header, const std::vector<Bytes>& tags);
 
 Bytes concat(const std::vector<Bytes>& parts);
 

@@ -38,11 +38,11 @@ protected:
         tags.push_back(placeObject2(Place{2, 2}));
         tags.push_back(doAction(actStop()));
         tags.push_back(showFrame());
-        MovieSpec spec;
-        spec.width = 30;
-        spec.height = 20;
-        spec.frameCount = 2;
-        write(dir_ / "movie.swf", movie(spec, tags));
+        MovieSpec header;
+        header.width = 30;
+        header.height = 20;
+        header.frameCount = 2;
+        write(dir_ / "movie.swf", movie(header, tags));
         write(dir_ / "garbage.swf", Bytes{'N', 'O', 'T', ' ', 'S', 'W', 'F', '!', 1, 2, 3});
     }
     void TearDown() override { fs::remove_all(dir_); }

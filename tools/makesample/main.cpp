@@ -175,17 +175,17 @@ bool writeFile(const char* path, const Bytes& bytes) {
 int writeSolid(const char* hex, const char* path) {
   unsigned long rgb = std::strtoul(hex, nullptr, 16);
   RGBA color{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
-  MovieSpec spec;
-  spec.width = 160;
-  spec.height = 120;
-  spec.frameRate = 12;
-  spec.frameCount = 1;
+  MovieSpec header;
+  header.width = 160;
+  header.height = 120;
+  header.frameRate = 12;
+  header.frameCount = 1;
   // The colour is both the stage's background and a rectangle over the whole stage, so that it
   // shows also where the player's own background colour replaces the movie's.
   ShapeBuilder s;
   int fill = s.solidFill(color);
-  s.rect(0, 0, spec.width * 20, spec.height * 20, fill);
-  if (!writeFile(path, movie(spec, {background(color), s.define(1, 3), place(1, 1, Matrix{}), showFrame()}))) {
+  s.rect(0, 0, header.width * 20, header.height * 20, fill);
+  if (!writeFile(path, movie(header, {background(color), s.define(1, 3), place(1, 1, Matrix{}), showFrame()}))) {
     std::fprintf(stderr, "makesample: cannot write %s\n", path);
     return 1;
   }
@@ -276,14 +276,14 @@ int main(int argc, char** argv) {
     tags.push_back(showFrame());
   }
 
-  MovieSpec spec;
-  spec.width = kWidth;
-  spec.height = kHeight;
-  spec.frameRate = 30;
-  spec.frameCount = kFrames;
-  spec.version = 8;
-  spec.signature = 'C';
-  if (!writeFile(argv[1], movie(spec, tags))) {
+  MovieSpec header;
+  header.width = kWidth;
+  header.height = kHeight;
+  header.frameRate = 30;
+  header.frameCount = kFrames;
+  header.version = 8;
+  header.signature = 'C';
+  if (!writeFile(argv[1], movie(header, tags))) {
     std::fprintf(stderr, "makesample: cannot write %s\n", argv[1]);
     return 1;
   }
