@@ -4,8 +4,9 @@
 
 namespace fs {
 
-// A Flash control living in a child window of the player: the installed ActiveX control or the
-// built-in engine. Property operations answer false when the control raised an error.
+// The Flash control as the player sees it: the installed ActiveX control or the built-in engine,
+// each in a child window of the player. The player's decisions use only the property operations;
+// each answers false when the control raised an error.
 class FlashControl {
  public:
   virtual ~FlashControl() = default;

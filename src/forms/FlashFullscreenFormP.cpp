@@ -36,25 +36,6 @@ HostServicesApi::WindowHandle handleValue(HWND window) {
 
 }  // namespace
 
-// The player's view of whichever Flash control was created.
-class TFlashFullscreenForm::ControlAdapter : public MovieControl {
- public:
-  explicit ControlAdapter(FlashControl& control) : control_(control) {}
-  bool setBackgroundColor(int32_t v) override { return control_.setBackgroundColor(v); }
-  bool setQuality(int32_t v) override { return control_.setQuality(v); }
-  bool setAlignMode(int32_t v) override { return control_.setAlignMode(v); }
-  bool setScaleMode(int32_t v) override { return control_.setScaleMode(v); }
-  bool getMovie(std::string& m) override { return control_.getMovie(m); }
-  bool setMovie(const std::string& m) override { return control_.setMovie(m); }
-  bool getFrameNum(int32_t& f) override { return control_.getFrameNum(f); }
-  bool getTotalFrames(int32_t& n) override { return control_.getTotalFrames(n); }
-  bool rewind() override { return control_.rewind(); }
-  bool play() override { return control_.play(); }
-
- private:
-  FlashControl& control_;
-};
-
 TFlashFullscreenForm::TFlashFullscreenForm(SettingsStore& store, bool saverMode,
                                            FlashControlChoice controls)
     : ui::Form("FlashFullscreenForm"),
@@ -79,7 +60,6 @@ TFlashFullscreenForm::TFlashFullscreenForm(SettingsStore& store, bool saverMode,
 
 TFlashFullscreenForm::~TFlashFullscreenForm() {
   ui::Application::instance().onMessage = nullptr;
-  adapter_.reset();
   flashControl_.reset();
 }
 
@@ -133,7 +113,7 @@ void TFlashFullscreenForm::setSaverRunning(bool stopped, bool changeCursor) {
   SetSaverRunning(stopped, changeCursor);
 }
 
-bool TFlashFullscreenForm::createControl(MovieControl*& created) {
+bool TFlashFullscreenForm::createControl(FlashControl*& created) {
   created = nullptr;
   RECT outer{};
   GetWindowRect(handle(), &outer);
@@ -141,8 +121,7 @@ bool TFlashFullscreenForm::createControl(MovieControl*& created) {
   if (controls_.activeX) flashControl_ = CreateActiveXFlashControl(handle(), width, height);
   if (!flashControl_ && controls_.engine) flashControl_ = CreateEngineFlashControl(handle(), width, height);
   if (!flashControl_) return false;
-  adapter_ = std::make_unique<ControlAdapter>(*flashControl_);
-  created = adapter_.get();
+  created = flashControl_.get();
   HWND control = static_cast<HWND>(flashControl_->window());
   if (control) SendMessageA(control, WM_LBUTTONDOWN, 0, 0);
   RECT client{};
@@ -161,7 +140,6 @@ void TFlashFullscreenForm::showFlashFailure() {
 }
 
 void TFlashFullscreenForm::destroyControl() {
-  adapter_.reset();
   flashControl_.reset();
 }
 

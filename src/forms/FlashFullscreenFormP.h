@@ -41,7 +41,7 @@ class TFlashFullscreenForm : public ui::Form, private PlaybackHost, private Exit
   // PlaybackHost
   void muteWaveOut(bool mute) override;
   void setSaverRunning(bool stopped, bool changeCursor) override;
-  bool createControl(MovieControl*& created) override;
+  bool createControl(FlashControl*& created) override;
   void showFlashFailure() override;
   void destroyControl() override;
   void enablePlaybackTimer(bool enabled) override;
@@ -52,8 +52,6 @@ class TFlashFullscreenForm : public ui::Form, private PlaybackHost, private Exit
   void showCursor(bool show) override;
   bool verifyPassword(bool changeCursor) override;
 
-  class ControlAdapter;
-
   PlayerSettings settings_;
   const std::vector<std::string>& flashList_;
   FlashControlChoice controls_;
@@ -61,7 +59,6 @@ class TFlashFullscreenForm : public ui::Form, private PlaybackHost, private Exit
   FlashPlayback playback_;
   ExitRules exitRules_;
   std::unique_ptr<FlashControl> flashControl_;
-  std::unique_ptr<ControlAdapter> adapter_;
   bool closing_ = false;
   bool checkingPassword_ = false;
   bool showingFailure_ = false;

@@ -145,9 +145,9 @@ void FlashPlayback::PlayNextMovie() {
   }
 }
 
-MovieControl* FlashPlayback::CreateFlashControl(MovieControl* existing) {
+FlashControl* FlashPlayback::CreateFlashControl(FlashControl* existing) {
   if (existing) return existing;
-  MovieControl* created = nullptr;
+  FlashControl* created = nullptr;
   if (!host_.createControl(created)) {
     // Set before the message shows: a tick arriving while it is open closes the window.
     state_.PlaybackFailed = true;
@@ -156,7 +156,7 @@ MovieControl* FlashPlayback::CreateFlashControl(MovieControl* existing) {
   return created;
 }
 
-bool FlashPlayback::ApplyFlashSettings(MovieControl* control) {
+bool FlashPlayback::ApplyFlashSettings(FlashControl* control) {
   if (!control) return false;
   if (!control->setBackgroundColor(ColorToFlashRGB(settings_.FlashColor))) return false;
   if (!control->setQuality(settings_.FlashQuality)) return false;

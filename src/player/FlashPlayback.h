@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "player/MovieControl.h"
+#include "flash/FlashControl.h"
 #include "player/PlayerSettings.h"
 #include "player/RandomSource.h"
 
@@ -18,7 +18,7 @@ class PlaybackHost {
   virtual void setSaverRunning(bool stopped, bool changeCursor) = 0;
   // Creates the Flash control over the whole window. `created` receives the control when it
   // could be made at all; the result is false when any step of placing it failed.
-  virtual bool createControl(MovieControl*& created) = 0;
+  virtual bool createControl(FlashControl*& created) = 0;
   // The "Playing Flash failed" message with the offer of the download page.
   virtual void showFlashFailure() = 0;
   virtual void destroyControl() = 0;
@@ -62,14 +62,14 @@ class FlashPlayback {
   void Timer1Timer();
   void FormClose();
   void PlayNextMovie();
-  MovieControl* CreateFlashControl(MovieControl* existing);
+  FlashControl* CreateFlashControl(FlashControl* existing);
   // Writes background colour, quality, alignment and scale mode; false when a write failed.
-  bool ApplyFlashSettings(MovieControl* control);
+  bool ApplyFlashSettings(FlashControl* control);
 
   PlayerState& state() { return state_; }
   const PlayerState& state() const { return state_; }
   bool started() const { return started_; }
-  MovieControl* control() const { return control_; }
+  FlashControl* control() const { return control_; }
 
  private:
   size_t nextIndex();
@@ -81,7 +81,7 @@ class FlashPlayback {
   RandomSource& random_;
   PlayerState state_;
   bool started_ = false;  // the window's started flag
-  MovieControl* control_ = nullptr;
+  FlashControl* control_ = nullptr;
 };
 
 }  // namespace fs

@@ -10,7 +10,7 @@ namespace fs {
 namespace {
 
 // A control whose frame number follows a script: frameFor(ticksSinceLoad) for the movie loaded.
-class ScriptedControl : public MovieControl {
+class ScriptedControl : public FlashControl {
  public:
   std::function<int32_t(int)> frameFor = [](int t) { return t; };
   int32_t totalFrames = 1000;
@@ -21,6 +21,8 @@ class ScriptedControl : public MovieControl {
   int sinceLoad = 0;
   bool failFrameNum = false;
 
+  void* window() const override { return nullptr; }
+  void setBounds(int, int, int, int) override {}
   bool setBackgroundColor(int32_t v) override { return write("BackgroundColor=" + std::to_string(v)); }
   bool setQuality(int32_t v) override { return write("Quality=" + std::to_string(v)); }
   bool setAlignMode(int32_t v) override { return write("AlignMode=" + std::to_string(v)); }
@@ -67,7 +69,7 @@ class RecordingHost : public PlaybackHost {
   void setSaverRunning(bool stopped, bool changeCursor) override {
     calls.push_back(std::string("running ") + (stopped ? "off" : "on") + (changeCursor ? " cursor" : ""));
   }
-  bool createControl(MovieControl*& created) override {
+  bool createControl(FlashControl*& created) override {
     calls.push_back("create");
     created = controlCreatable ? &control : nullptr;
     return controlCreatable;
