@@ -4,7 +4,7 @@
 # then with a stand-in registered for the Flash class id, which records what it is given: the
 # properties written after creation are those of the settings, in order, the control got the
 # button-down message, the screen shows the stand-in's colour, and the click that ends the saver
-# does not reach the control.
+# does not reach the control (with "ShowCursor" on, a click does reach it).
 if [ -z "${FS_IN_ACTIVEX_PREFIX:-}" ]; then
   export FS_IN_ACTIVEX_PREFIX=1
   base=$(dirname "${WINEPREFIX:?run inside scripts/with-wine}")
@@ -84,4 +84,17 @@ for row in "${cases[@]}"; do
   check "$name: the click did not reach the control" "1" "$(grep -c '^WM_LBUTTONDOWN' "$log")"
   check "$name: the control was closed" "yes" "$(grep -q '^Close' "$log" && echo yes || echo no)"
 done
+
+# With "ShowCursor" a click is no exit input: it reaches the control untouched.
+rm -f "$log"
+saver=$(new_player "ShowCursor=1" red.swf)
+movie_to "$(dirname "$saver")" red.swf
+start_saver "$saver" /s
+wait_until 20 movie_written || echo "FAIL ShowCursor: no movie was given to the control"
+xdotool click 1
+clicks_reach_2() { [ "$(grep -c '^WM_LBUTTONDOWN' "$log")" -ge 2 ]; }
+check "ShowCursor: the click reaches the control" "yes" "$(wait_until 5 clicks_reach_2 && echo yes || echo no)"
+check "ShowCursor: the saver goes on" "running" "$(saver_alive && echo running || echo ended)"
+xdotool key space
+check "ShowCursor: a key ends the saver with exit code 0" "0" "$(wait_saver_exit 10)"
 finish

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The exit settings on the running saver: "MouseMove" (six pointer moves are tolerated, the seventh
-# ends it), "OnlyEscKeyExit" (only Esc ends it), "ShowCursor" (the mouse never ends it, any key
-# does), and a refused password (the saver goes on playing; the host's check saw the player window
+# ends it), the defaults (moves are ignored, a click ends it), "OnlyEscKeyExit" (only Esc ends it,
+# also with Alt), "ShowCursor" (the mouse never ends it, any key does), and a refused password (the saver goes on playing; the host's check saw the player window
 # as its parent). Runs in a prefix of its own whose system folder holds the PASSWORD.CPL double,
 # because the last case turns the password on for the whole prefix.
 if [ -z "${FS_IN_PASSWORD_PREFIX:-}" ]; then
@@ -71,25 +71,35 @@ if [ "$(stays_running 2)" = running ]; then
 fi
 check "seven moves between two refills end the saver with exit code 0" "0" "$(wait_saver_exit 5)"
 
-# ---- "OnlyEscKeyExit" on: a letter, clicks and moves are ignored; Esc ends it ---------------------
-start_red "OnlyEscKeyExit=1;MouseMove=1"
-xdotool key a
-xdotool click 1
-xdotool click 3
-move_burst 10
-check "with OnlyEscKeyExit a letter, clicks and moves leave the saver running" "running" "$(stays_running 2)"
-check "the movie still shows" "$RED" "$(screen_pixel "$PROBE_X" "$PROBE_Y")"
-xdotool key Escape
-check "with OnlyEscKeyExit Esc ends the saver with exit code 0" "0" "$(wait_saver_exit 5)"
-
-# ---- "ShowCursor" on: the mouse never ends it, a key does (even with "KeyboardPress" off) --------
-start_red "ShowCursor=1;MouseMove=1;MousePress=1;KeyboardPress=0"
-move_burst 10
-xdotool click 1
-xdotool click 3
-check "with ShowCursor moves and clicks leave the saver running" "running" "$(stays_running 2)"
-xdotool key b
-check "with ShowCursor a letter ends the saver with exit code 0" "0" "$(wait_saver_exit 5)"
+# ---- inputs each setting ignores, and the one that ends the saver --------------------------------
+# act ACTION...: "key:NAME" presses a key, "click:N" clicks button N, "moves" makes ten moves.
+act() {
+  local action
+  for action in "$@"; do
+    case $action in
+      key:*) xdotool key "${action#key:}" ;;
+      click:*) xdotool click "${action#click:}" ;;
+      moves) move_burst 10 ;;
+    esac
+  done
+}
+# name | "Set" lines | ignored inputs | the input that ends it
+input_cases=(
+  "default settings||moves|click:3"
+  "OnlyEscKeyExit|OnlyEscKeyExit=1;MouseMove=1|key:a click:1 click:3 moves|key:Escape"
+  "OnlyEscKeyExit, Alt+Esc|OnlyEscKeyExit=1|key:a|key:alt+Escape"
+  "ShowCursor|ShowCursor=1;MouseMove=1;MousePress=1;KeyboardPress=0|moves click:1 click:3|key:b"
+)
+for row in "${input_cases[@]}"; do
+  IFS='|' read -r name settings ignored ending <<<"$row"
+  start_red "$settings"
+  # shellcheck disable=SC2086
+  act $ignored
+  check "$name: $ignored leave the saver running" "running" "$(stays_running 2)"
+  check "$name: the movie still shows" "$RED" "$(screen_pixel "$PROBE_X" "$PROBE_Y")"
+  act "$ending"
+  check "$name: $ending ends the saver with exit code 0" "0" "$(wait_saver_exit 5)"
+done
 
 # ---- a refused password: the saver goes on playing --------------------------------------------
 /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveUsePassword /t REG_DWORD /d 1 /f >/dev/null 2>&1
