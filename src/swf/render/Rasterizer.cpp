@@ -50,6 +50,10 @@ void Rasterizer::addLine(float x0, float y0, float x1, float y1) {
     x1 = std::clamp(x1, -lim, lim);
     y0 = std::clamp(y0, -lim, lim);
     y1 = std::clamp(y1, -lim, lim);
+    if (!antialias_) {
+        accumulateAliased(x0, y0, x1, y1);
+        return;
+    }
     // Split at the left and right edges: the parts outside become vertical lines on the edge,
     // which give the rows inside exactly the winding they need.
     const float w = static_cast<float>(width_);
@@ -87,27 +91,46 @@ void Rasterizer::addLine(float x0, float y0, float x1, float y1) {
 
 void Rasterizer::addClippedLine(float x0, float y0, float x1, float y1) {
     if (y0 == y1) return;
-    if (antialias_) accumulateAA(x0, y0, x1, y1);
-    else accumulateAliased(x0, y0, x1, y1);
+    accumulateAA(x0, y0, x1, y1);
 }
 
+namespace {
+
+// Floor of a / b for b > 0.
+inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+constexpr float kSubpixels = 256.0f;  // aliased edges are placed on a 1/256 pixel grid
+constexpr int64_t kSub = 256, kHalf = 128;
+
+}  // namespace
+
+// Without anti-aliasing a pixel is inside when its centre is: the end points are put on a
+// 1/256 pixel grid and each row centre is tested against the line exactly, so a centre that lies
+// on an edge belongs to the pixel right of and below it (top-left rule), and shapes that share an
+// edge neither overlap nor leave a gap. The line is not split at the clip box: crossings left of
+// it land in the first cell, right of it in the spare one.
 void Rasterizer::accumulateAliased(float x0, float y0, float x1, float y1) {
+    int64_t X0 = std::llround(double(x0) * kSubpixels), Y0 = std::llround(double(y0) * kSubpixels);
+    int64_t X1 = std::llround(double(x1) * kSubpixels), Y1 = std::llround(double(y1) * kSubpixels);
+    if (Y0 == Y1) return;
     float dir = 1.0f;
-    if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
+    if (Y0 > Y1) {
+        std::swap(X0, X1);
+        std::swap(Y0, Y1);
         dir = -1.0f;
     }
-    // Rows whose centre lies in [y0, y1); the pixel is inside when its centre is at or right of x.
-    int ry0 = std::max(0, static_cast<int>(std::ceil(y0 - 0.5f)));
-    int ry1 = std::min(height_, static_cast<int>(std::ceil(y1 - 0.5f)));
-    const float dxdy = (x1 - x0) / (y1 - y0);
-    for (int y = ry0; y < ry1; ++y) {
-        float x = x0 + (y + 0.5f - y0) * dxdy;
-        int cx = static_cast<int>(std::ceil(x - 0.5f));
-        cx = std::clamp(cx, 0, width_);
-        cells_[size_t(y) * stride_ + cx] += dir;
-        touch(y, cx, cx + 1);
+    // Rows whose centre lies in [Y0, Y1).
+    const int64_t ry0 = std::max<int64_t>(0, floorDiv(Y0 - kHalf + kSub - 1, kSub));
+    const int64_t ry1 = std::min<int64_t>(height_, floorDiv(Y1 - kHalf + kSub - 1, kSub));
+    const int64_t den = Y1 - Y0, dx = X1 - X0;
+    for (int64_t y = ry0; y < ry1; ++y) {
+        // The crossing at the row centre is num / den; the first pixel whose centre is at or
+        // right of it.
+        const int64_t num = X0 * den + (y * kSub + kHalf - Y0) * dx;
+        int64_t cx = floorDiv(num - kHalf * den + kSub * den - 1, kSub * den);
+        cx = std::clamp<int64_t>(cx, 0, width_);
+        cells_[size_t(y) * stride_ + size_t(cx)] += dir;
+        touch(int(y), int(cx), int(cx) + 1);
     }
 }
 

@@ -110,17 +110,21 @@ std::unique_ptr<Paint> Renderer::makePaint(const FillStyle& style, const Matrix&
 
 // Curves are flattened in the shape's own space (twips) to 2 twips, a tenth of a pixel at 1:1, so
 // a shape has the same outline as in the reference renderer; drawn larger, the tolerance shrinks
-// to stay a tenth of a device pixel. The points after p0, p1 included, go to out.
+// to stay a tenth of a device pixel. A curve is always flattened from the same one of its ends,
+// so that the two fills on either side of it get the very same points and no pixel falls between
+// them. The points after p0, p1 included, go to out.
 static void flattenEdge(const Edge& e, const Matrix& m, std::vector<Point>& out) {
     out.clear();
     float ts[kMaxCurveSteps];
     const float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));  // device pixels per twip
     const float tolerance = scale * kCurveTolerance > 0.1f ? 0.1f / scale : kCurveTolerance;
-    int n = flattenParameters(Point{e.x0, e.y0}, Point{e.cx, e.cy}, Point{e.x1, e.y1}, tolerance, ts,
-                              kMaxCurveSteps);
-    for (int i = 0; i < n; ++i) {
-        float t = ts[i], u = 1 - t;
-        out.push_back(apply(m, u * u * e.x0 + 2 * u * t * e.cx + t * t * e.x1, u * u * e.y0 + 2 * u * t * e.cy + t * t * e.y1));
+    const bool reversed = e.x1 < e.x0 || (e.x1 == e.x0 && e.y1 < e.y0);
+    const Point p0 = reversed ? Point{e.x1, e.y1} : Point{e.x0, e.y0};
+    const Point p2 = reversed ? Point{e.x0, e.y0} : Point{e.x1, e.y1};
+    int n = flattenParameters(p0, Point{e.cx, e.cy}, p2, tolerance, ts, kMaxCurveSteps);
+    for (int k = 0; k < n; ++k) {
+        float t = ts[reversed ? n - 1 - k : k], u = 1 - t;
+        out.push_back(apply(m, u * u * p0.x + 2 * u * t * e.cx + t * t * p2.x, u * u * p0.y + 2 * u * t * e.cy + t * t * p2.y));
     }
     out.push_back(apply(m, e.x1, e.y1));
 }

@@ -64,6 +64,10 @@ int flattenParameters(Point p0, Point c, Point p2, float tolerance, float* t, in
     const float ddx = 2 * c.x - p0.x - p2.x, ddy = 2 * c.y - p0.y - p2.y;
     const float cross = (p2.x - p0.x) * ddy - (p2.y - p0.y) * ddx;
     if (cross == 0 || !std::isfinite(cross)) return 0;  // a straight line
+    // A curve that strays from its chord by no more than the tolerance is its chord. The control
+    // point lies |cross| / (2 chord) from the chord, and the curve half as far.
+    const float chord = std::hypot(p2.x - p0.x, p2.y - p0.y);
+    if (chord > 0 && std::fabs(cross) / (4.0f * chord) <= tolerance) return 0;
     const float invCross = 1.0f / cross;
     const float from = ((c.x - p0.x) * ddx + (c.y - p0.y) * ddy) * invCross;
     const float to = ((p2.x - c.x) * ddx + (p2.y - c.y) * ddy) * invCross;
