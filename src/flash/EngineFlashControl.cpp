@@ -150,8 +150,8 @@ class EngineFlashControl : public FlashControl {
   }
 
   bool setBackgroundColor(int32_t rgb) override {
-    options_.useMovieBackground = rgb < 0;
-    options_.backgroundColor = static_cast<uint32_t>(rgb) & 0xFFFFFF;
+    // The colour of the area the movie does not cover; the stage keeps the movie's own.
+    options_.borderColor = rgb < 0 ? -1 : (rgb & 0xFFFFFF);
     redraw();
     return true;
   }
@@ -366,7 +366,7 @@ class EngineFlashControl : public FlashControl {
         swf::Surface surface{bits_, width, height, width * 4};
         player_->render(surface, options_);
       } else {
-        uint32_t fill = 0xFF000000u | (options_.useMovieBackground ? 0 : options_.backgroundColor);
+        uint32_t fill = 0xFF000000u | static_cast<uint32_t>(options_.borderColor < 0 ? 0 : options_.borderColor);
         std::fill(bits_, bits_ + static_cast<size_t>(width) * height, fill);
       }
       GdiFlush();

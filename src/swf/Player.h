@@ -30,6 +30,9 @@ struct RenderOptions {
     Quality quality = Quality::High;
     bool useMovieBackground = true;
     uint32_t backgroundColor = 0xffffff;  // 0xRRGGBB, when useMovieBackground is false
+    // The area outside the stage (the borders that show all and no scale leave): 0xRRGGBB, or
+    // negative for the stage's own background.
+    int32_t borderColor = -1;
 };
 
 class Player;

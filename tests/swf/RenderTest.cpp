@@ -459,6 +459,29 @@ TEST(Render, ViewportScaleAndAlignModes) {
     }
 }
 
+TEST(Render, BorderColourFillsOnlyWhatTheStageDoesNotCover) {
+    // A stage of background colour alone: its own colour inside, the border colour outside.
+    MovieSpec header;
+    header.width = 100;
+    header.height = 50;
+    auto p = load(movie(header, {background(kBlueC), showFrame()}));
+    ASSERT_TRUE(p);
+    const uint32_t kGreenPixel = 0xFF00FF00u;
+    for (int border : {-1, 0x00FF00}) {
+        std::vector<uint32_t> px(200 * 200, 0);
+        swf::Surface surf{px.data(), 200, 200, 200 * 4};
+        swf::RenderOptions o;
+        o.borderColor = border;
+        p->render(surf, o);
+        const uint32_t outside = border < 0 ? kBlue : kGreenPixel;
+        EXPECT_EQ(px[0], outside) << border;
+        EXPECT_EQ(px[49 * 200 + 100], outside) << border;
+        EXPECT_EQ(px[50 * 200 + 100], kBlue) << border;
+        EXPECT_EQ(px[149 * 200 + 199], kBlue) << border;
+        EXPECT_EQ(px[150 * 200], outside) << border;
+    }
+}
+
 TEST(Render, SurfaceStrideIsHonoured) {
     ShapeBuilder s;
     s.rect(0, 0, twips(10), twips(10), s.solidFill(kRedC));

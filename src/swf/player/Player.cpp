@@ -283,8 +283,11 @@ void Player::render(const Surface& s, const RenderOptions& o) {
         bg = RGBA{uint8_t(o.backgroundColor >> 16), uint8_t(o.backgroundColor >> 8), uint8_t(o.backgroundColor), 255};
     bg.a = 255;
     const uint32_t bgPixel = premultiply(bg);
+    uint32_t borderPixel = bgPixel;
+    if (o.borderColor >= 0)
+        borderPixel = premultiply(RGBA{uint8_t(o.borderColor >> 16), uint8_t(o.borderColor >> 8), uint8_t(o.borderColor), 255});
     const int stridePx = s.strideBytes / 4;
-    for (int y = 0; y < H; ++y) std::fill(s.pixels + size_t(y) * stridePx, s.pixels + size_t(y) * stridePx + W, bgPixel);
+    for (int y = 0; y < H; ++y) std::fill(s.pixels + size_t(y) * stridePx, s.pixels + size_t(y) * stridePx + W, borderPixel);
 
     Matrix toDevice{sx / 20.0f, 0, 0, sy / 20.0f, ox - sx * stage.xMin / 20.0f, oy - sy * stage.yMin / 20.0f};
     ClipBox clip;
@@ -293,6 +296,9 @@ void Player::render(const Surface& s, const RenderOptions& o) {
     clip.x1 = static_cast<int>(std::min(float(W), std::round(ox + sw * sx)));
     clip.y1 = static_cast<int>(std::min(float(H), std::round(oy + sh * sy)));
     if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return;
+    if (borderPixel != bgPixel)
+        for (int y = clip.y0; y < clip.y1; ++y)
+            std::fill(s.pixels + size_t(y) * stridePx + clip.x0, s.pixels + size_t(y) * stridePx + clip.x1, bgPixel);
     RenderTarget target{s.pixels, W, H, stridePx};
     const bool aa = o.quality != Quality::Low;
     try {
