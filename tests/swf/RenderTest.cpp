@@ -48,9 +48,103 @@ TEST(Render, HalfPixelEdgesAreBlendedWhenAntiAliasedAndSnappedWhenNot) {
     uint32_t edge = aa.at(10, 15);
     EXPECT_NEAR(int(edge & 0xff), 128, 2);  // half covered: half way from white to black
     Image low = render(*p, 100, 100, swf::Quality::Low);
-    uint32_t v = low.at(10, 15);
-    EXPECT_TRUE(v == kBlack || v == kWhite);  // no blending without anti-aliasing
-    EXPECT_EQ(low.count(kBlack) % 10, 0);
+    // No blending without anti-aliasing: the column whose centres lie on the left edge is in.
+    EXPECT_EQ(low.at(10, 15), kBlack);
+    EXPECT_EQ(low.at(9, 15), kWhite);
+    EXPECT_EQ(low.count(kBlack), 10 * 10);
+    EXPECT_EQ(low.count(kBlack) + low.count(kWhite), 100 * 100);
+}
+
+// Without anti-aliasing a pixel belongs to a fill when its centre does. A centre on an edge goes
+// to the fill right of or below it, so fills that share an edge split the pixels on it.
+TEST(Render, AliasedCentresOnAnEdgeGoToTheFillRightOfAndBelowIt) {
+    // The square from (10.5, 10.5) to (30.5, 30.5), cut along the diagonal through the centres
+    // with i + j = 40: red above it on FillStyle1, blue below on FillStyle0 of the shared edge.
+    const int lo = twips(10) + 10, hi = twips(30) + 10;
+    ShapeBuilder s;
+    int red = s.solidFill(kRedC), blue = s.solidFill(kBlueC);
+    s.moveTo(lo, lo);
+    s.styles(0, red, 0);
+    s.lineTo(hi, lo);
+    s.styles(blue, red, -1);
+    s.lineTo(lo, hi);
+    s.styles(0, red, -1);
+    s.lineTo(lo, lo);
+    s.moveTo(hi, lo);
+    s.styles(0, blue, -1);
+    s.lineTo(hi, hi);
+    s.lineTo(lo, hi);
+    auto p = load(oneShapeMovie(s, 2));
+    ASSERT_TRUE(p);
+    Image img = render(*p, 100, 100, swf::Quality::Low);
+    EXPECT_EQ(img.count(kRed), 20 * 21 / 2);  // i, j >= 10 and i + j < 40
+    EXPECT_EQ(img.count(kBlue), 20 * 19 / 2);  // i, j <= 29 and i + j >= 40
+    EXPECT_EQ(img.count(kWhite), 100 * 100 - 20 * 20);
+    EXPECT_EQ(img.at(10, 10), kRed);   // on the top and left edges
+    EXPECT_EQ(img.at(19, 20), kRed);
+    EXPECT_EQ(img.at(20, 20), kBlue);  // on the diagonal
+    EXPECT_EQ(img.at(29, 29), kBlue);
+    EXPECT_EQ(img.at(30, 20), kWhite);  // on the right edge
+    EXPECT_EQ(img.at(20, 30), kWhite);  // on the bottom edge
+}
+
+TEST(Render, AliasedEdgesWithinA256thOfAPixelCentreCountAsOnIt) {
+    // Scaled by 1 + 1/65536 the edges at x = 10.5 and 30.5 land a few ten-thousandths of a
+    // pixel right of those centres: still on them, so column 10 is in and column 30 out.
+    ShapeBuilder s;
+    s.rect(twips(10) + 10, twips(10), twips(30) + 10, twips(20), s.solidFill(kRedC));
+    Matrix m;
+    m.a = m.d = 65537.0f / 65536.0f;
+    auto p = load(oneShapeMovie(s, 1, 100, 100, false, &m));
+    ASSERT_TRUE(p);
+    Image img = render(*p, 100, 100, swf::Quality::Low);
+    EXPECT_EQ(img.at(10, 15), kRed);
+    EXPECT_EQ(img.at(29, 15), kRed);
+    EXPECT_EQ(img.at(30, 15), kWhite);
+    EXPECT_EQ(img.count(kRed), 20 * 10);
+}
+
+// A top edge from (10, 10.5) to (50, 10.5) that sags by the given twips at most, its deepest
+// point left of the middle.
+Bytes saggingTopMovie(int sag) {
+    ShapeBuilder s;
+    int f = s.solidFill(kRedC);
+    const int top = twips(10) + 10;
+    s.moveTo(twips(10), top);
+    s.styles(0, f, 0);
+    if (sag) s.curveTo(twips(20), top + 2 * sag, twips(50), top);
+    else s.lineTo(twips(50), top);
+    s.lineTo(twips(50), twips(30));
+    s.lineTo(twips(10), twips(30));
+    s.lineTo(twips(10), top);
+    return oneShapeMovie(s, 1);
+}
+
+TEST(Render, CurvesWithinTheFlatteningToleranceOfTheirChordAreTheChord) {
+    // At 1:1 curves are flattened to 2 twips: a sag up to that is drawn as the straight edge, a
+    // deeper one leaves the row whose centres lie on the chord.
+    auto straight = load(saggingTopMovie(0));
+    ASSERT_TRUE(straight);
+    struct Case {
+        int sag;  // twips, positive downwards
+        bool asChord;
+    } cases[] = {{1, true}, {2, true}, {-2, true}, {3, false}, {4, false}};
+    for (const Case& c : cases) {
+        auto curved = load(saggingTopMovie(c.sag));
+        ASSERT_TRUE(curved) << c.sag;
+        for (auto q : {swf::Quality::Low, swf::Quality::High}) {
+            Image a = render(*straight, 100, 100, q), b = render(*curved, 100, 100, q);
+            EXPECT_EQ(a.pixels == b.pixels, c.asChord) << "sag " << c.sag << " quality " << int(q);
+        }
+        Image low = render(*curved, 100, 100, swf::Quality::Low);
+        int row10 = 0;
+        for (int x = 0; x < 100; ++x) row10 += low.at(x, 10) == kRed;
+        if (c.asChord) {
+            EXPECT_EQ(row10, 40) << c.sag;
+        } else {
+            EXPECT_LT(row10, 40) << c.sag;
+        }
+    }
 }
 
 TEST(Render, TwoSidedEdgesFillBothSidesWithoutSeam) {
