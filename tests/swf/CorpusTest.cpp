@@ -53,6 +53,8 @@ const CaseStatus kCases[] = {
     {"cache_as_bitmap__contains_grown_filter", "filters"},
     {"cache_as_bitmap__drawing_api", "scripted drawing"},
     {"cache_as_bitmap__text", "device fonts"},
+    {"fonts__leading_define_font", "ActionScript (text fields made by script)"},
+    {"edittext__edittext_device_transform_small_shear", "ActionScript (text fields made by script)"},
     {"opaque_background", "ActionScript (opaqueBackground)"},
     {"simple_shapes__scroll_rect_mask", "ActionScript (scrollRect)"},
     {"simple_shapes__text_field_mask", "ActionScript 3 text fields"},

@@ -106,8 +106,8 @@ constexpr int64_t kSub = 256, kHalf = 128;
 
 // Without anti-aliasing a pixel is inside when its centre is: the end points are put on a
 // 1/256 pixel grid and each row centre is tested against the line exactly, so a centre that lies
-// on an edge belongs to the pixel right of and below it (top-left rule), and shapes that share an
-// edge neither overlap nor leave a gap. The line is not split at the clip box: crossings left of
+// on an edge belongs to the fill right of and below that edge (top-left rule), and fills that
+// share an edge neither overlap nor leave a gap. The line is not split at the clip box: crossings left of
 // it land in the first cell, right of it in the spare one.
 void Rasterizer::accumulateAliased(float x0, float y0, float x1, float y1) {
     int64_t X0 = std::llround(double(x0) * kSubpixels), Y0 = std::llround(double(y0) * kSubpixels);
