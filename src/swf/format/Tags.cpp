@@ -63,12 +63,8 @@ bool readFillStyles(Reader& r, int shapeVersion, std::vector<FillStyle>& out) {
     return true;
 }
 
-bool readLineStyle(Reader& r, int shapeVersion, LineStyle2& l) {
-    l.width = r.readU16();
-    if (shapeVersion < 4) {
-        l.color = shapeVersion >= 3 ? r.readRGBA() : r.readRGB();
-        return r.ok();
-    }
+// The flags of a LineStyle2 (caps, join, fill flag, scaling, close) and the miter limit.
+void readLineStyle2Flags(Reader& r, LineStyle2& l) {
     l.startCapStyle = static_cast<CapStyle>(r.readUB(2) % 3);
     unsigned join = r.readUB(2);
     l.joinStyle = static_cast<JoinStyle>(join > 2 ? 0 : join);
@@ -80,6 +76,15 @@ bool readLineStyle(Reader& r, int shapeVersion, LineStyle2& l) {
     l.noClose = r.readUB(1);
     l.endCapStyle = static_cast<CapStyle>(r.readUB(2) % 3);
     if (join == 2) l.miterLimitFactor = r.readFixed8();
+}
+
+bool readLineStyle(Reader& r, int shapeVersion, LineStyle2& l) {
+    l.width = r.readU16();
+    if (shapeVersion < 4) {
+        l.color = shapeVersion >= 3 ? r.readRGBA() : r.readRGB();
+        return r.ok();
+    }
+    readLineStyle2Flags(r, l);
     if (l.hasFillFlag) {
         if (!readFillStyle(r, shapeVersion, l.fillType)) return false;
         l.color = l.fillType.color;
@@ -285,17 +290,7 @@ bool readDefineMorphShape(Reader& r, int version, DefineMorphShape& out) {
         s.width = r.readU16();
         e.width = r.readU16();
         if (version >= 2) {
-            s.startCapStyle = static_cast<CapStyle>(r.readUB(2) % 3);
-            unsigned join = r.readUB(2);
-            s.joinStyle = static_cast<JoinStyle>(join > 2 ? 0 : join);
-            s.hasFillFlag = r.readUB(1);
-            s.noHScaleFlag = r.readUB(1);
-            s.noVScaleFlag = r.readUB(1);
-            s.pixelHintingFlag = r.readUB(1);
-            r.readUB(5);
-            s.noClose = r.readUB(1);
-            s.endCapStyle = static_cast<CapStyle>(r.readUB(2) % 3);
-            if (join == 2) s.miterLimitFactor = r.readFixed8();
+            readLineStyle2Flags(r, s);
             uint16_t w = e.width;
             e = s;
             e.width = w;
