@@ -4,7 +4,6 @@ namespace swf {
 
 namespace {
 
-constexpr size_t kMaxStyles = 65535;
 constexpr size_t kMaxGlyphs = 65535;
 
 bool readGradient(Reader& r, int shapeVersion, bool focal, Gradient& g) {
