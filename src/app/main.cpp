@@ -79,11 +79,10 @@ class Win32StartupServices : public fs::StartupServices {
       default:
         break;
     }
-    if (mainForm_) mainWindow_ = mainForm_->handle();
   }
 
   void runMessageLoop() override {
-    if (!mainWindow_) return;
+    if (!mainForm_ || !mainForm_->handle()) return;
     // Shows the main form and dispatches until it has closed.
     fs::ui::Application::instance().run();
   }
@@ -93,7 +92,6 @@ class Win32StartupServices : public fs::StartupServices {
   }
 
  private:
-  HWND mainWindow_ = nullptr;
   std::unique_ptr<fs::ui::Form> mainForm_;
 };
 
