@@ -30,6 +30,19 @@ MovieSpec small(int frames) {
     return s;
 }
 
+// DefineSprite 10: three frames showing the red, green and blue shapes in turn; with
+// `stopOnSecond` its second frame stops it.
+Bytes colourSprite(bool stopOnSecond = false) {
+    std::vector<Bytes> frames;
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) frames.push_back(removeObject2(1));
+        frames.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
+        if (stopOnSecond && f == 1) frames.push_back(doAction(actStop()));
+        frames.push_back(showFrame());
+    }
+    return defineSprite(10, 3, frames);
+}
+
 // Root frames: each shows one colour at depth 1 (replacing the previous one).
 Bytes threeFrameMovie(const std::vector<Bytes>& frameActions) {
     std::vector<Bytes> tags = colourShapes();
@@ -107,13 +120,7 @@ TEST(Timeline, FrameActionsMoveTheRoot) {
 TEST(Timeline, SpritesRunTheirOwnTimelines) {
     // A sprite of three frames (red, green, blue) placed on a root of one frame.
     std::vector<Bytes> tags = colourShapes();
-    std::vector<Bytes> inner;
-    for (int f = 0; f < 3; ++f) {
-        if (f > 0) inner.push_back(removeObject2(1));
-        inner.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
-        inner.push_back(showFrame());
-    }
-    tags.push_back(defineSprite(10, 3, inner));
+    tags.push_back(colourSprite());
     tags.push_back(placeObject2(Place{1, 10}));
     tags.push_back(showFrame());
     auto p = load(movie(small(1), tags));
@@ -128,14 +135,7 @@ TEST(Timeline, SpritesRunTheirOwnTimelines) {
 
 TEST(Timeline, ActionsInsideASpriteMoveTheSprite) {
     std::vector<Bytes> tags = colourShapes();
-    std::vector<Bytes> inner;
-    for (int f = 0; f < 3; ++f) {
-        if (f > 0) inner.push_back(removeObject2(1));
-        inner.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
-        if (f == 1) inner.push_back(doAction(actStop()));
-        inner.push_back(showFrame());
-    }
-    tags.push_back(defineSprite(10, 3, inner));
+    tags.push_back(colourSprite(true));
     Place named{1, 10};
     named.name = "clip";
     tags.push_back(placeObject2(named));
@@ -148,13 +148,7 @@ TEST(Timeline, ActionsInsideASpriteMoveTheSprite) {
 
     // SetTarget reaches the sprite by name from the root.
     std::vector<Bytes> tags2 = colourShapes();
-    std::vector<Bytes> inner2;
-    for (int f = 0; f < 3; ++f) {
-        if (f > 0) inner2.push_back(removeObject2(1));
-        inner2.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
-        inner2.push_back(showFrame());
-    }
-    tags2.push_back(defineSprite(10, 3, inner2));
+    tags2.push_back(colourSprite());
     tags2.push_back(placeObject2(named));
     tags2.push_back(doAction(concat({actSetTarget("clip"), actGotoFrame(2), actSetTarget(""), actStop()})));
     tags2.push_back(showFrame());
@@ -169,13 +163,7 @@ TEST(Timeline, SpritesPlacedBeforeALoopKeepPlaying) {
     // A two-frame root loops while the sprite it placed in its first frame runs three frames:
     // the loop back must not restart the sprite.
     std::vector<Bytes> tags = colourShapes();
-    std::vector<Bytes> inner;
-    for (int f = 0; f < 3; ++f) {
-        if (f > 0) inner.push_back(removeObject2(1));
-        inner.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
-        inner.push_back(showFrame());
-    }
-    tags.push_back(defineSprite(10, 3, inner));
+    tags.push_back(colourSprite());
     tags.push_back(placeObject2(Place{1, 10}));
     tags.push_back(showFrame());
     tags.push_back(showFrame());
@@ -229,13 +217,7 @@ TEST(Timeline, SetTargetPaths) {
                  {"unknown name reaches nothing", "clip/nobody", kRed}};
     for (const Case& c : cases) {
         std::vector<Bytes> tags = colourShapes();
-        std::vector<Bytes> inner;
-        for (int f = 0; f < 3; ++f) {
-            if (f > 0) inner.push_back(removeObject2(1));
-            inner.push_back(placeObject2(Place{1, static_cast<uint16_t>(f + 1)}));
-            inner.push_back(showFrame());
-        }
-        tags.push_back(defineSprite(10, 3, inner));
+        tags.push_back(colourSprite());
         Place in{1, 10};
         in.name = "inner";
         tags.push_back(defineSprite(11, 1, {placeObject2(in), showFrame()}));
