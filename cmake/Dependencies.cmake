@@ -1,5 +1,5 @@
 # zlib and libjpeg as imported targets with the same names in every build:
-#   fs::zlib, fs::jpeg, and fs::lzma where liblzma is found (native only).
+#   fs::zlib, fs::jpeg and fs::lzma (on Windows the last two are built by scripts/build-deps).
 if(WIN32)
   find_library(FS_ZLIB_LIB NAMES libz.a z REQUIRED)
   find_path(FS_ZLIB_INC zlib.h REQUIRED)
@@ -7,13 +7,21 @@ if(WIN32)
   set_target_properties(fs::zlib PROPERTIES IMPORTED_LOCATION "${FS_ZLIB_LIB}"
     INTERFACE_INCLUDE_DIRECTORIES "${FS_ZLIB_INC}")
 
-  set(_jpeg "${FLASHSAVER_DEPS_DIR}/${FLASHSAVER_TARGET}")
-  if(NOT EXISTS "${_jpeg}/lib/libjpeg.a")
+  set(_deps "${FLASHSAVER_DEPS_DIR}/${FLASHSAVER_TARGET}")
+  if(NOT EXISTS "${_deps}/lib/libjpeg.a")
     message(FATAL_ERROR "libjpeg for ${FLASHSAVER_TARGET} is missing: run scripts/build-deps")
   endif()
   add_library(fs::jpeg STATIC IMPORTED GLOBAL)
-  set_target_properties(fs::jpeg PROPERTIES IMPORTED_LOCATION "${_jpeg}/lib/libjpeg.a"
-    INTERFACE_INCLUDE_DIRECTORIES "${_jpeg}/include")
+  set_target_properties(fs::jpeg PROPERTIES IMPORTED_LOCATION "${_deps}/lib/libjpeg.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${_deps}/include")
+
+  if(NOT EXISTS "${_deps}/lib/liblzma.a")
+    message(FATAL_ERROR "liblzma for ${FLASHSAVER_TARGET} is missing: run scripts/build-deps")
+  endif()
+  add_library(fs::lzma STATIC IMPORTED GLOBAL)
+  # Without LZMA_API_STATIC the header declares the functions as imported from a DLL.
+  set_target_properties(fs::lzma PROPERTIES IMPORTED_LOCATION "${_deps}/lib/liblzma.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${_deps}/include" INTERFACE_COMPILE_DEFINITIONS LZMA_API_STATIC)
 else()
   find_package(ZLIB REQUIRED)
   add_library(fs::zlib INTERFACE IMPORTED GLOBAL)
@@ -21,9 +29,7 @@ else()
   find_package(JPEG REQUIRED)
   add_library(fs::jpeg INTERFACE IMPORTED GLOBAL)
   target_link_libraries(fs::jpeg INTERFACE JPEG::JPEG)
-  find_package(LibLZMA)
-  if(LIBLZMA_FOUND)
-    add_library(fs::lzma INTERFACE IMPORTED GLOBAL)
-    target_link_libraries(fs::lzma INTERFACE LibLZMA::LibLZMA)
-  endif()
+  find_package(LibLZMA REQUIRED)
+  add_library(fs::lzma INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(fs::lzma INTERFACE LibLZMA::LibLZMA)
 endif()

@@ -4,10 +4,6 @@
 #include "TestUtil.h"
 #include "swf/format/MovieFile.h"
 
-#if FLASHSAVER_TEST_LZMA
-#include <lzma.h>
-#endif
-
 using namespace swftest;
 
 namespace {
@@ -41,40 +37,56 @@ TEST(MovieFile, HeaderOfUncompressedAndZlibMovies) {
     }
 }
 
-#if FLASHSAVER_TEST_LZMA
-// ZWS: "ZWS", version, uncompressed length, compressed length, the 5 LZMA property bytes, then
-// the raw LZMA stream of everything after the 8-byte header.
-Bytes toZws(const Bytes& fws) {
-    lzma_options_lzma opt;
-    lzma_lzma_preset(&opt, 6);
-    lzma_stream ls = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_encoder(&ls, &opt), LZMA_OK);
-    Bytes out(fws.size() + 1024);
-    ls.next_in = fws.data() + 8;
-    ls.avail_in = fws.size() - 8;
-    ls.next_out = out.data();
-    ls.avail_out = out.size();
-    EXPECT_EQ(lzma_code(&ls, LZMA_FINISH), LZMA_STREAM_END);
-    out.resize(out.size() - ls.avail_out);
-    lzma_end(&ls);
-    // The .lzma header is 5 property bytes and an 8-byte length; ZWS keeps only the properties.
-    Bytes zws(fws.begin(), fws.begin() + 8);
-    zws[0] = 'Z';
-    uint32_t compressed = static_cast<uint32_t>(out.size() - 13);
-    for (int i = 0; i < 4; ++i) zws.push_back(static_cast<uint8_t>(compressed >> (8 * i)));
-    zws.insert(zws.end(), out.begin(), out.begin() + 5);
-    zws.insert(zws.end(), out.begin() + 13, out.end());
-    return zws;
-}
+struct BadCase {
+    const char* name;
+    Bytes bytes;
+    const char* mentions;
+};
 
 TEST(MovieFile, LzmaMoviesLoadLikeUncompressedOnes) {
-    Bytes zws = toZws(redSquareMovie('F'));
+    Bytes zws = redSquareMovie('Z');
+    ASSERT_EQ(zws[0], 'Z');
     auto r = swf::Player::load(zws.data(), zws.size());
     ASSERT_TRUE(r.player) << r.error;
     EXPECT_EQ(r.player->frameCount(), 3);
     EXPECT_EQ(render(*r.player, 40, 30).count(kRed), 100);
 }
-#endif
+
+// An LZMA movie must decode to exactly the length its header declares; anything else is refused
+// with an error that says what is wrong, and never read past the data.
+TEST(MovieFile, LzmaMoviesWithWrongLengthsOrStreamsAreRefused) {
+    const Bytes good = redSquareMovie('Z');
+    auto withLength = [&](uint32_t total) {
+        Bytes b = good;
+        for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(total >> (8 * i));
+        return b;
+    };
+    uint32_t total = good[4] | (good[5] << 8) | (good[6] << 16) | (uint32_t(good[7]) << 24);
+    Bytes cut(good.begin(), good.end() - 6);
+    Bytes compressedLengthTooLong = good;
+    compressedLengthTooLong[8] += 40;
+    Bytes corrupt = good;
+    for (size_t i = 20; i < corrupt.size(); ++i) corrupt[i] ^= 0x5A;
+    Bytes badProperties = good;
+    badProperties[12] = 0xFF;  // lc/lp/pb byte beyond its range
+    Bytes hugeDictionary = good;
+    for (int i = 13; i < 17; ++i) hugeDictionary[i] = 0xFF;
+    const BadCase cases[] = {
+        {"declared length longer than the stream", withLength(total + 1000), "shorter than its header declares"},
+        {"declared length shorter than the stream", withLength(total - 10), "LZMA"},
+        {"stream cut off", cut, "LZMA"},
+        {"compressed length beyond the file", compressedLengthTooLong, "compressed length"},
+        {"corrupt stream", corrupt, "LZMA"},
+        {"invalid properties", badProperties, "properties"},
+        {"dictionary larger than allowed", hugeDictionary, "memory"},
+        {"header only", Bytes(good.begin(), good.begin() + 12), "truncated"},
+    };
+    for (const BadCase& c : cases) {
+        auto r = swf::Player::load(c.bytes.data(), c.bytes.size());
+        EXPECT_FALSE(r.player) << c.name;
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << c.name << ": " << r.error;
+    }
+}
 
 TEST(MovieFile, LzmaMoviesNameTheCompressionWhenTheyCannotBeRead) {
     Bytes b = redSquareMovie('F');
@@ -83,12 +95,6 @@ TEST(MovieFile, LzmaMoviesNameTheCompressionWhenTheyCannotBeRead) {
     ASSERT_FALSE(r.player);
     EXPECT_NE(r.error.find("LZMA"), std::string::npos) << r.error;
 }
-
-struct BadCase {
-    const char* name;
-    Bytes bytes;
-    const char* mentions;
-};
 
 TEST(MovieFile, BadInputGivesAnError) {
     Bytes good = redSquareMovie('F');

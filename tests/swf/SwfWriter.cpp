@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <lzma.h>
 #include <zlib.h>
 
 namespace swftest {
@@ -523,10 +524,38 @@ Bytes movie(const MovieSpec& header, const std::vector<Bytes>& tags) {
         compress(z.data(), &size, b.data(), static_cast<uLong>(b.size()));
         z.resize(size);
         out.insert(out.end(), z.begin(), z.end());
+    } else if (header.signature == 'Z') {
+        Bytes z = lzmaBody(b);
+        out.insert(out.end(), z.begin(), z.end());
     } else {
         out.insert(out.end(), b.begin(), b.end());
     }
     return out;
+}
+
+// ZWS keeps, after the 8-byte header, the compressed length, the 5 LZMA property bytes and the
+// raw stream; the classic .lzma header the encoder writes has an 8-byte length after the
+// properties, which ZWS leaves out.
+Bytes lzmaBody(const Bytes& raw) {
+    lzma_options_lzma opt;
+    lzma_lzma_preset(&opt, 6);
+    lzma_stream ls = LZMA_STREAM_INIT;
+    Bytes out(raw.size() + raw.size() / 2 + 1024);
+    if (lzma_alone_encoder(&ls, &opt) != LZMA_OK) return {};
+    ls.next_in = raw.data();
+    ls.avail_in = raw.size();
+    ls.next_out = out.data();
+    ls.avail_out = out.size();
+    lzma_ret rc = lzma_code(&ls, LZMA_FINISH);
+    out.resize(out.size() - ls.avail_out);
+    lzma_end(&ls);
+    if (rc != LZMA_STREAM_END || out.size() < 13) return {};
+    uint32_t compressed = static_cast<uint32_t>(out.size() - 13);
+    Bytes zws;
+    for (int i = 0; i < 4; ++i) zws.push_back(static_cast<uint8_t>(compressed >> (8 * i)));
+    zws.insert(zws.end(), out.begin(), out.begin() + 5);
+    zws.insert(zws.end(), out.begin() + 13, out.end());
+    return zws;
 }
 
 }  // namespace swftest

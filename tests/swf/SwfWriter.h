@@ -128,7 +128,10 @@ struct MovieSpec {
     int version = 10;
     char signature = 'F';
 };
+// 'F' writes the body as it is, 'C' compresses it with zlib, 'Z' with LZMA.
 Bytes movie(const MovieSpec& header, const std::vector<Bytes>& tags);
+// What follows the 8-byte header of an LZMA movie: compressed length, properties, stream.
+Bytes lzmaBody(const Bytes& raw);
 
 Bytes concat(const std::vector<Bytes>& parts);
 

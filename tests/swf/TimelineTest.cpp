@@ -2,6 +2,8 @@
 // that move timelines.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "TestUtil.h"
 
 using namespace swftest;
@@ -103,6 +105,15 @@ TEST(Timeline, FrameActionsMoveTheRoot) {
         {"unknown label leaves the frame", {concat({actGotoLabel("nowhere"), actStop()})}, 0, 0, false},
         {"goto frame 2 with a number, playing", {concat({actPushNumber(3), actGotoFrame2(true)})}, 0, 2, true},
         {"goto frame 2 with a label, stopped", {concat({actPushString("second"), actGotoFrame2(false)})}, 0, 1, false},
+        // Frame numbers go through the 32-bit rule: truncated, wrapped, then clamped to the frames.
+        {"1e10 wraps to 1410065408 and goes to the last frame", {concat({actPushNumber(1e10), actGotoFrame2(false)})}, 0, 2, false},
+        {"-1e10 wraps below frame 1 and leaves the frame", {concat({actPushNumber(-1e10), actGotoFrame2(false)})}, 0, 0, false},
+        {"1e30 wraps to 0 and leaves the frame", {concat({actPushNumber(1e30), actGotoFrame2(false)})}, 0, 0, false},
+        {"2^32 + 2 wraps to frame 2", {concat({actPushNumber(4294967298.0), actGotoFrame2(false)})}, 0, 1, false},
+        {"NaN leaves the frame", {concat({actPushNumber(std::nan("")), actGotoFrame2(false)})}, 0, 0, false},
+        {"infinity leaves the frame", {concat({actPushNumber(HUGE_VAL), actGotoFrame2(false)})}, 0, 0, false},
+        {"2.9 truncates to frame 2", {concat({actPushNumber(2.9), actGotoFrame2(false)})}, 0, 1, false},
+        {"a text holding 1e10 is a number too", {concat({actPushString("1e10"), actGotoFrame2(false)})}, 0, 2, false},
         {"next frame goes on one and stops", {actNextFrame()}, 3, 1, false},
         {"prev frame from the third goes back one and stops", {{}, {}, actPrevFrame()}, 4, 1, false},
         {"stop then play keeps playing", {concat({actStop(), actPlay()})}, 1, 1, true},

@@ -172,7 +172,11 @@ bool writeFile(const char* path, const Bytes& bytes) {
   return std::fclose(out) == 0 && ok;
 }
 
-int writeSolid(const char* hex, const char* path) {
+// How a one-colour movie is stored: as it is, or LZMA-compressed, or LZMA-compressed with a header
+// that declares more bytes than the stream holds (a movie the engine must refuse).
+enum class Storage { Plain, Lzma, LzmaWrongLength };
+
+int writeSolid(const char* hex, const char* path, Storage storage) {
   unsigned long rgb = std::strtoul(hex, nullptr, 16);
   RGBA color{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
   MovieSpec header;
@@ -185,7 +189,10 @@ int writeSolid(const char* hex, const char* path) {
   ShapeBuilder s;
   int fill = s.solidFill(color);
   s.rect(0, 0, header.width * 20, header.height * 20, fill);
-  if (!writeFile(path, movie(header, {background(color), s.define(1, 3), place(1, 1, Matrix{}), showFrame()}))) {
+  if (storage != Storage::Plain) header.signature = 'Z';
+  Bytes bytes = movie(header, {background(color), s.define(1, 3), place(1, 1, Matrix{}), showFrame()});
+  if (storage == Storage::LzmaWrongLength) bytes[5] += 4;  // 1,024 bytes more than there are
+  if (!writeFile(path, bytes)) {
     std::fprintf(stderr, "makesample: cannot write %s\n", path);
     return 1;
   }
@@ -195,9 +202,13 @@ int writeSolid(const char* hex, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--solid") return writeSolid(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--solid") return writeSolid(argv[2], argv[3], Storage::Plain);
+  if (argc == 4 && std::string(argv[1]) == "--solid-lzma") return writeSolid(argv[2], argv[3], Storage::Lzma);
+  if (argc == 4 && std::string(argv[1]) == "--solid-lzma-wrong-length")
+    return writeSolid(argv[2], argv[3], Storage::LzmaWrongLength);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: makesample OUT.swf | makesample --solid RRGGBB OUT.swf\n");
+    std::fprintf(stderr,
+                 "usage: makesample OUT.swf | makesample --solid[-lzma|-lzma-wrong-length] RRGGBB OUT.swf\n");
     return 1;
   }
   std::vector<Bytes> tags;

@@ -2,15 +2,19 @@
 
 #include <cstring>
 #include <zlib.h>
-#if FLASHSAVER_SWF_HAVE_LZMA
 #include <lzma.h>
-#endif
+
+#include <algorithm>
 
 namespace swf {
 
 namespace {
 
 constexpr size_t kMaxTags = 4u << 20;
+
+// Output grows as the stream delivers it, so a short file that claims a large movie costs only
+// what it really decodes.
+constexpr size_t kDecodeChunk = 1u << 20;
 
 bool inflateBody(const uint8_t* src, size_t srcSize, size_t wanted, std::vector<uint8_t>& out,
                  std::string& error) {
@@ -20,66 +24,88 @@ bool inflateBody(const uint8_t* src, size_t srcSize, size_t wanted, std::vector<
         error = "zlib could not start";
         return false;
     }
-    size_t start = out.size();
-    out.resize(start + wanted);
+    const size_t start = out.size();
+    size_t got = 0;
     zs.next_in = const_cast<Bytef*>(src);
     zs.avail_in = static_cast<uInt>(srcSize);
-    zs.next_out = out.data() + start;
-    zs.avail_out = static_cast<uInt>(wanted);
-    int rc = inflate(&zs, Z_FINISH);
-    size_t got = wanted - zs.avail_out;
+    int rc = Z_OK;
+    while (got < wanted && rc == Z_OK) {
+        size_t step = std::min(kDecodeChunk, wanted - got);
+        out.resize(start + got + step);
+        zs.next_out = out.data() + start + got;
+        zs.avail_out = static_cast<uInt>(step);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        got += step - zs.avail_out;
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;  // the file ends early
+    }
     inflateEnd(&zs);
     out.resize(start + got);
-    if (rc != Z_STREAM_END && rc != Z_BUF_ERROR && rc != Z_OK) {
-        // A truncated stream still gives what was decoded; the tag reader judges the rest.
-        if (got == 0) {
-            error = "compressed movie data is corrupt (zlib)";
-            return false;
-        }
+    // A truncated stream still gives what was decoded; the tag reader judges the rest.
+    if (got == 0 && wanted > 0) {
+        error = "compressed movie data is corrupt (zlib)";
+        return false;
     }
     return true;
 }
 
-#if FLASHSAVER_SWF_HAVE_LZMA
+// ZWS: after the 8-byte header come the 4-byte compressed length, 5 bytes of LZMA properties, then
+// the raw stream. Unlike zlib movies, an LZMA movie must decode to exactly the length its header
+// declares: a short or corrupt stream is refused.
 bool unlzmaBody(const uint8_t* src, size_t srcSize, size_t wanted, std::vector<uint8_t>& out,
                 std::string& error) {
-    // ZWS: after the 8-byte header come the 4-byte compressed length, 5 bytes of LZMA
-    // properties, then the raw stream. Rebuild the classic .lzma header for liblzma.
     if (srcSize < 9) {
         error = "LZMA movie header is truncated";
         return false;
     }
-    uint8_t hdr[13];
-    std::memcpy(hdr, src + 4, 5);
-    uint64_t len = wanted;
-    for (int i = 0; i < 8; ++i) hdr[5 + i] = static_cast<uint8_t>(len >> (8 * i));
+    uint32_t compressed = uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16) |
+                          (uint32_t(src[3]) << 24);
+    if (compressed > srcSize - 9) {
+        error = "LZMA movie is shorter than its compressed length says (" + std::to_string(compressed) +
+                " bytes declared, " + std::to_string(srcSize - 9) + " present)";
+        return false;
+    }
+    // liblzma reads the classic .lzma layout: the properties, the 64-bit uncompressed size, the stream.
+    std::vector<uint8_t> in(src + 4, src + 9);
+    for (int i = 0; i < 8; ++i) in.push_back(static_cast<uint8_t>(uint64_t(wanted) >> (8 * i)));
+    in.insert(in.end(), src + 9, src + srcSize);
     lzma_stream ls = LZMA_STREAM_INIT;
-    if (lzma_alone_decoder(&ls, 1u << 30) != LZMA_OK) {
+    if (lzma_alone_decoder(&ls, kMaxLzmaDecoderMemory) != LZMA_OK) {
         error = "LZMA decoder could not start";
         return false;
     }
-    size_t start = out.size();
-    out.resize(start + wanted);
-    ls.next_out = out.data() + start;
-    ls.avail_out = wanted;
-    ls.next_in = hdr;
-    ls.avail_in = sizeof hdr;
-    lzma_ret rc = lzma_code(&ls, LZMA_RUN);
-    if (rc == LZMA_OK) {
-        ls.next_in = src + 9;
-        ls.avail_in = srcSize - 9;
+    const size_t start = out.size();
+    size_t got = 0;
+    ls.next_in = in.data();
+    ls.avail_in = in.size();
+    lzma_ret rc = LZMA_OK;
+    while (rc == LZMA_OK) {
+        size_t step = std::min(kDecodeChunk, wanted - got);
+        out.resize(start + got + step);
+        ls.next_out = out.data() + start + got;
+        ls.avail_out = step;
         rc = lzma_code(&ls, LZMA_FINISH);
+        got += step - ls.avail_out;
+        if (rc == LZMA_OK && step == ls.avail_out && ls.avail_in == 0) rc = LZMA_BUF_ERROR;
     }
-    size_t got = wanted - ls.avail_out;
     lzma_end(&ls);
     out.resize(start + got);
-    if (rc != LZMA_STREAM_END && rc != LZMA_OK && got == 0) {
-        error = "compressed movie data is corrupt (LZMA)";
-        return false;
+    if (rc == LZMA_STREAM_END && got == wanted) return true;
+    switch (rc) {
+        case LZMA_MEM_ERROR:
+        case LZMA_MEMLIMIT_ERROR:
+            error = "LZMA movie needs more decoder memory than the engine allows";
+            break;
+        case LZMA_FORMAT_ERROR:
+        case LZMA_OPTIONS_ERROR:
+            error = "LZMA movie has invalid compression properties";
+            break;
+        default:
+            error = "LZMA movie data is corrupt or shorter than its header declares (decoded " +
+                    std::to_string(got + 8) + " of " + std::to_string(wanted + 8) + " bytes)";
+            break;
     }
-    return true;
+    return false;
 }
-#endif
 
 }  // namespace
 
@@ -137,7 +163,7 @@ bool readMovieFile(const uint8_t* data, size_t size, MovieFile& out, std::string
         error = "movie is larger than the engine accepts";
         return false;
     }
-    out.body.reserve(sig0 == 'F' ? size : wanted);
+    out.body.reserve(sig0 == 'F' ? std::min(size, wanted) : std::min(wanted, kDecodeChunk + 8));
     out.body.assign(data, data + 8);
     if (sig0 == 'F') {
         size_t n = size < wanted ? size : wanted;
@@ -145,12 +171,7 @@ bool readMovieFile(const uint8_t* data, size_t size, MovieFile& out, std::string
     } else if (sig0 == 'C') {
         if (!inflateBody(data + 8, size - 8, wanted - 8, out.body, error)) return false;
     } else {
-#if FLASHSAVER_SWF_HAVE_LZMA
         if (!unlzmaBody(data + 8, size - 8, wanted - 8, out.body, error)) return false;
-#else
-        error = "LZMA-compressed movies (ZWS) are not supported in this build";
-        return false;
-#endif
     }
     Reader r(out.body.data(), out.body.size());
     r.skip(8);

@@ -9,6 +9,8 @@ namespace swf {
 
 // Limits on anything sized from a file.
 constexpr size_t kMaxMovieBytes = 256u << 20;     // decompressed movie body
+// LZMA decoder state; mostly its dictionary, which a movie's properties may claim up to 4 GB.
+constexpr uint64_t kMaxLzmaDecoderMemory = 320u << 20;
 constexpr size_t kMaxBitmapPixels = 16u << 20;    // one decoded bitmap
 constexpr size_t kMaxMoviePixels = 64u << 20;     // all decoded bitmaps of a movie
 constexpr size_t kMaxRecordsPerShape = 1u << 20;  // shape records of one shape

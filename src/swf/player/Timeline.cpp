@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format/Numbers.h"
 #include "format/Reader.h"
 
 namespace swf {
@@ -304,15 +305,14 @@ void runActionBlock(PlayContext& ctx, Timeline* self, Timeline* root, uint32_t o
             if (!a.ok() || stack.empty() || !target) break;
             Value v = stack.back();
             stack.pop_back();
+            // A number (or a text that is one) is a 1-based frame; other texts are labels.
             int frame = -1;
-            if (v.isNumber) {
-                if (std::isfinite(v.number)) frame = static_cast<int>(v.number) - 1 + bias;
-            } else {
-                char* end = nullptr;
-                long n = std::strtol(v.text.c_str(), &end, 10);
-                if (!v.text.empty() && end && *end == 0) frame = static_cast<int>(n) - 1 + bias;
-                else frame = target->findLabel(v.text);
-            }
+            char* end = nullptr;
+            double n = v.isNumber ? v.number : std::strtod(v.text.c_str(), &end);
+            if (v.isNumber || (!v.text.empty() && end && *end == 0))
+                frame = clampTo(int64_t(toInt32(n)) - 1 + bias, -1, INT32_MAX);
+            else
+                frame = target->findLabel(v.text);
             if (frame >= 0) target->gotoFrame(frame, ctx);
             target->setPlaying(flags & 1);
             break;

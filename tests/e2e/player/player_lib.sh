@@ -28,6 +28,7 @@ movie_to() {
 RED=255,0,0
 GREEN=0,255,0
 BLUE=0,0,255
+MAGENTA=255,0,255
 BLACK=0,0,0
 
 # A point of the screen the movies cover.

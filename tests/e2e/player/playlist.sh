@@ -2,7 +2,8 @@
 # The playlist on the running saver: two movies that stop take turns after "FlashStopTime"; a movie
 # given as an http address plays; an address whose server never answers and a file that is not a
 # movie are skipped after "FlashDownloadTime" and the next movie shows; an empty list shows black
-# and still ends on a key; "nagText" with "$$" shows two lines once the player has closed.
+# and still ends on a key; LZMA-compressed movies play, and one with a wrong length is skipped;
+# "nagText" with "$$" shows two lines once the player has closed.
 source "$FS_E2E_LIB"
 source "$(dirname "$0")/player_lib.sh"
 
@@ -20,7 +21,7 @@ trap cleanup_servers EXIT
 play() {
   local saver
   saver=$(new_player "$@")
-  movie_to "$(dirname "$saver")" red.swf green.swf blue.swf
+  movie_to "$(dirname "$saver")" red.swf green.swf blue.swf magenta-lzma.swf broken-lzma.swf
   PLAYER_DIR=$(dirname "$saver")
   start_saver "$saver" /s
   wait_until 20 window_visible FlashFullscreenForm || echo "FAIL the player window did not appear"
@@ -102,6 +103,18 @@ for row in "${skipped_cases[@]}"; do
   end_with_key "$name"
 done
 check "the silent server was reached" "yes" "$([ -s "$FS_ARTIFACTS/silent-accepted" ] && echo yes || echo no)"
+
+# ---- LZMA-compressed movies -------------------------------------------------------------------
+# A movie whose header declares more bytes than its LZMA stream holds is refused (it never shows a
+# frame and the load limit moves on, the saver unharmed); the well-formed LZMA movie then plays.
+play "FlashDownloadTime=2;FlashStopTime=30" broken-lzma.swf magenta-lzma.swf
+check "LZMA: the movie with the wrong length shows nothing" "$BLACK" "$(screen_pixel "$PROBE_X" "$PROBE_Y")"
+check "LZMA: the well-formed movie plays after it" "yes" \
+  "$([ "$(wait_colour 20 "$MAGENTA")" != never ] && echo yes || echo no)"
+lzma_shot=$(screenshot lzma-movie)
+check "LZMA: the movie covers the whole screen" "$MAGENTA $MAGENTA" \
+  "$(pixel "$lzma_shot" 2 2) $(pixel "$lzma_shot" 1021 765)"
+end_with_key "LZMA movies"
 
 # ---- an empty list -----------------------------------------------------------------------------
 play "" 

@@ -313,6 +313,28 @@ TEST(FlashPlayback, CloseSequence) {
   EXPECT_FALSE(rig.playback.started());
 }
 
+// "FlashMute" silences the wave output as the window shows and gives it back as it closes; without
+// it the volume is never touched.
+TEST(FlashPlayback, MuteSettingMutesOnShowAndRestoresOnClose) {
+  struct MuteCase {
+    bool mute;
+    std::vector<std::string> show, close;
+  };
+  const MuteCase cases[] = {
+      {true, {"mute", "timer on"}, {"unmute", "running off cursor", "timer off", "hide"}},
+      {false, {"timer on"}, {"running off cursor", "timer off", "hide"}},
+  };
+  for (const MuteCase& c : cases) {
+    Rig rig;
+    rig.settings.FlashMute = c.mute;
+    rig.playback.FormShow();
+    EXPECT_EQ(rig.host.calls, c.show) << "FlashMute=" << c.mute;
+    rig.host.calls.clear();
+    rig.playback.FormClose();
+    EXPECT_EQ(rig.host.calls, c.close) << "FlashMute=" << c.mute;
+  }
+}
+
 TEST(FlashPlayback, NagTextExpansion) {
   EXPECT_EQ(ExpandNagText("a$$b"), "a\r\nb");
   EXPECT_EQ(ExpandNagText("$$$"), "\r\n$");

@@ -200,6 +200,158 @@ TEST(SaverSettingKeys, WriteOrderHasEveryWrittenKeyOnce) {
     for (size_t j = i + 1; j < keys.size(); ++j) EXPECT_STRNE(keys[i].key, keys[j].key);
 }
 
+// ---- The key table, written out by hand -------------------------------------------------------
+// Every key of the settings record as the settings format defines it: its place in the write order
+// (0: never written), key, section, type and default as written. The tests below check the store
+// against this table by what it reads and writes, not against the store's own table.
+enum KeyType { kFlag, kNumber, kText, kPosition };
+struct KeyRow {
+  int write;
+  const char* key;
+  const char* section;
+  KeyType type;
+  const char* written;  // the default, as a save writes it (InstallFolder C:\B\)
+};
+const KeyRow kKeyTable[] = {
+    {1, "StetchImage", "Set", kFlag, "0"},
+    {2, "RandomImage", "Set", kFlag, "1"},
+    {3, "AllowReverseTransition", "Set", kFlag, "0"},
+    {4, "ClearOldImage", "Set", kFlag, "0"},
+    {8, "ImageInterval", "Set", kNumber, "3"},
+    {9, "BackgroundColor", "Set", kNumber, "0"},
+    {11, "PicturePath", "Set", kText, ""},
+    {5, "PlayMusic", "Set", kFlag, "1"},
+    {6, "RandomMusic", "Set", kFlag, "0"},
+    {7, "LoopMusic", "Set", kFlag, "1"},
+    {12, "MusicPath", "Set", kText, ""},
+    {10, "EffectSpeed2", "Set", kNumber, "3"},
+    {13, "ForceHide", "Caption", kFlag, "0"},
+    {14, "Position", "Caption", kPosition, "0"},
+    {15, "X", "Caption", kNumber, "10"},
+    {16, "Y", "Caption", kNumber, "10"},
+    {17, "FontName", "Caption", kText, "MS Sans Serif"},
+    {18, "FontSize", "Caption", kNumber, "9"},
+    {19, "FontColor", "Caption", kNumber, "16777215"},
+    {20, "FontBold", "Caption", kFlag, "0"},
+    {21, "FontItalic", "Caption", kFlag, "0"},
+    {22, "FontUnderline", "Caption", kFlag, "0"},
+    {23, "FontStrikeout", "Caption", kFlag, "0"},
+    {24, "MouseMove", "Set", kFlag, "0"},
+    {25, "MousePress", "Set", kFlag, "1"},
+    {26, "KeyboardPress", "Set", kFlag, "1"},
+    {27, "ShowCursor", "Set", kFlag, "0"},
+    {28, "OnlyEscKeyExit", "Set", kFlag, "0"},
+    {29, "FlashRandom", "Set", kFlag, "0"},
+    {31, "FlashSize", "Set", kNumber, "0"},
+    {32, "FlashQuality", "Set", kNumber, "1"},
+    {33, "FlashColor", "Set", kNumber, "0"},
+    {30, "FlashMute", "Set", kFlag, "0"},
+    {34, "FlashStopTime", "Set", kNumber, "10"},
+    {35, "FlashDownloadTime", "Set", kNumber, "20"},
+    {42, "FlashPreview", "Set", kFlag, "1"},
+    {36, "VideoRandom", "Set", kFlag, "0"},
+    {38, "VideoSize", "Set", kNumber, "0"},
+    {37, "VideoMute", "Set", kFlag, "0"},
+    {39, "VideoDownloadTime", "Set", kNumber, "20"},
+    {40, "VideoShowStatus", "Set", kFlag, "1"},
+    {41, "VideoPreview", "Set", kFlag, "0"},
+    {43, "WebRandom", "Set", kFlag, "1"},
+    {44, "WebImage", "Set", kFlag, "1"},
+    {45, "WebSound", "Set", kFlag, "1"},
+    {46, "WebVideo", "Set", kFlag, "1"},
+    {47, "WebScript", "Set", kFlag, "1"},
+    {48, "WebActiveX", "Set", kFlag, "1"},
+    {49, "WebOffline", "Set", kFlag, "0"},
+    {50, "WebHideScrollBar", "Set", kFlag, "1"},
+    {51, "WebFlatBorder", "Set", kFlag, "1"},
+    {52, "WebStopPopup", "Set", kFlag, "1"},
+    {53, "WebInterval", "Set", kNumber, "10"},
+    {54, "WebMaxInterval", "Set", kNumber, "15"},
+    {55, "WebShowStatus", "Set", kFlag, "1"},
+    {57, "ScrName", "Set", kText, "Screensaver Setting"},
+    {56, "RandomPosition", "Set", kFlag, "0"},
+    {0, "resell", "Set", kFlag, "0"},
+    {58, "BuildName", "Set", kText, ""},
+    {59, "BuildAuthor", "Set", kText, ""},
+    {60, "BuildWebsite", "Set", kText, ""},
+    {61, "BuildEmail", "Set", kText, ""},
+    {62, "nagText", "Set", kText, ""},
+    {63, "IconFile", "Set", kText, ""},
+    {64, "ImageEncrypt", "Set", kFlag, "0"},
+    {65, "HideMaroviText", "Set", kFlag, "0"},
+    {66, "Build_NotCreateIcons", "Set", kFlag, "0"},
+    {67, "Build_DisableSetupPrompt", "Set", kFlag, "0"},
+    {68, "Build_AddPassword", "Set", kFlag, "0"},
+    {69, "Build_AddNagWindow", "Set", kFlag, "0"},
+    {70, "NoUserSetting", "Set", kFlag, "0"},
+    {71, "Back_Mode_UseColor", "Set", kFlag, "1"},
+    {72, "Back_Image_UseTiled", "Set", kFlag, "1"},
+    {73, "Back_Image_Filename", "Set", kText, ""},
+    {74, "Back_Image_Path", "Set", kText, "C:\\B\\background\\"},
+    {0, "Author", "Set", kText, ""},
+    {0, "Website", "Set", kText, ""},
+    {0, "ScrEmail", "Set", kText, ""},
+    {75, "MediaPlayerMp3", "Set", kFlag, "0"},
+    {76, "TransparentMode", "Set", kFlag, "0"},
+    {77, "TransparentModeColor", "Set", kNumber, "0"},
+    {78, "ShowSplash", "Set", kFlag, "0"},
+    {79, "SplashImage", "Set", kText, ""},
+};
+
+std::vector<KeyRow> writtenInOrder() {
+  std::vector<KeyRow> rows;
+  for (const KeyRow& k : kKeyTable)
+    if (k.write > 0) rows.push_back(k);
+  std::sort(rows.begin(), rows.end(), [](const KeyRow& a, const KeyRow& b) { return a.write < b.write; });
+  return rows;
+}
+
+TEST(SaverSettingKeyTable, WritePositionsRunFromOneToSeventyNine) {
+  std::vector<KeyRow> rows = writtenInOrder();
+  ASSERT_EQ(rows.size(), 79u);
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].write, int(i) + 1) << rows[i].key;
+}
+
+// A save over no file writes every key of the table with its default, in write order: "Set" opens
+// at the first key, "Caption" at the thirteenth, and later keys join the end of their section.
+TEST_F(SettingsStoreTest, SaveOfNoFileWritesTheKeyTableDefaultsInOrder) {
+  system.machineKeys[kSaverKey] = "C:\\B";
+  LoadSettings(store);
+  ASSERT_TRUE(SaveSettings(store));
+  std::string set = "[Set]\r\n", caption = "[Caption]\r\n";
+  for (const KeyRow& k : writtenInOrder())
+    (std::string(k.section) == "Set" ? set : caption) += std::string(k.key) + "=" + k.written + "\r\n";
+  EXPECT_EQ(files.contents(kIni), set + caption);
+}
+
+// Every key holds "0x3" in its own section: a flag reads it as true and writes "1", an integer and
+// the position read 3, a text keeps it as it is (the background image becomes absolute). A key
+// read from the wrong section, or of the wrong type, changes the saved text.
+TEST_F(SettingsStoreTest, EveryKeyIsReadFromItsSectionByItsType) {
+  system.machineKeys[kSaverKey] = "C:\\B";
+  std::string in[2] = {"[Set]\r\n", "[Caption]\r\n"}, out[2] = {in[0], in[1]};
+  for (const KeyRow& k : kKeyTable) {
+    const int s = std::string(k.section) == "Set" ? 0 : 1;
+    in[s] += std::string(k.key) + "=0x3\r\n";
+    std::string value = "0x3";
+    if (k.write > 0) {
+      if (k.type == kFlag) value = "1";
+      if (k.type == kNumber || k.type == kPosition) value = "3";
+      if (std::string(k.key) == "Back_Image_Filename") value = "C:\\B\\0x3";
+    }
+    out[s] += std::string(k.key) + "=" + value + "\r\n";
+  }
+  load(in[0] + in[1]);
+  const TSaverSetting& r = store.SaverSetting;
+  // The keys that are read and never written.
+  EXPECT_TRUE(r.resell);
+  EXPECT_EQ(r.Author, "0x3");
+  EXPECT_EQ(r.Website, "0x3");
+  EXPECT_EQ(r.ScrEmail, "0x3");
+  ASSERT_TRUE(SaveSettings(store));
+  EXPECT_EQ(files.contents(kIni), out[0] + out[1]);
+}
+
 TEST_F(SettingsStoreTest, FileValuesAreReadLeniently) {
   load(
       "[Set]\r\nMouseMove=1\r\nMousePress=yes\r\nKeyboardPress=0\r\nFlashStopTime=0x1F\r\n"
