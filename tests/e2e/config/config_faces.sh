@@ -38,7 +38,11 @@ style=$(sed -n 's/.* style=\([0-9a-f]*\).*/\1/p' <<<"$DIALOG_INFO")
 check "no caption bar, no frame" 0 "$(( (0x$style & 0x00C40000) != 0 ))"
 controls >"$FS_ARTIFACTS/controls-full.txt"
 cut -d' ' -f1-3 "$FS_ARTIFACTS/controls-full.txt" >"$FS_ARTIFACTS/places-full.txt"
-if diff "$here/expected-places.txt" "$FS_ARTIFACTS/places-full.txt"; then
+# The pages fill the tab control's display area, which follows the tab row's font: the expected
+# place is what a tab control of the same size and font gives on this machine.
+page=$(driver tab-page-area 397 201 3 "MS Sans Serif" 11)
+sed "s/@PAGE@/$page/" "$here/expected-places.txt" >"$FS_ARTIFACTS/expected-places.txt"
+if diff "$FS_ARTIFACTS/expected-places.txt" "$FS_ARTIFACTS/places-full.txt"; then
   check "every windowed control in its place, in its tab order" same same
 else
   check "every windowed control in its place, in its tab order" same different

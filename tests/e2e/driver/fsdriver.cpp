@@ -27,6 +27,10 @@
 //   fsdriver window-handle TITLE
 //       Prints "handle=<decimal>" of the top-level window with this title, or "handle=none" and
 //       exits 1.
+//   fsdriver tab-page-area WIDTH HEIGHT TABS FACE HEIGHT_PX
+//       Makes a tab control of WIDTH x HEIGHT with TABS tabs in the font FACE of character height
+//       HEIGHT_PX and prints the area its pages fill ("<left>,<top>,<width>,<height>"), as this
+//       machine's fonts and tab metrics give it.
 //   fsdriver controls TITLE
 //       One line for each window inside the top-level window TITLE, parents first, in the order
 //       of the system's child list (the tab order): "<depth> <class> <left>,<top>,<width>,<height>
@@ -372,6 +376,33 @@ int windowHandle(int argc, char** argv) {
   return 0;
 }
 
+int tabPageArea(int argc, char** argv) {
+  if (argc < 5) return 2;
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES};
+  InitCommonControlsEx(&icc);
+  HWND host = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 600, 600, nullptr, nullptr, nullptr, nullptr);
+  HWND tab = CreateWindowExA(WS_EX_CONTROLPARENT, WC_TABCONTROLA, "", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                             0, 0, std::atoi(argv[0]), std::atoi(argv[1]), host, nullptr, nullptr, nullptr);
+  HFONT font = CreateFontA(-std::atoi(argv[4]), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           argv[3]);
+  SendMessageA(tab, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  for (int i = 0; i < std::atoi(argv[2]); ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    char text[] = "Tab";
+    item.pszText = text;
+    SendMessageA(tab, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+  }
+  RECT r;
+  GetClientRect(tab, &r);
+  SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+  std::printf("%ld,%ld,%ld,%ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  DestroyWindow(host);
+  DeleteObject(font);
+  return 0;
+}
+
 int controls(int argc, char** argv) {
   if (argc < 1) return 2;
   HWND window = FindWindowA(nullptr, argv[0]);
@@ -394,6 +425,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "wait-class") == 0) return waitClass(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], "window-handle") == 0) return windowHandle(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], "controls") == 0) return controls(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "tab-page-area") == 0) return tabPageArea(argc - 2, argv + 2);
   std::fprintf(stderr, "usage: fsdriver run|screensaver-running|preview-host ...\n");
   return 2;
 }
