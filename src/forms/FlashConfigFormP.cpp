@@ -91,6 +91,7 @@ TDistributeConfigForm::TDistributeConfigForm(SettingsStore& store)
   caption = kDesignCaption;
   borderless = true;
   centerOnScreen = true;
+  dialogNavigation = true;
   setClientSize(442, 342);
   font = formFont();
   defaultButtonId = IDOK;

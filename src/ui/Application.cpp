@@ -45,8 +45,9 @@ void Application::run() {
   MSG msg;
   while (!mainFormGone_ && GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (onMessage && onMessage(msg)) continue;
-    // Dialog keys (Tab, arrows, Enter, access keys) for the main form's controls.
-    HWND form = mainForm_ ? mainForm_->handle() : nullptr;
+    // Dialog keys (Tab, arrows, Enter, access keys) for the controls of a main form that asks for
+    // them; in any other form a key reaches its target as it is (a movie needs its arrow keys).
+    HWND form = mainForm_ && mainForm_->dialogNavigation ? mainForm_->handle() : nullptr;
     if (form && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&
         (msg.hwnd == form || IsChild(form, msg.hwnd)) && IsDialogMessageA(form, &msg))
       continue;

@@ -153,7 +153,9 @@ class Form : public Container {
   bool centerOnScreen = false;
   bool taskbarButton = true;   // a top-level form with a button of its own on the taskbar
   HWND hostParent = nullptr;   // when set, the form is a child window of this one
-  bool keyPreviewDialogKeys = true;
+  // Tab, the arrow keys, Enter, Esc and access keys move between the form's controls (dialog
+  // navigation). Off, every key goes to the window it is aimed at, untouched.
+  bool dialogNavigation = false;
   int defaultButtonId = 0;     // the control id that Enter presses
 
   // Events: after the window exists, before it is first shown, when it has been closed.

@@ -1,7 +1,8 @@
 // A stand-in for the Shockwave Flash ActiveX control, registered for its class id only in a test
 // prefix. It activates in place as a child window painted in its background colour, and records
 // every property written and method called, one line each, in the file named by the environment
-// variable FS_FLASH_DOUBLE_LOG. Its frame number counts tenths of a second since the movie was set.
+// variable FS_FLASH_DOUBLE_LOG, and every key that reaches its window ("WM_KEYDOWN <virtual key>").
+// Its frame number counts tenths of a second since the movie was set.
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
@@ -51,7 +52,13 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     EndPaint(hwnd, &ps);
     return 0;
   }
-  if (msg == WM_LBUTTONDOWN) logLine("WM_LBUTTONDOWN");
+  if (msg == WM_LBUTTONDOWN) {
+    logLine("WM_LBUTTONDOWN");
+    SetFocus(hwnd);  // as the real control does: a click gives it the keyboard
+  }
+  if (msg == WM_KEYDOWN) logLine("WM_KEYDOWN " + std::to_string(static_cast<unsigned>(wp)));
+  // No WM_GETDLGCODE answer: a window that applied dialog navigation to the player would take
+  // Tab, the arrows and Enter away from the control.
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 

@@ -4,7 +4,8 @@
 # then with a stand-in registered for the Flash class id, which records what it is given: the
 # properties written after creation are those of the settings, in order, the control got the
 # button-down message, the screen shows the stand-in's colour, and the click that ends the saver
-# does not reach the control (with "ShowCursor" on, a click does reach it).
+# does not reach the control (with "ShowCursor" on, a click does reach it); keys that are no exit
+# input reach the control untouched.
 if [ -z "${FS_IN_ACTIVEX_PREFIX:-}" ]; then
   export FS_IN_ACTIVEX_PREFIX=1
   base=$(dirname "${WINEPREFIX:?run inside scripts/with-wine}")
@@ -97,4 +98,21 @@ check "ShowCursor: the click reaches the control" "yes" "$(wait_until 5 clicks_r
 check "ShowCursor: the saver goes on" "running" "$(saver_alive && echo running || echo ended)"
 xdotool key space
 check "ShowCursor: a key ends the saver with exit code 0" "0" "$(wait_saver_exit 10)"
+
+# Keys reach the control untouched: with "OnlyEscKeyExit" they are no exit input, and the player is
+# no dialog, so Tab, the arrow keys and Enter arrive at the control as pressed; Esc still ends it.
+rm -f "$log"
+saver=$(new_player "OnlyEscKeyExit=1" red.swf)
+movie_to "$(dirname "$saver")" red.swf
+start_saver "$saver" /s
+wait_until 20 movie_written || echo "FAIL keys: no movie was given to the control"
+keys_sent="Tab Left Right Up Down Return a"
+xdotool key $keys_sent
+keys_arrived() { [ "$(grep -c '^WM_KEYDOWN' "$log")" -ge 7 ]; }
+wait_until 5 keys_arrived || true
+check "keys: Tab, the arrows, Enter and a letter reach the control as pressed" "9|37|39|38|40|13|65|" \
+  "$(grep '^WM_KEYDOWN' "$log" | tr -d '\r' | cut -d' ' -f2 | paste -sd'|')|"
+check "keys: the saver goes on" "running" "$(saver_alive && echo running || echo ended)"
+xdotool key Escape
+check "keys: Esc ends the saver with exit code 0" "0" "$(wait_saver_exit 10)"
 finish
