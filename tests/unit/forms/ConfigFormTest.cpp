@@ -123,6 +123,29 @@ TEST_F(FormTest, OkWritesEveryControlAndCancelWritesNothing) {
   EXPECT_NE(before, files.contents(kIni));
 }
 
+// With "NoUserSetting" only the readme page shows, yet OK still saves: every Flash and exit value
+// goes back exactly as it was loaded (none takes the controls' design values).
+TEST_F(FormTest, OkWithOnlyTheReadmeShownWritesTheLoadedValuesBack) {
+  load("[Set]\r\nNoUserSetting=1\r\nFlashRandom=1\r\nFlashSize=2\r\nFlashQuality=3\r\n"
+       "FlashColor=1193046\r\nFlashDownloadTime=345\r\nFlashMute=1\r\nMouseMove=1\r\n"
+       "MousePress=0\r\nKeyboardPress=0\r\nShowCursor=1\r\nOnlyEscKeyExit=1\r\n"
+       "[Flash]\r\nhttp://example.org/a.swf=1\r\n");
+  ASSERT_TRUE(SaveSettings(store));  // every key in its written form
+  const std::string canonical = files.contents(kIni);
+  // One key in a form the save rewrites, so that the save shows in the file.
+  std::string before = canonical;
+  const std::string stop = "FlashStopTime=10\r\n";
+  ASSERT_NE(std::string::npos, before.find(stop));
+  before.replace(before.find(stop), stop.size(), "FlashStopTime=0xA\r\n");
+  files.addFile(kReadme, "Read me\n");
+  load(before);
+  auto f = dialog();
+  ASSERT_EQ(1, static_cast<int>(SendMessageA(f->PageControl1.handle(), TCM_GETITEMCOUNT, 0, 0)));
+  ASSERT_EQ(2, f->PageControl1.activePage());
+  f->_BtnOKClick();
+  EXPECT_EQ(canonical, files.contents(kIni));
+}
+
 TEST_F(FormTest, DownloadTimeTextThatIsNoNumberIsWrittenAsOne) {
   load("[Set]\r\nFlashDownloadTime=50\r\n");
   auto f = dialog();
