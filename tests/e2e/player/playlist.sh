@@ -42,9 +42,12 @@ for colour in "$RED" "$GREEN" "$RED" "$GREEN"; do
   turns+=("$(wait_colour 10 "$colour")")
 done
 check "red and green take turns" "yes" "$(for t in "${turns[@]}"; do [ "$t" != never ] || { echo "no (${turns[*]} ms)"; exit; }; done; echo yes)"
-# Each later turn waits out the other movie's stall limit of 1 s (10 ticks and one more).
+# Each later turn waits out the other movie's stall limit of 1 s (10 ticks and one more). A turn is
+# measured between two screen probes, each of which may see its colour late by the time a probe
+# takes (a few hundred ms on a loaded machine): 600 ms still tells a turn that waited the limit from
+# one that did not wait.
 check "each turn lasts at least the stall limit" "yes" \
-  "$(for t in "${turns[@]:1}"; do [ "$t" != never ] && [ "$t" -ge 900 ] || { echo "no (${turns[*]} ms)"; exit; }; done; echo yes)"
+  "$(for t in "${turns[@]:1}"; do [ "$t" != never ] && [ "$t" -ge 600 ] || { echo "no (${turns[*]} ms)"; exit; }; done; echo yes)"
 screenshot alternating >/dev/null
 end_with_key "alternating"
 
