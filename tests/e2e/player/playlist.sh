@@ -100,9 +100,11 @@ for row in "${skipped_cases[@]}"; do
   waited=$(wait_colour 20 "$GREEN")
   waited_total=$([ "$waited" = never ] && echo never || echo $(($(now_ms) - SHOWN_AT)))
   check "$name: the next movie shows" "yes" "$([ "$waited" != never ] && echo yes || echo no)"
-  # The limit is 2 s (20 ticks and one more); the clock started only when the window showed.
+  # The limit is 2 s (20 ticks and one more); the clock started only when the window showed. The
+  # window is seen, and the next colour probed, a little late each (up to a probe's time on a loaded
+  # machine), so 1,500 ms tells a wait of the limit from a skip that did not wait.
   check "$name: not before the load limit of 2 s" "yes" \
-    "$([ "$waited_total" != never ] && [ "$waited_total" -ge 2000 ] && echo yes || echo "no ($waited_total ms)")"
+    "$([ "$waited_total" != never ] && [ "$waited_total" -ge 1500 ] && echo yes || echo "no ($waited_total ms)")"
   end_with_key "$name"
 done
 check "the silent server was reached" "yes" "$([ -s "$FS_ARTIFACTS/silent-accepted" ] && echo yes || echo no)"
