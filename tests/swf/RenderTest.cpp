@@ -313,11 +313,17 @@ TEST(Render, RadialGradientSpreadModes) {
 
 // A linear gradient across a 256 px stage whose ramp position equals the pixel column: pixel x
 // samples the gradient at t = (x + 0.5) / 256, the ramp at t * 256 - 0.5 = x.
-Image gradientAcrossTheStage(const std::vector<std::pair<uint8_t, RGBA>>& stops, const ColorTransform* cx = nullptr) {
+Image gradientAcrossTheStage(const std::vector<std::pair<uint8_t, RGBA>>& stops, const ColorTransform* cx = nullptr,
+                             RGBA stage = kWhiteC) {
     ShapeBuilder s;
     const Matrix m{float(twips(256)) / 32768.0f, 0, 0, 1, float(twips(128)), 0};
     s.rect(0, 0, twips(256), twips(4), s.gradientFill(0x10, m, stops));
-    auto p = load(oneShapeMovie(s, 3, 256, 4, false, nullptr, cx));
+    MovieSpec header;
+    header.width = 256;
+    header.height = 4;
+    Place place{1, 1};
+    place.cxform = cx;
+    auto p = load(movie(header, {background(stage), s.define(1, 3), placeObject2(place), showFrame()}));
     EXPECT_TRUE(p);
     if (!p) return Image{};
     return render(*p, 256, 4);
@@ -425,6 +431,20 @@ TEST(Render, ColourTransformActsOnTheStraightColourOfEveryPaint) {
         expectRgb(img.at(64, 2), 127, 191, 223, 1, "gradient at x 64");
         expectRgb(img.at(192, 2), 127, 191, 255, 0, "gradient at x 192");
         expectRgb(img.at(250, 2), 127, 191, 255, 0, "gradient at x 250");
+    }
+    // Transparent black to opaque blue with +128 on blue and alpha, over a black stage:
+    // x 168: (0, 0, 168, 168) -> (0, 0, 296, 296) -> (0, 0, 255, 255): opaque blue. Stops
+    // transformed first ((0, 0, 128, 128) to (0, 0, 255, 255)) would give 128 + 127 * 168/255 = 212
+    // in blue and alpha, 212 * 212 / 255 = 176 on the stage.
+    {
+        ColorTransform toBlue;
+        toBlue.add[2] = 128;
+        toBlue.add[3] = 128;
+        Image img = gradientAcrossTheStage({{0, RGBA{0, 0, 0, 0}}, {255, RGBA{0, 0, 255, 255}}}, &toBlue, kBlackC);
+        ASSERT_FALSE(img.pixels.empty());
+        EXPECT_EQ(img.at(168, 2), kBlue);
+        // x 64: (0, 0, 192, 192) premultiplied 192 * 192 / 255 = 144.6 -> (0, 0, 145).
+        expectRgb(img.at(64, 2), 0, 0, 145, 1, "half-transparent part of the ramp");
     }
 }
 

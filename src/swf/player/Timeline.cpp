@@ -29,9 +29,9 @@ void Timeline::start(PlayContext& ctx) {
 
 namespace {
 
-// The kinds whose objects are drawn from the character alone: a move may give such an object
-// another character of these kinds. A sprite or a button (either the object's or the new one)
-// keeps the object it is.
+// A move that names another character changes it only between kinds drawn from the character
+// alone: shapes, morph shapes and static texts. When the object or the new character is a sprite,
+// a button or anything else, the object stays as it is (the move's other fields still apply).
 bool swapsCharacter(const Character* from, const Character* to) {
     auto drawnOnly = [](const Character* c) {
         return c && (c->kind == Character::Shape || c->kind == Character::MorphShape || c->kind == Character::Text);
