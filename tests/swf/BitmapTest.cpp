@@ -56,10 +56,10 @@ Bytes zlib(const Bytes& raw) {
 }
 
 // A movie whose stage is covered by bitmap 5 at one stage pixel per bitmap pixel.
-Image showBitmap(const std::vector<Bytes>& bitmapTags, int w = 16, int h = 16) {
+Image showBitmap(const std::vector<Bytes>& bitmapTags, int w = 16, int h = 16, RGBA stage = kWhiteC) {
     ShapeBuilder s;
     s.rect(0, 0, twips(w), twips(h), s.bitmapFill(0x43, 5, Matrix{20, 0, 0, 20, 0, 0}));
-    std::vector<Bytes> tags{background(kWhiteC)};
+    std::vector<Bytes> tags{background(stage)};
     tags.insert(tags.end(), bitmapTags.begin(), bitmapTags.end());
     tags.push_back(s.define(1, 3));
     tags.push_back(placeObject2(Place{1, 1}));
@@ -77,6 +77,16 @@ void expectColour(uint32_t v, int r, int g, int b, int tol, const char* what) {
     EXPECT_NEAR(int((v >> 16) & 0xff), r, tol) << what;
     EXPECT_NEAR(int((v >> 8) & 0xff), g, tol) << what;
     EXPECT_NEAR(int(v & 0xff), b, tol) << what;
+}
+
+// DefineBitsJPEG3: the JPEG, then its alpha plane (one byte a pixel, zlib-compressed).
+Bytes jpeg3Tag(uint16_t id, const Bytes& jpeg, const Bytes& alpha) {
+    BitWriter w;
+    w.u16(id);
+    w.u32(static_cast<uint32_t>(jpeg.size()));
+    w.bytes(jpeg);
+    w.bytes(zlib(alpha));
+    return tag(35, w.data());
 }
 
 TEST(Bitmap, JpegInEveryTagForm) {
@@ -101,14 +111,10 @@ TEST(Bitmap, JpegInEveryTagForm) {
     Image b = showBitmap({tag(8, tables.data()), tag(6, j1.data())});
     expectColour(b.at(8, 8), 40, 120, 200, 6, "DefineBits");
 
-    // DefineBitsJPEG3: a zlib alpha plane of 50 %.
-    BitWriter j3;
-    j3.u16(5);
-    j3.u32(static_cast<uint32_t>(jpeg.size()));
-    j3.bytes(jpeg);
-    j3.bytes(zlib(Bytes(16 * 16, 128)));
-    Image c = showBitmap({tag(35, j3.data())});
-    expectColour(c.at(8, 8), (40 + 255) / 2, (120 + 255) / 2, (200 + 255) / 2, 6, "JPEG3 alpha");
+    // DefineBitsJPEG3: a zlib alpha plane of 50 %, the JPEG's colour stored multiplied by it
+    // (20, 60, 100 for 40, 120, 200). Over white: 20 + 255 * 127 / 255 = 147, 187, 227.
+    Image c = showBitmap({jpeg3Tag(5, encodeJpeg(16, 16, RGBA{20, 60, 100, 255}), Bytes(16 * 16, 128))});
+    expectColour(c.at(8, 8), 147, 187, 227, 6, "JPEG3 alpha");
 
     // DefineBitsJPEG4: as 3, with a deblocking value before the image.
     BitWriter j4;
@@ -119,6 +125,32 @@ TEST(Bitmap, JpegInEveryTagForm) {
     j4.bytes(zlib(Bytes(16 * 16, 255)));
     Image d = showBitmap({tag(90, j4.data())});
     expectColour(d.at(8, 8), 40, 120, 200, 6, "JPEG4");
+}
+
+// The colour of a JPEG with an alpha plane is stored already multiplied by that alpha: the pixel
+// is drawn as it stands, premultiplied, over the stage (result = colour + stage * (255 - alpha) / 255).
+// A colour above its alpha is held at the alpha. JPEG loss gives a few levels of tolerance.
+TEST(Bitmap, JpegAlphaPlaneHoldsTheColourPremultiplied) {
+    struct Case {
+        const char* name;
+        RGBA jpeg;
+        uint8_t alpha;
+        RGBA stage;
+        int r, g, b;  // expected on the stage
+    } cases[] = {
+        // 186 as it stands over black; multiplying by the alpha again would give 186 * 188 / 255 = 137.
+        {"colour as stored over black", RGBA{186, 0, 0, 255}, 188, kBlackC, 186, 0, 0},
+        // 100 + 255 * 155 / 255 = 255 in red, 0 + 155 in green and blue. Taken as a straight
+        // colour (200 * 100 / 255 = 78) red would be 78 + 155 = 233.
+        {"colour above its alpha is held at the alpha", RGBA{200, 0, 0, 255}, 100, kWhiteC, 255, 155, 155},
+        {"zero alpha leaves the stage", RGBA{0, 0, 0, 255}, 0, kWhiteC, 255, 255, 255},
+        {"full alpha is the colour", RGBA{40, 120, 200, 255}, 255, kWhiteC, 40, 120, 200},
+    };
+    for (const Case& c : cases) {
+        Image img = showBitmap({jpeg3Tag(5, encodeJpeg(16, 16, c.jpeg), Bytes(16 * 16, c.alpha))}, 16, 16, c.stage);
+        ASSERT_FALSE(img.pixels.empty()) << c.name;
+        expectColour(img.at(8, 8), c.r, c.g, c.b, 3, c.name);
+    }
 }
 
 Bytes encodePng(int w, int h, const std::vector<uint8_t>& pixels, uint32_t format) {

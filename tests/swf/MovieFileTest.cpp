@@ -3,6 +3,7 @@
 
 #include "TestUtil.h"
 #include "swf/format/MovieFile.h"
+#include "swf/player/Character.h"
 
 using namespace swftest;
 
@@ -104,8 +105,6 @@ TEST(MovieFile, BadInputGivesAnError) {
     shortLength[4] = 4;
     shortLength[5] = shortLength[6] = shortLength[7] = 0;
     Bytes truncatedHeader(good.begin(), good.begin() + 9);
-    Bytes pastEnd = good;
-    pastEnd.resize(good.size() - 12);  // cuts into the last tags
     Bytes hugeLength = good;
     hugeLength[7] = 0x7f;
     Bytes badZlib = redSquareMovie('C');
@@ -116,7 +115,6 @@ TEST(MovieFile, BadInputGivesAnError) {
         {"unknown signature", badSig, "signature"},
         {"length smaller than the header", shortLength, "length"},
         {"header cut off", truncatedHeader, "truncated"},
-        {"tag running past the end", pastEnd, "past the end"},
         {"length beyond what the engine accepts", hugeLength, "larger"},
         {"corrupt zlib stream", badZlib, "zlib"},
     };
@@ -125,6 +123,98 @@ TEST(MovieFile, BadInputGivesAnError) {
         EXPECT_FALSE(r.player) << c.name;
         EXPECT_NE(r.error.find(c.mentions), std::string::npos) << c.name << ": " << r.error;
     }
+}
+
+// Frame 1 shows a red square at depth 1 (10x10 px); frame 2 holds an unknown tag of 100 bytes
+// (written with the long header), then defines a blue square (shape 2) and places it at depth 2
+// beside the red one. 40x20 stage.
+Bytes twoFrameMovie(char signature) {
+    ShapeBuilder red, blue;
+    red.rect(0, 0, twips(10), twips(10), red.solidFill(kRedC));
+    blue.rect(twips(20), 0, twips(30), twips(10), blue.solidFill(kBlueC));
+    MovieSpec header;
+    header.width = 40;
+    header.height = 20;
+    header.frameCount = 2;
+    header.signature = signature;
+    return movie(header, {background(kWhiteC), red.define(1, 3), placeObject2(Place{1, 1}), showFrame(),
+                          tag(1000, Bytes(100, 0xEE)), blue.define(2, 3), placeObject2(Place{2, 2}), showFrame()});
+}
+
+// A movie whose data ends inside a tag plays the tags before that tag and says in its load notes
+// what was cut off; nothing past the data is read (the sanitized run checks that). Only a header
+// that is cut off or not a movie's refuses the movie (BadInputGivesAnError).
+TEST(MovieFile, AMovieCutShortPlaysTheTagsBeforeTheCut) {
+    const Bytes whole = twoFrameMovie('F');
+    swf::MovieFile m;
+    std::string error;
+    ASSERT_TRUE(swf::readMovieFile(whole.data(), whole.size(), m, error)) << error;
+    // Background, red shape, place, ShowFrame, unknown tag, blue shape, place, ShowFrame.
+    ASSERT_EQ(m.tags.size(), 8u);
+    const swf::Tag& unknown = m.tags[4];
+    const swf::Tag& blueShape = m.tags[5];
+    const swf::Tag& bluePlace = m.tags[6];
+    const size_t frame2 = unknown.offset - 6;  // the long header: 2 + 4 bytes
+    auto cutAt = [&](size_t n) { return Bytes(whole.begin(), whole.begin() + n); };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        long blue;             // blue pixels once frame 2 has run
+        const char* mentions;  // in the load notes; nullptr: the notes say nothing is cut off
+    };
+    const Case cases[] = {
+        {"whole movie", whole, 100, nullptr},
+        {"data ends right after frame 1", cutAt(frame2), 0, nullptr},
+        {"data ends one byte into the next tag header", cutAt(frame2 + 1), 0, "ends inside a tag header"},
+        {"data ends inside the long length of the next tag", cutAt(frame2 + 4), 0, "ends inside the header of tag 1000"},
+        {"data ends inside the unknown tag's body", cutAt(unknown.offset + 50), 0, "tag 1000 runs past the end of the data"},
+        {"data ends inside the blue shape's body", cutAt(blueShape.offset + 10), 0,
+         "tag 32 runs past the end of the data"},
+        {"data ends inside the blue square's placement", cutAt(bluePlace.offset + bluePlace.length - 1), 0,
+         "tag 26 runs past the end of the data"},
+    };
+    for (const Case& c : cases) {
+        auto p = load(c.bytes);
+        ASSERT_TRUE(p) << c.name;
+        EXPECT_EQ(p->frameCount(), 2) << c.name;  // the header's count stands
+        EXPECT_EQ(render(*p, 40, 20).count(kRed), 100) << c.name;
+        p->advance();
+        Image img = render(*p, 40, 20);
+        EXPECT_EQ(img.count(kRed), 100) << c.name;
+        EXPECT_EQ(img.count(kBlue), c.blue) << c.name;
+
+        swf::MovieDef def;
+        ASSERT_TRUE(swf::loadMovieDef(c.bytes.data(), c.bytes.size(), def, error)) << c.name << ": " << error;
+        std::string notes;
+        for (const std::string& n : def.notes) notes += n + "\n";
+        if (c.mentions) EXPECT_NE(notes.find(c.mentions), std::string::npos) << c.name << ": " << notes;
+        else EXPECT_EQ(notes.find("cut short"), std::string::npos) << c.name << ": " << notes;
+    }
+
+    // A zlib movie whose stream is cut short: what decodes is played the same way.
+    const Bytes compressed = twoFrameMovie('C');
+    auto p = load(Bytes(compressed.begin(), compressed.end() - 12));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(render(*p, 40, 20).count(kRed), 100);
+
+    // A sprite whose last tag claims more bytes than the sprite holds: the sprite plays the tags
+    // before it, and the notes name the sprite.
+    const uint16_t claimsTen = (777 << 6) | 10;
+    Bytes cutTag{static_cast<uint8_t>(claimsTen), static_cast<uint8_t>(claimsTen >> 8), 1, 2, 3};
+    ShapeBuilder red;
+    red.rect(0, 0, twips(10), twips(10), red.solidFill(kRedC));
+    MovieSpec header;
+    header.width = 40;
+    header.height = 20;
+    const Bytes withSprite = movie(header, {red.define(1, 3), defineSprite(10, 1, {placeObject2(Place{1, 1}), showFrame(), cutTag}),
+                                            placeObject2(Place{1, 10}), showFrame()});
+    auto q = load(withSprite);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(render(*q, 40, 20).count(kRed), 100);
+    swf::MovieDef def;
+    ASSERT_TRUE(swf::loadMovieDef(withSprite.data(), withSprite.size(), def, error)) << error;
+    ASSERT_FALSE(def.notes.empty());
+    EXPECT_NE(def.notes[0].find("sprite 10: tag 777 runs past the end"), std::string::npos) << def.notes[0];
 }
 
 TEST(MovieFile, UnknownTagsAreSkippedByTheirLength) {

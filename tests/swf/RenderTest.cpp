@@ -311,6 +311,143 @@ TEST(Render, RadialGradientSpreadModes) {
     }
 }
 
+// A linear gradient across a 256 px stage whose ramp position equals the pixel column: pixel x
+// samples the gradient at t = (x + 0.5) / 256, the ramp at t * 256 - 0.5 = x.
+Image gradientAcrossTheStage(const std::vector<std::pair<uint8_t, RGBA>>& stops, const ColorTransform* cx = nullptr,
+                             RGBA stage = kWhiteC) {
+    ShapeBuilder s;
+    const Matrix m{float(twips(256)) / 32768.0f, 0, 0, 1, float(twips(128)), 0};
+    s.rect(0, 0, twips(256), twips(4), s.gradientFill(0x10, m, stops));
+    MovieSpec header;
+    header.width = 256;
+    header.height = 4;
+    Place place{1, 1};
+    place.cxform = cx;
+    auto p = load(movie(header, {background(stage), s.define(1, 3), placeObject2(place), showFrame()}));
+    EXPECT_TRUE(p);
+    if (!p) return Image{};
+    return render(*p, 256, 4);
+}
+
+void expectRgb(uint32_t v, int r, int g, int b, int tol, const std::string& what) {
+    EXPECT_NEAR(int((v >> 16) & 0xff), r, tol) << what;
+    EXPECT_NEAR(int((v >> 8) & 0xff), g, tol) << what;
+    EXPECT_NEAR(int(v & 0xff), b, tol) << what;
+}
+
+// The ramp is written stop by stop as the stops are written: the first colour up to the first
+// ratio, each stop's segment from the ratio before it up to its own, the last colour after the
+// last ratio; a later write wins. Colours at ramp position x, worked out from that rule:
+TEST(Render, GradientRampFollowsTheStopsAsWritten) {
+    const RGBA red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    struct Probe {
+        int x;
+        int r, g, b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint8_t, RGBA>> stops;
+        std::vector<Probe> probes;
+    } cases[] = {
+        // Nothing to interpolate: opaque black everywhere.
+        {"no stops fill black", {}, {{0, 0, 0, 0}, {128, 0, 0, 0}, {255, 0, 0, 0}}},
+        // 0..128 red to green; (128, 255] blue to white from the last of the two stops at 128:
+        // x 64: red + (green - red) * 64/128 = (128, 128, 0); x 192: blue + (white - blue) * 64/127
+        // = (129, 129, 255).
+        {"after equal ratios the last of them carries on",
+         {{0, red}, {128, green}, {128, blue}, {255, white}},
+         {{64, 128, 128, 0}, {192, 129, 129, 255}, {255, 255, 255, 255}}},
+        // Two stops at 255: the segment up to 255 ends on the first of them; nothing follows.
+        // x 255: green.
+        {"equal ratios at the end: the ramp ends on the first", {{0, red}, {255, green}, {255, blue}}, {{255, 0, 255, 0}}},
+        // (0, 255] red to green, then the last stop (ratio 128) writes blue over (128, 255]:
+        // x 64: red + (green - red) * 64/255 = (191, 64, 0); x 200 and x 255: blue.
+        {"a last stop below the one before it takes the ramp from its ratio on",
+         {{0, red}, {255, green}, {128, blue}},
+         {{64, 191, 64, 0}, {200, 0, 0, 255}, {255, 0, 0, 255}}},
+        // (0, 200] red to green, (200, 100] writes nothing, (100, 255] blue to white:
+        // x 50: red + (green - red) * 50/200 = (191, 64, 0); x 150: blue + (white - blue) * 50/155
+        // = (82, 82, 255); x 255: white.
+        {"a stop back down restarts the ramp from its ratio",
+         {{0, red}, {200, green}, {100, blue}, {255, white}},
+         {{50, 191, 64, 0}, {150, 82, 82, 255}, {255, 255, 255, 255}}},
+    };
+    for (const Case& c : cases) {
+        Image img = gradientAcrossTheStage(c.stops);
+        ASSERT_FALSE(img.pixels.empty()) << c.name;
+        for (const Probe& pr : c.probes) {
+            uint32_t v = img.at(pr.x, 2);
+            EXPECT_EQ(v >> 24, 0xffu) << c.name;
+            expectRgb(v, pr.r, pr.g, pr.b, 2, std::string(c.name) + " at x " + std::to_string(pr.x));
+        }
+    }
+}
+
+// A colour transform acts on the straight colour of every paint: multiply, add, clamp to 0..255,
+// then premultiply, then composite. Here alpha is halved and +128 added to green and blue, drawn
+// over a white stage (composite: colour * alpha / 255 + 255 * (255 - alpha) / 255).
+TEST(Render, ColourTransformActsOnTheStraightColourOfEveryPaint) {
+    ColorTransform cx;
+    cx.mult[3] = 0.5f;
+    cx.add[1] = 128;
+    cx.add[2] = 128;
+    // Solid (0, 0, 200, 255): (0, 128, 328 -> 255, 128); premultiplied (0, 64, 128, 128); over white
+    // (0 + 127, 64 + 127, 128 + 127) = (127, 191, 255).
+    {
+        ShapeBuilder s;
+        s.rect(0, 0, twips(10), twips(10), s.solidFill(RGBA{0, 0, 200, 255}));
+        auto p = load(oneShapeMovie(s, 3, 10, 10, false, nullptr, &cx));
+        expectRgb(render(*p, 10, 10).at(5, 5), 127, 191, 255, 0, "solid");
+    }
+    // Solid (0, 0, 200, 128): (0, 128, 255, 64); premultiplied (0, 32, 64, 64); over white
+    // (0 + 191, 32 + 191, 64 + 191) = (191, 223, 255).
+    {
+        ShapeBuilder s;
+        s.rect(0, 0, twips(10), twips(10), s.solidFill(RGBA{0, 0, 200, 128}));
+        auto p = load(oneShapeMovie(s, 3, 10, 10, false, nullptr, &cx));
+        expectRgb(render(*p, 10, 10).at(5, 5), 191, 223, 255, 0, "solid with its own alpha");
+    }
+    // Bitmap pixel (0, 0, 200) at alpha 128, stored premultiplied as (0, 0, 100, 128): straight
+    // (0, 0, 199), then as the solid above: (191, 223, 255).
+    {
+        ShapeBuilder s;
+        s.rect(0, 0, twips(10), twips(10), s.bitmapFill(0x43, 5, Matrix{20, 0, 0, 20, 0, 0}));
+        MovieSpec header;
+        header.width = header.height = 10;
+        Place place{1, 1};
+        place.cxform = &cx;
+        auto p = load(movie(header, {background(kWhiteC), losslessBitmap(5, 1, 1, {0x80000064u}, true), s.define(1, 3),
+                                    placeObject2(place), showFrame()}));
+        ASSERT_TRUE(p);
+        expectRgb(render(*p, 10, 10).at(5, 5), 191, 223, 255, 0, "bitmap");
+    }
+    // Gradient black to blue, transformed colour by colour of the ramp (not stop by stop):
+    // x 64: (0, 0, 64) -> (0, 128, 192, 128) -> premultiplied (0, 64, 96) -> (127, 191, 223);
+    // x 192: (0, 0, 192) -> blue 320 -> 255 -> (127, 191, 255), as everywhere from x 127 on.
+    // Stops transformed first would give 128 + 127 * 192/255 = 224 at x 192, i.e. 239 on the stage.
+    {
+        Image img = gradientAcrossTheStage({{0, RGBA{0, 0, 0, 255}}, {255, RGBA{0, 0, 255, 255}}}, &cx);
+        ASSERT_FALSE(img.pixels.empty());
+        expectRgb(img.at(64, 2), 127, 191, 223, 1, "gradient at x 64");
+        expectRgb(img.at(192, 2), 127, 191, 255, 0, "gradient at x 192");
+        expectRgb(img.at(250, 2), 127, 191, 255, 0, "gradient at x 250");
+    }
+    // Transparent black to opaque blue with +128 on blue and alpha, over a black stage:
+    // x 168: (0, 0, 168, 168) -> (0, 0, 296, 296) -> (0, 0, 255, 255): opaque blue. Stops
+    // transformed first ((0, 0, 128, 128) to (0, 0, 255, 255)) would give 128 + 127 * 168/255 = 212
+    // in blue and alpha, 212 * 212 / 255 = 176 on the stage.
+    {
+        ColorTransform toBlue;
+        toBlue.add[2] = 128;
+        toBlue.add[3] = 128;
+        Image img = gradientAcrossTheStage({{0, RGBA{0, 0, 0, 0}}, {255, RGBA{0, 0, 255, 255}}}, &toBlue, kBlackC);
+        ASSERT_FALSE(img.pixels.empty());
+        EXPECT_EQ(img.at(168, 2), kBlue);
+        // x 64: (0, 0, 192, 192) premultiplied 192 * 192 / 255 = 144.6 -> (0, 0, 145).
+        expectRgb(img.at(64, 2), 0, 0, 145, 1, "half-transparent part of the ramp");
+    }
+}
+
 TEST(Render, ColourTransformMultipliesAndAdds) {
     ShapeBuilder s;
     int f = s.solidFill(RGBA{200, 100, 50, 255});

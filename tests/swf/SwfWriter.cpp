@@ -383,7 +383,18 @@ Bytes ShapeBuilder::glyph() const {
     return w.data();
 }
 
-Bytes placeObject2(const Place& p) {
+Bytes placeObject(uint16_t characterId, uint16_t depth, const Matrix& m, const ColorTransform* cx) {
+    BitWriter w;
+    w.u16(characterId);
+    w.u16(depth);
+    w.matrix(m);
+    if (cx) w.cxform(*cx, false);
+    return tag(4, w.data());
+}
+
+namespace {
+
+Bytes placeObjectBody(const Place& p, bool third) {
     BitWriter w;
     uint8_t flags = 0;
     if (p.clipDepth) flags |= 0x40;
@@ -394,6 +405,7 @@ Bytes placeObject2(const Place& p) {
     if (p.characterId) flags |= 0x02;
     if (p.move) flags |= 0x01;
     w.u8(flags);
+    if (third) w.u8(0);
     w.u16(p.depth);
     if (p.characterId) w.u16(p.characterId);
     if (p.matrix) w.matrix(*p.matrix);
@@ -401,8 +413,13 @@ Bytes placeObject2(const Place& p) {
     if (p.ratio >= 0) w.u16(static_cast<uint16_t>(p.ratio));
     if (!p.name.empty()) w.str(p.name);
     if (p.clipDepth) w.u16(p.clipDepth);
-    return tag(26, w.data());
+    return w.data();
 }
+
+}  // namespace
+
+Bytes placeObject2(const Place& p) { return tag(26, placeObjectBody(p, false)); }
+Bytes placeObject3(const Place& p) { return tag(70, placeObjectBody(p, true)); }
 
 Bytes removeObject2(uint16_t depth) {
     BitWriter w;

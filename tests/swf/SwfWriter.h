@@ -101,6 +101,10 @@ struct Place {
     uint16_t clipDepth = 0;
 };
 Bytes placeObject2(const Place& p);
+// PlaceObject (the first form): character, depth, matrix, and a colour transform when given.
+Bytes placeObject(uint16_t characterId, uint16_t depth, const Matrix& m, const ColorTransform* cx = nullptr);
+// PlaceObject3 with the fields of p (no PlaceObject3 extras).
+Bytes placeObject3(const Place& p);
 Bytes removeObject2(uint16_t depth);
 Bytes showFrame();
 Bytes background(RGBA c);

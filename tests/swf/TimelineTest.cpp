@@ -264,6 +264,144 @@ TEST(Timeline, PlaceObjectMoveChangesTheMatrixOnly) {
     EXPECT_EQ(img.at(7, 5), kRed);
 }
 
+// A 10x10 square of one colour at the origin, as shape `id`.
+Bytes square(uint16_t id, RGBA colour) {
+    ShapeBuilder s;
+    s.rect(0, 0, twips(10), twips(10), s.solidFill(colour));
+    return s.define(id, 3);
+}
+
+// DefineButton2 `id` whose up state shows shape `shapeId` at depth 1.
+Bytes buttonShowing(uint16_t id, uint16_t shapeId) {
+    BitWriter b;
+    b.u16(id);
+    b.u8(0);   // flags
+    b.u16(0);  // no actions
+    b.u8(0x01);
+    b.u16(shapeId);
+    b.u16(1);
+    b.matrix(Matrix{});
+    b.cxform(ColorTransform{}, true);
+    b.u8(0);
+    return tag(34, b.data());
+}
+
+MovieSpec twoSquares(int frames) {
+    MovieSpec s;
+    s.width = 20;
+    s.height = 10;
+    s.frameCount = frames;
+    return s;
+}
+
+const Matrix kRightHalf{1, 0, 0, 1, float(twips(10)), 0};
+
+// PlaceObject without the move flag (in any of its three forms) fills only a free depth: on a
+// taken one it is passed over, and the object there keeps its character and matrix. Frame 1
+// puts red shape 1 at depth 1 on the left half; frame 2 holds the case's tags, which would put
+// blue shape 2 on the right half.
+TEST(Timeline, APlacementWithoutMoveLeavesATakenDepthAlone) {
+    Place blueRight{1, 2};
+    blueRight.matrix = &kRightHalf;
+    Place blueRightAt2 = blueRight;
+    blueRightAt2.depth = 2;
+    struct Case {
+        const char* name;
+        std::vector<Bytes> frame1Extra, frame2;
+        uint32_t left, right;  // after frame 2
+    } cases[] = {
+        {"PlaceObject2 in the same frame", {placeObject2(blueRight)}, {}, kRed, kWhite},
+        {"PlaceObject2 in a later frame", {}, {placeObject2(blueRight)}, kRed, kWhite},
+        {"PlaceObject", {}, {placeObject(2, 1, kRightHalf)}, kRed, kWhite},
+        {"PlaceObject3", {}, {placeObject3(blueRight)}, kRed, kWhite},
+        {"PlaceObject2 without a character", {}, {placeObject2([] {
+             Place p;
+             p.depth = 1;
+             p.matrix = &kRightHalf;
+             return p;
+         }())},
+         kRed, kWhite},
+        {"a removal first frees the depth", {}, {removeObject2(1), placeObject2(blueRight)}, kWhite, kBlue},
+        {"another depth is free", {}, {placeObject2(blueRightAt2)}, kRed, kBlue},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> tags = {background(kWhiteC), square(1, kRedC), square(2, kBlueC), placeObject2(Place{1, 1})};
+        tags.insert(tags.end(), c.frame1Extra.begin(), c.frame1Extra.end());
+        tags.push_back(showFrame());
+        tags.insert(tags.end(), c.frame2.begin(), c.frame2.end());
+        tags.push_back(showFrame());
+        auto p = load(movie(twoSquares(2), tags));
+        ASSERT_TRUE(p) << c.name;
+        p->advance();
+        Image img = render(*p, 20, 10);
+        EXPECT_EQ(img.at(5, 5), c.left) << c.name;
+        EXPECT_EQ(img.at(15, 5), c.right) << c.name;
+        // Each half is wholly one colour.
+        EXPECT_EQ(img.count(c.left) + (c.left == c.right ? 0 : img.count(c.right)), 200) << c.name;
+    }
+}
+
+// A move with a new character changes the character only from a shape to a shape; when the
+// object or the new character is a sprite or a button, the object stays as it is. Its other
+// fields apply in every case: here the matrix moves it to the right half.
+TEST(Timeline, AMoveChangesTheCharacterOnlyBetweenShapes) {
+    constexpr uint32_t kYellow = 0xffffff00u, kCyan = 0xff00ffffu, kMagenta = 0xffff00ffu;
+    // Before: shape 1 (red), sprite 10 of shape 2 (green), button 20 of shape 3 (blue).
+    // After: shape 4 (yellow), sprite 11 of shape 5 (cyan), button 21 of shape 6 (magenta).
+    struct Kind {
+        const char* name;
+        uint16_t before, after;
+        uint32_t beforeColour, afterColour;
+    } kinds[] = {{"shape", 1, 4, kRed, kYellow}, {"sprite", 10, 11, kGreen, kCyan}, {"button", 20, 21, kBlue, kMagenta}};
+    for (const Kind& from : kinds) {
+        for (const Kind& to : kinds) {
+            const std::string name = std::string(from.name) + " to " + to.name;
+            const bool swaps = std::string(from.name) == "shape" && std::string(to.name) == "shape";
+            Place move{1, to.after};
+            move.move = true;
+            move.matrix = &kRightHalf;
+            std::vector<Bytes> tags = {background(kWhiteC),
+                                       square(1, kRedC),
+                                       square(2, kGreenC),
+                                       square(3, kBlueC),
+                                       square(4, RGBA{255, 255, 0, 255}),
+                                       square(5, RGBA{0, 255, 255, 255}),
+                                       square(6, RGBA{255, 0, 255, 255}),
+                                       defineSprite(10, 1, {placeObject2(Place{1, 2}), showFrame()}),
+                                       defineSprite(11, 1, {placeObject2(Place{1, 5}), showFrame()}),
+                                       buttonShowing(20, 3),
+                                       buttonShowing(21, 6),
+                                       placeObject2(Place{1, from.before}),
+                                       showFrame(),
+                                       placeObject2(move),
+                                       showFrame()};
+            auto p = load(movie(twoSquares(2), tags));
+            ASSERT_TRUE(p) << name;
+            EXPECT_EQ(render(*p, 20, 10).at(5, 5), from.beforeColour) << name;
+            p->advance();
+            Image img = render(*p, 20, 10);
+            const uint32_t expected = swaps ? to.afterColour : from.beforeColour;
+            EXPECT_EQ(img.at(15, 5), expected) << name;
+            EXPECT_EQ(img.count(expected), 100) << name;
+            EXPECT_EQ(img.count(kWhite), 100) << name;
+        }
+    }
+}
+
+// A move naming a character the movie does not define keeps the object too.
+TEST(Timeline, AMoveToAnUnknownCharacterKeepsTheObject) {
+    Place move{1, 99};
+    move.move = true;
+    move.matrix = &kRightHalf;
+    auto p = load(movie(twoSquares(2), {background(kWhiteC), square(1, kRedC), placeObject2(Place{1, 1}), showFrame(),
+                                        placeObject2(move), showFrame()}));
+    ASSERT_TRUE(p);
+    p->advance();
+    Image img = render(*p, 20, 10);
+    EXPECT_EQ(img.at(15, 5), kRed);
+    EXPECT_EQ(img.count(kRed), 100);
+}
+
 TEST(Timeline, RunawayActionsAreBounded) {
     // Frame 1 jumps to frame 2, whose action jumps back to 1: each tick must end.
     std::vector<Bytes> actions = {concat({actGotoFrame(1), actPlay()}), concat({actGotoFrame(0), actPlay()})};

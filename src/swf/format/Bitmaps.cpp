@@ -276,10 +276,13 @@ bool applyAlphaPlane(const uint8_t* data, size_t size, Bitmap& bitmap) {
     std::vector<uint8_t> alpha;
     size_t n = bitmap.pixels.size();
     inflateExact(data, size, n, alpha);
+    // The JPEG's colour is stored already multiplied by the plane's alpha, so the two together are
+    // the premultiplied pixel as it stands. A channel above its alpha (where the JPEG's loss put it)
+    // is held at the alpha, so that every pixel is a valid premultiplied value.
     for (size_t i = 0; i < n; ++i) {
         uint32_t p = bitmap.pixels[i];
         uint32_t a = alpha[i];
-        uint32_t r = ((p >> 16) & 0xff) * a / 255, g = ((p >> 8) & 0xff) * a / 255, b = (p & 0xff) * a / 255;
+        uint32_t r = std::min((p >> 16) & 0xff, a), g = std::min((p >> 8) & 0xff, a), b = std::min(p & 0xff, a);
         bitmap.pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
     }
     return true;

@@ -17,7 +17,8 @@ bool decodeJpeg(const uint8_t* tables, size_t tablesSize, const uint8_t* data, s
 bool decodePng(const uint8_t* data, size_t size, Bitmap& out, std::string& error,
                size_t maxPixels = kMaxBitmapPixels);
 
-// Applies DefineBitsJPEG3/4's zlib-compressed alpha plane to a decoded image.
+// Applies DefineBitsJPEG3/4's zlib-compressed alpha plane to a decoded image, whose colour is
+// taken as already multiplied by that alpha.
 bool applyAlphaPlane(const uint8_t* data, size_t size, Bitmap& bitmap);
 
 // DefineBitsLossless (version 1) and DefineBitsLossless2 (version 2), body after the id.

@@ -109,22 +109,29 @@ bool unlzmaBody(const uint8_t* src, size_t srcSize, size_t wanted, std::vector<u
 
 }  // namespace
 
-bool readTags(Reader& r, size_t base, std::vector<Tag>& out, std::string& error) {
-    while (r.remaining() >= 2) {
+bool readTags(Reader& r, size_t base, std::vector<Tag>& out, std::string& error, std::string& truncation) {
+    truncation.clear();
+    while (!r.atEnd()) {
+        if (r.remaining() < 2) {
+            truncation = "the data ends inside a tag header";
+            break;
+        }
         uint16_t codeAndLength = r.readU16();
         Tag t;
         t.code = codeAndLength >> 6;
         uint32_t len = codeAndLength & 0x3f;
         if (len == 0x3f) {
             if (r.remaining() < 4) {
-                error = "tag header is truncated";
-                return false;
+                truncation = "the data ends inside the header of tag " + std::to_string(t.code);
+                break;
             }
             len = r.readU32();
         }
         if (len > r.remaining()) {
-            error = "tag " + std::to_string(t.code) + " runs past the end of the data";
-            return false;
+            truncation = "tag " + std::to_string(t.code) + " runs past the end of the data (" +
+                         std::to_string(len) + " bytes declared, " + std::to_string(r.remaining()) +
+                         " present); it and what would follow are skipped";
+            break;
         }
         t.offset = static_cast<uint32_t>(base + r.pos());
         t.length = len;
@@ -183,7 +190,8 @@ bool readMovieFile(const uint8_t* data, size_t size, MovieFile& out, std::string
         return false;
     }
     Reader tags = r.sub(r.remaining());
-    if (!readTags(tags, r.pos() - tags.size(), out.tags, error)) return false;
+    // A movie cut short plays the tags that made it.
+    if (!readTags(tags, r.pos() - tags.size(), out.tags, error, out.truncation)) return false;
     return true;
 }
 

@@ -274,9 +274,11 @@ struct Loader {
                     return false;
                 }
                 std::vector<Tag> inner;
-                std::string innerError;
+                std::string innerError, innerTruncation;
                 Reader rest = r.sub(r.remaining());
-                readTags(rest, t.offset + 4, inner, innerError);
+                // A sprite cut short plays the tags that made it, as a movie does.
+                readTags(rest, t.offset + 4, inner, innerError, innerTruncation);
+                if (!innerTruncation.empty()) note("sprite " + std::to_string(id) + ": " + innerTruncation);
                 auto c = std::make_unique<Character>();
                 c->kind = Character::Sprite;
                 if (!readTimeline(inner, c->sprite, count, nesting + 1, error)) return false;
@@ -308,6 +310,7 @@ bool loadMovieDef(const uint8_t* data, size_t size, MovieDef& out, std::string& 
         return false;
     }
     Loader loader{out, out.file.body, {}, out.file.header.version};
+    if (!out.file.truncation.empty()) loader.note("the movie is cut short: " + out.file.truncation);
     int frames = out.file.header.frameCount;
     if (!loader.readTimeline(out.file.tags, out.root, frames, 0, error)) return false;
     return true;

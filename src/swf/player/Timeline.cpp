@@ -27,25 +27,33 @@ void Timeline::start(PlayContext& ctx) {
     runFrame(0, ctx, true);
 }
 
+namespace {
+
+// A move that names another character changes it only between kinds drawn from the character
+// alone: shapes, morph shapes and static texts. When the object or the new character is a sprite,
+// a button or anything else, the object stays as it is (the move's other fields still apply).
+bool swapsCharacter(const Character* from, const Character* to) {
+    auto drawnOnly = [](const Character* c) {
+        return c && (c->kind == Character::Shape || c->kind == Character::MorphShape || c->kind == Character::Text);
+    };
+    return drawnOnly(from) && drawnOnly(to);
+}
+
+}  // namespace
+
 void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     auto it = list_.find(p.depth);
-    const bool replace = !p.move || p.version == 1;
-    if (p.hasCharacter && (replace || it == list_.end())) {
+    const bool move = p.move && p.version > 1;
+    if (it != list_.end() && !move) return;  // a placement without the move flag never takes a depth in use
+    if (it == list_.end()) {
+        if (!p.hasCharacter) return;
         if (ctx.newObjectsLeft == 0) return;
         --ctx.newObjectsLeft;
         const Character* ch = ctx.movie.find(p.characterId);
         DisplayObject obj;
-        // A new object keeps nothing of the one it replaces.
         obj.depth = p.depth;
         obj.characterId = p.characterId;
         obj.character = ch;
-        if (p.move && it != list_.end()) {
-            obj.matrix = it->second.matrix;
-            obj.colorTransform = it->second.colorTransform;
-            obj.ratio = it->second.ratio;
-            obj.name = it->second.name;
-            obj.clipDepth = it->second.clipDepth;
-        }
         if (p.hasMatrix) obj.matrix = p.matrix;
         if (p.hasColorTransform) obj.colorTransform = p.colorTransform;
         if (p.hasRatio) obj.ratio = p.ratio;
@@ -74,19 +82,14 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         }
         return;
     }
-    if (it == list_.end()) return;
     DisplayObject& obj = it->second;
     if (p.hasCharacter && p.characterId != obj.characterId) {
-        // Move with a new character: the character changes, the instance stays.
         const Character* ch = ctx.movie.find(p.characterId);
-        obj.characterId = p.characterId;
-        obj.character = ch;
-        obj.morph.reset();
-        obj.morphRatio = -1;
-        obj.timeline.reset();
-        if (ch && ch->kind == Character::Sprite && nesting_ + 1 < kMaxNesting) {
-            obj.timeline = std::make_shared<Timeline>(&ch->sprite, nesting_ + 1);
-            obj.timeline->start(ctx);
+        if (swapsCharacter(obj.character, ch)) {
+            obj.characterId = p.characterId;
+            obj.character = ch;
+            obj.morph.reset();
+            obj.morphRatio = -1;
         }
     }
     if (p.hasMatrix) obj.matrix = p.matrix;

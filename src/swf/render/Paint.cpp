@@ -42,49 +42,57 @@ float toSrgb(float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(
 
 }  // namespace
 
-bool gradientColors(const Gradient& g, const ColorTransform& cx, uint32_t lut[kGradientSteps]) {
+void gradientColors(const Gradient& g, const ColorTransform& cx, uint32_t lut[kGradientSteps]) {
+    const bool transform = !isIdentity(cx);
+    // A gradient without stops fills black.
     if (g.records.empty()) {
-        for (int i = 0; i < kGradientSteps; ++i) lut[i] = 0;
-        return false;
+        const uint32_t black = premultiply(transform ? applyCxform(cx, RGBA{0, 0, 0, 255}) : RGBA{0, 0, 0, 255});
+        for (int i = 0; i < kGradientSteps; ++i) lut[i] = black;
+        return;
     }
-    RGBA stops[16];
-    int ratios[16];
-    int n = static_cast<int>(std::min<size_t>(g.records.size(), 16));
-    for (int i = 0; i < n; ++i) {
-        stops[i] = applyCxform(cx, g.records[i].color);
-        ratios[i] = g.records[i].ratio;
-    }
+    const int n = static_cast<int>(std::min<size_t>(g.records.size(), 16));
+    const GradRecord* stops = g.records.data();
     const bool linear = g.interpolationMode == InterpolationMode::Linear;
     for (int i = 0; i < kGradientSteps; ++i) {
         const float pos = i * 255.0f / (kGradientSteps - 1);
-        int k = 0;
-        while (k < n && ratios[k] < pos) ++k;
+        // The ramp is written stop by stop in the order the stops are written: the first colour up
+        // to the first ratio, each stop's segment from the ratio before it up to its own, the last
+        // colour after the last ratio. A later write wins, so ratios out of order overwrite what
+        // earlier stops wrote, and after a run of equal ratios the last of them carries on.
+        // Here: the last of those writes that covers pos.
         RGBA c;
-        if (k == 0) c = stops[0];
-        else if (k == n) c = stops[n - 1];
-        else {
-            int r0 = ratios[k - 1], r1 = ratios[k];
-            float t = r1 == r0 ? 1.0f : (pos - r0) / float(r1 - r0);
-            const RGBA& a = stops[k - 1];
-            const RGBA& b = stops[k];
-            if (linear) {
-                auto mix = [&](uint8_t p, uint8_t q) {
-                    float lp = toLinear(p / 255.0f), lq = toLinear(q / 255.0f);
-                    return clamp255(toSrgb(lp + (lq - lp) * t) * 255.0f);
-                };
-                c.r = mix(a.r, b.r);
-                c.g = mix(a.g, b.g);
-                c.b = mix(a.b, b.b);
+        if (pos > stops[n - 1].ratio) {
+            c = stops[n - 1].color;
+        } else {
+            int k = n - 1;
+            while (k > 0 && !(stops[k - 1].ratio < pos && pos <= stops[k].ratio)) --k;
+            if (k == 0) {
+                c = stops[0].color;
             } else {
-                c.r = clamp255(a.r + (b.r - a.r) * t);
-                c.g = clamp255(a.g + (b.g - a.g) * t);
-                c.b = clamp255(a.b + (b.b - a.b) * t);
+                const float r0 = stops[k - 1].ratio, r1 = stops[k].ratio;
+                const float t = (pos - r0) / (r1 - r0);
+                const RGBA& a = stops[k - 1].color;
+                const RGBA& b = stops[k].color;
+                if (linear) {
+                    auto mix = [&](uint8_t p, uint8_t q) {
+                        float lp = toLinear(p / 255.0f), lq = toLinear(q / 255.0f);
+                        return clamp255(toSrgb(lp + (lq - lp) * t) * 255.0f);
+                    };
+                    c.r = mix(a.r, b.r);
+                    c.g = mix(a.g, b.g);
+                    c.b = mix(a.b, b.b);
+                } else {
+                    c.r = clamp255(a.r + (b.r - a.r) * t);
+                    c.g = clamp255(a.g + (b.g - a.g) * t);
+                    c.b = clamp255(a.b + (b.b - a.b) * t);
+                }
+                c.a = clamp255(a.a + (b.a - a.a) * t);
             }
-            c.a = clamp255(a.a + (b.a - a.a) * t);
         }
-        lut[i] = premultiply(c);
+        // The colour transform acts on each colour of the ramp (multiply, add, clamp) before it is
+        // premultiplied, as on any other colour.
+        lut[i] = premultiply(transform ? applyCxform(cx, c) : c);
     }
-    return true;
 }
 
 GradientPaint::GradientPaint(const FillStyle& style, const ColorTransform& cx, const Matrix& toGradient)

@@ -62,6 +62,6 @@ private:
 };
 
 // The colour table of a gradient, colour transform applied, premultiplied.
-bool gradientColors(const Gradient& g, const ColorTransform& cx, uint32_t lut[kGradientSteps]);
+void gradientColors(const Gradient& g, const ColorTransform& cx, uint32_t lut[kGradientSteps]);
 
 }  // namespace swf
