@@ -29,7 +29,7 @@ public:
         if (is16Bit_) {
             for (size_t i = 0; i < values; ++i) dst[i] = int16_t(uint16_t(data[2 * i] | (data[2 * i + 1] << 8)));
         } else {
-            for (size_t i = 0; i < values; ++i) dst[i] = int16_t((int(data[i]) - 128) << 8);
+            for (size_t i = 0; i < values; ++i) dst[i] = int16_t((int(data[i]) - 128) * 256);
         }
         return true;
     }

@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -95,19 +96,22 @@ int main(int argc, char** argv) {
     constexpr size_t kBuffer = 2048;
     std::vector<int16_t> out(kBuffer * 2);
     const size_t total = size_t(seconds) * 44100;
-    double peak = 0;
+    double peak = 0, energy = 0;
+    long advanced = 0;
     const double start = cpuSeconds();
     for (size_t mixed = 0; mixed < total; mixed += kBuffer) {
         const double before = cpuSeconds();
         p.mixAudio(out.data(), kBuffer);
-        for (int due = p.soundFramesDue(0); due > 0; --due) p.advance();
+        for (int due = p.soundFramesDue(0); due > 0; --due, ++advanced) p.advance();
         peak = std::max(peak, cpuSeconds() - before);
+        energy += double(out[kBuffer]) * out[kBuffer];  // one sample a buffer: is anything playing?
     }
     const double cpu = cpuSeconds() - start;
     std::printf("sound of %d s (MP3 stream 44.1 kHz stereo + 4 event sounds): %.3f s of processor time\n", seconds, cpu);
     std::printf("processor share: %.2f%% of one core (aim: under 2%%)\n", 100.0 * cpu / seconds);
     std::printf("slowest %zu-frame buffer: %.2f ms (it plays for %.1f ms)\n", kBuffer, peak * 1000, kBuffer * 1000.0 / 44100);
-    std::printf("frame at the end: %d of %d\n", p.currentFrame() + 1, frames);
+    std::printf("frames run by the sound's clock: %ld of %d; output level (rms of samples taken): %.3f\n", advanced + 1,
+                frames, std::sqrt(energy / double(total / kBuffer)) / 32768);
     for (const std::string& n : p.notes()) std::printf("note: %s\n", n.c_str());
     return 0;
 }
