@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -136,9 +137,10 @@ void downloadMovie(std::shared_ptr<Download> job, std::string url) {
 
 class EngineFlashControl : public FlashControl {
  public:
-  static std::unique_ptr<FlashControl> create(HWND parent, int width, int height) {
+  static std::unique_ptr<FlashControl> create(HWND parent, int width, int height, bool muted) {
     registerClass();
     auto control = std::unique_ptr<EngineFlashControl>(new EngineFlashControl());
+    control->saverMuted_ = muted;
     HWND window = CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                   width, height, parent, nullptr, GetModuleHandleA(nullptr),
                                   control.get());
@@ -329,7 +331,7 @@ class EngineFlashControl : public FlashControl {
     DWORD now = GetTickCount();
     if (now - muteCheckedAt_ < kMuteCheckMs) return;
     muteCheckedAt_ = now;
-    const bool muted = waveOutMuted();
+    const bool muted = saverMuted_ || waveOutMuted();
     if (muted && audio_) audio_.reset();
     if (!muted && !audio_ && !deviceFailed_) {
       audio_ = WaveOutput::open(window_);
@@ -352,21 +354,28 @@ class EngineFlashControl : public FlashControl {
     if (!player_) return;
     updateSound();
     pumpSound();
-    const int bySound = player_->soundFramesDue(audio_ ? audio_->unheard() : 0);
-    if (bySound >= 0) {
-      // The root's stream sets the pace: the frames its sound has reached run now, drawn once.
-      // Far behind (the machine was stalled), the movie catches up over several ticks.
-      const int kMaxSkip = 120;  // frames a tick
-      for (int i = 0; i < std::min(bySound, kMaxSkip); ++i) player_->advance();
-      restartClock();  // the frame timer takes over from here when the stream ends
-      if (bySound > 0) redraw();
-      return;
-    }
     LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
     double elapsed = static_cast<double>(now.QuadPart - lastFrameAt_.QuadPart) / frequency.QuadPart;
-    int due = static_cast<int>(elapsed / frameSeconds_);
+    int due = static_cast<int>(std::floor(elapsed / frameSeconds_));  // negative: the clock is ahead
+    const int bySound = player_->soundFramesDue(audio_ ? audio_->unheard() : 0);
+    if (bySound >= 0) {
+      // The root's stream sets the pace: the frames its sound has reached run now, drawn once, so
+      // that a movie whose drawing falls behind skips frames rather than lose its sound. The
+      // sound's clock may hold frames back but never runs them faster than time passes (a device
+      // that takes sound faster than it plays, as a null device does, must not race the movie).
+      const int kMaxSkip = 120;  // frames a tick; far behind, the movie catches up over ticks
+      const int run = std::min({bySound, due + 1, kMaxSkip});
+      for (int i = 0; i < run; ++i) player_->advance();
+      const LONGLONG frameCounts = static_cast<LONGLONG>(frameSeconds_ * frequency.QuadPart);
+      lastFrameAt_.QuadPart += run * frameCounts;
+      // Frames the sound held back are not owed to the clock afterwards.
+      if (run == bySound && now.QuadPart - lastFrameAt_.QuadPart > frameCounts)
+        lastFrameAt_.QuadPart = now.QuadPart - frameCounts;
+      if (run > 0) redraw();
+      return;
+    }
     if (due <= 0) return;
     // After a long pause (a dialog, a busy machine) the movie resumes instead of racing ahead.
     const int kMaxCatchUp = 4;
@@ -438,6 +447,7 @@ class EngineFlashControl : public FlashControl {
   std::unique_ptr<swf::Player> player_;
   std::unique_ptr<WaveOutput> audio_;
   bool deviceFailed_ = false;
+  bool saverMuted_ = false;
   DWORD muteCheckedAt_ = 0;
   swf::RenderOptions options_;
   std::shared_ptr<Download> download_;
@@ -451,8 +461,8 @@ class EngineFlashControl : public FlashControl {
 
 }  // namespace
 
-std::unique_ptr<FlashControl> CreateEngineFlashControl(HWND parent, int width, int height) {
-  return EngineFlashControl::create(parent, width, height);
+std::unique_ptr<FlashControl> CreateEngineFlashControl(HWND parent, int width, int height, bool muted) {
+  return EngineFlashControl::create(parent, width, height, muted);
 }
 
 }  // namespace fs

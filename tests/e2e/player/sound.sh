@@ -35,6 +35,7 @@ PY
 # time two seconds of sound would take to reach the file), then ends it with a key. Prints the exit code.
 play_captured() {
   local mute=$1 raw=$2 home saver
+  rm -f "$raw"  # the artifacts folder keeps the last run's
   home=$(mktemp -d "$FS_ARTIFACTS/home.XXXXXX")
   printf 'pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "raw"\n}\n' "$raw" > "$home/.asoundrc"
   saver=$(new_player "FlashMute=$mute" sine-stream.swf)
@@ -48,7 +49,9 @@ play_captured() {
   wait_until 20 screen_shows "$GREEN" || echo "FAIL the movie never showed" >&2
   screenshot "playing-mute-$mute" >/dev/null
   two_seconds() { [ -f "$raw" ] && [ "$(stat -c %s "$raw")" -ge $((2 * 176400)) ]; }
+  local began; began=$(now_ms)
   if ! wait_until 8 two_seconds && [ "$mute" = 0 ]; then echo "FAIL two seconds of sound never reached the device" >&2; fi
+  echo "sound after $(( $(now_ms) - began )) ms: $(stat -c %s "$raw" 2>/dev/null || echo 0) bytes" >&2
   check "the movie still plays (mute $mute)" "yes" "$(saver_alive && screen_shows "$GREEN" && echo yes || echo no)" >&2
   xdotool key space
   wait_saver_exit 10
