@@ -2,7 +2,8 @@
 # The built-in engine's sound reaches the wave-out device: under an ALSA configuration that writes
 # the default device to a file, the saver playing a movie whose stream is a 440 Hz sine at half
 # level leaves that sine in the file; with "FlashMute" set, the file stays silent (or is never
-# written) while the movie plays on. A key still ends the saver at once.
+# written) while the movie plays on. The movie turns from green to blue after 2.5 s: it keeps its
+# pace although Wine's null device takes sound faster than it plays. A key ends the saver.
 source "$FS_E2E_LIB"
 source "$(dirname "$0")/player_lib.sh"
 [ -f "$FS_SAMPLES/sine-stream.swf" ] || { echo "FAIL the sine movie is missing: $FS_SAMPLES"; exit 1; }
@@ -31,7 +32,7 @@ PY
 }
 
 # play_captured MUTE RAW: runs the saver on the sine movie with FlashMute=MUTE, the default sound
-# device written to RAW; waits for the movie and then for two seconds of sound (or, muted, for the
+# device written to RAW; waits for the movie, for it to turn blue, and for two seconds of sound (or, muted, for the
 # time two seconds of sound would take to reach the file), then ends it with a key. Prints the exit code.
 play_captured() {
   local mute=$1 raw=$2 home saver
@@ -47,12 +48,19 @@ play_captured() {
   export HOME=$old_home WINEDLLOVERRIDES=$old_overrides
   wait_until 20 window_visible FlashFullscreenForm || echo "FAIL the player window did not appear" >&2
   wait_until 20 screen_shows "$GREEN" || echo "FAIL the movie never showed" >&2
+  local shown; shown=$(now_ms)
   screenshot "playing-mute-$mute" >/dev/null
+  local turned; turned=$(wait_colour 10 "$BLUE")
+  [ "$turned" = never ] || turned=$(( $(now_ms) - shown ))
+  echo "turned blue after $turned ms" >&2
+  screenshot "turned-blue-mute-$mute" >/dev/null
+  check "the movie turns blue after about 2.5 s (mute $mute)" "yes" \
+    "$([ "$turned" != never ] && [ "$turned" -ge 1800 ] && [ "$turned" -le 4500 ] && echo yes || echo "no ($turned ms)")" >&2
   two_seconds() { [ -f "$raw" ] && [ "$(stat -c %s "$raw")" -ge $((2 * 176400)) ]; }
   local began; began=$(now_ms)
   if ! wait_until 8 two_seconds && [ "$mute" = 0 ]; then echo "FAIL two seconds of sound never reached the device" >&2; fi
   echo "sound after $(( $(now_ms) - began )) ms: $(stat -c %s "$raw" 2>/dev/null || echo 0) bytes" >&2
-  check "the movie still plays (mute $mute)" "yes" "$(saver_alive && screen_shows "$GREEN" && echo yes || echo no)" >&2
+  check "the movie still plays (mute $mute)" "yes" "$(saver_alive && echo yes || echo no)" >&2
   xdotool key space
   wait_saver_exit 10
 }
