@@ -25,20 +25,20 @@ Bytes eventMovie(uint8_t format, uint32_t count, const Bytes& data) {
     info.outPoint = 2000;
     info.loopCount = 2;
     info.envelope = {{0, 0, 32768}, {1000, 32768, 0}};
-    MovieSpec spec;
-    spec.frameCount = 3;
-    return movie(spec, {defineSound(1, format, count, data), startSound(1, info), showFrame(), showFrame(), showFrame()});
+    MovieSpec header;
+    header.frameCount = 3;
+    return movie(header, {defineSound(1, format, count, data), startSound(1, info), showFrame(), showFrame(), showFrame()});
 }
 
 Bytes streamMovie(uint8_t format, uint16_t perFrame, const std::vector<Bytes>& blocks) {
-    MovieSpec spec;
-    spec.frameCount = int(blocks.size());
+    MovieSpec header;
+    header.frameCount = int(blocks.size());
     std::vector<Bytes> tags{soundStreamHead(format, perFrame, true)};
     for (const Bytes& b : blocks) {
         tags.push_back(soundStreamBlock(b));
         tags.push_back(showFrame());
     }
-    return movie(spec, tags);
+    return movie(header, tags);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr double kFps = 20;  // 2205 output frames a movie frame
 constexpr size_t kFrame = 2205;
 constexpr size_t kSecond = 44100;
 
-MovieSpec spec(int frames, float fps = float(kFps)) {
+MovieSpec smallMovie(int frames, float fps = float(kFps)) {
     MovieSpec s;
     s.width = 10;
     s.height = 10;
@@ -35,7 +35,7 @@ Bytes soundMovie(int frames, const Bytes& defs, const std::vector<std::pair<int,
             if (at == f) tags.push_back(t);
         tags.push_back(showFrame());
     }
-    return movie(spec(frames, fps), tags);
+    return movie(smallMovie(frames, fps), tags);
 }
 
 size_t lastLoud(const Samples& st, int channel, double threshold) {

@@ -82,10 +82,10 @@ int main(int argc, char** argv) {
         tags.push_back(soundStreamBlock(w.data()));
         tags.push_back(showFrame());
     }
-    MovieSpec spec;
-    spec.frameRate = kFps;
-    spec.frameCount = frames;
-    Bytes bytes = movie(spec, tags);
+    MovieSpec header;
+    header.frameRate = kFps;
+    header.frameCount = frames;
+    Bytes bytes = movie(header, tags);
 
     auto loaded = swf::Player::load(bytes.data(), bytes.size());
     if (!loaded.player) {
