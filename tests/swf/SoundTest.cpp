@@ -216,12 +216,15 @@ TEST(Sound, LoudSoundsClipInsteadOfWrapping) {
 constexpr float kStreamFps = 25;
 constexpr size_t kStreamFrame = 1764;  // output frames a movie frame
 
-Bytes pcmStreamMovie(int frames, const std::vector<std::pair<int, Bytes>>& extra = {}) {
-    const uint8_t fmt = soundFormatByte(3, 2, true, false);  // 22 kHz mono, 882 samples a frame
+// adpcmBits 0: uncompressed; 2..5: ADPCM blocks (each block starts its own packet).
+Bytes pcmStreamMovie(int frames, const std::vector<std::pair<int, Bytes>>& extra = {}, int adpcmBits = 0) {
+    const uint8_t fmt = soundFormatByte(adpcmBits ? 1 : 3, 2, true, false);  // 22 kHz mono, 882 samples a frame
     Samples s = sine(600, 0.5, 22050, size_t(frames) * 882, 1);
     std::vector<std::pair<int, Bytes>> inFrames = extra;
-    for (int f = 0; f < frames; ++f)
-        inFrames.push_back({f, soundStreamBlock(pcm16(Samples(s.begin() + f * 882, s.begin() + (f + 1) * 882)))});
+    for (int f = 0; f < frames; ++f) {
+        Samples part(s.begin() + f * 882, s.begin() + (f + 1) * 882);
+        inFrames.push_back({f, soundStreamBlock(adpcmBits ? adpcm(part, 1, adpcmBits) : pcm16(part))});
+    }
     return soundMovie(frames, soundStreamHead(fmt, 882), inFrames, kStreamFps);
 }
 
@@ -233,12 +236,20 @@ double weakestWindow(const Samples& out, size_t from, size_t to, double freq) {
 }
 
 TEST(Sound, StreamPlaysContinuouslyWithItsFrames) {
-    auto p = load(pcmStreamMovie(50));
-    ASSERT_TRUE(p);
-    Samples out = playFrames(*p, 50);
-    EXPECT_LE(onset(out, 0, 0.1), 10u);
-    EXPECT_NEAR(weakestWindow(out, 0, 48 * kStreamFrame, 600), 0.5, 0.03);
-    EXPECT_EQ(p->soundFramesDue(0), 1) << "frames and sound went at the same pace: the next frame is due";
+    struct Case {
+        const char* name;
+        int adpcmBits;
+        double tolerance;
+    } cases[] = {{"uncompressed", 0, 0.03}, {"adpcm_4_bits", 4, 0.05}, {"adpcm_5_bits", 5, 0.04}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = load(pcmStreamMovie(50, {}, c.adpcmBits));
+        ASSERT_TRUE(p);
+        Samples out = playFrames(*p, 50);
+        EXPECT_LE(onset(out, 0, 0.1), 10u);
+        EXPECT_NEAR(weakestWindow(out, 0, 48 * kStreamFrame, 600), 0.5, c.tolerance);
+        EXPECT_EQ(p->soundFramesDue(0), 1) << "frames and sound went at the same pace: the next frame is due";
+    }
 }
 
 TEST(Sound, StreamAsksForTheFramesDrawingMissed) {
