@@ -1,5 +1,6 @@
 # zlib and libjpeg as imported targets with the same names in every build:
-#   fs::zlib, fs::jpeg and fs::lzma (on Windows the last two are built by scripts/build-deps).
+#   fs::zlib, fs::jpeg, fs::lzma and fs::mpg123 (on Windows the last three are built by
+#   scripts/build-deps).
 if(WIN32)
   find_library(FS_ZLIB_LIB NAMES libz.a z REQUIRED)
   find_path(FS_ZLIB_INC zlib.h REQUIRED)
@@ -22,6 +23,13 @@ if(WIN32)
   # Without LZMA_API_STATIC the header declares the functions as imported from a DLL.
   set_target_properties(fs::lzma PROPERTIES IMPORTED_LOCATION "${_deps}/lib/liblzma.a"
     INTERFACE_INCLUDE_DIRECTORIES "${_deps}/include" INTERFACE_COMPILE_DEFINITIONS LZMA_API_STATIC)
+
+  if(NOT EXISTS "${_deps}/lib/libmpg123.a")
+    message(FATAL_ERROR "libmpg123 for ${FLASHSAVER_TARGET} is missing: run scripts/build-deps")
+  endif()
+  add_library(fs::mpg123 STATIC IMPORTED GLOBAL)
+  set_target_properties(fs::mpg123 PROPERTIES IMPORTED_LOCATION "${_deps}/lib/libmpg123.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${_deps}/include" INTERFACE_LINK_LIBRARIES shlwapi)
 else()
   find_package(ZLIB REQUIRED)
   add_library(fs::zlib INTERFACE IMPORTED GLOBAL)
@@ -32,4 +40,8 @@ else()
   find_package(LibLZMA REQUIRED)
   add_library(fs::lzma INTERFACE IMPORTED GLOBAL)
   target_link_libraries(fs::lzma INTERFACE LibLZMA::LibLZMA)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(FS_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+  add_library(fs::mpg123 INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(fs::mpg123 INTERFACE PkgConfig::FS_MPG123)
 endif()

@@ -1,17 +1,21 @@
 // The built-in engine as a Flash control: a child window that loads a movie, advances it at its
-// frame rate on a window timer and draws each frame through a DIB section without flicker.
+// frame rate on a window timer and draws each frame through a DIB section without flicker. Its
+// sound goes to the wave-out device from the same thread; a movie whose root plays a stream sound
+// follows the sound's clock instead of the frame timer's.
 #include "flash/EngineFlashControl.h"
 
 #include <wininet.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "flash/WaveOutput.h"
 #include "swf/Player.h"
 
 namespace fs {
@@ -21,6 +25,15 @@ namespace {
 const char kWindowClass[] = "FlashSaverEngineControl";
 const UINT kMovieArrived = WM_APP + 1;
 const UINT_PTR kFrameTimer = 1;
+// How often the control looks at the wave-out volume (the saver mutes by setting it to 0).
+const DWORD kMuteCheckMs = 500;
+
+// The saver's "mute" sets the volume of wave-out device 0 to zero, for the ActiveX control and
+// this one alike; a device whose volume cannot be read is not muted.
+bool waveOutMuted() {
+  DWORD volume = 0;
+  return waveOutGetVolume(nullptr, &volume) == MMSYSERR_NOERROR && volume == 0;
+}
 
 bool startsWithNoCase(const std::string& text, const char* prefix) {
   size_t n = std::strlen(prefix);
@@ -124,9 +137,10 @@ void downloadMovie(std::shared_ptr<Download> job, std::string url) {
 
 class EngineFlashControl : public FlashControl {
  public:
-  static std::unique_ptr<FlashControl> create(HWND parent, int width, int height) {
+  static std::unique_ptr<FlashControl> create(HWND parent, int width, int height, bool muted) {
     registerClass();
     auto control = std::unique_ptr<EngineFlashControl>(new EngineFlashControl());
+    control->saverMuted_ = muted;
     HWND window = CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                   width, height, parent, nullptr, GetModuleHandleA(nullptr),
                                   control.get());
@@ -136,6 +150,7 @@ class EngineFlashControl : public FlashControl {
 
   ~EngineFlashControl() override {
     cancelDownload();
+    audio_.reset();  // the sound stops before the window goes
     if (window_) {
       KillTimer(window_, kFrameTimer);
       SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
@@ -256,6 +271,9 @@ class EngineFlashControl : public FlashControl {
       case kMovieArrived:
         self->onDownloadFinished(static_cast<unsigned>(wp));
         return 0;
+      case MM_WOM_DONE:
+        self->pumpSound();
+        return 0;
       case WM_NCDESTROY:
         self->window_ = nullptr;
         break;
@@ -270,6 +288,7 @@ class EngineFlashControl : public FlashControl {
 
   void unloadMovie() {
     KillTimer(window_, kFrameTimer);
+    audio_.reset();
     player_.reset();
     redraw();
   }
@@ -299,7 +318,32 @@ class EngineFlashControl : public FlashControl {
     UINT period = static_cast<UINT>(std::max(1.0, 1000.0 * frameSeconds_ / 2));
     SetTimer(window_, kFrameTimer, period, nullptr);
     restartClock();
+    muteCheckedAt_ = GetTickCount() - kMuteCheckMs;
+    deviceFailed_ = false;
+    updateSound();
     redraw();
+  }
+
+  // Sound follows the mute: while the volume is zero the device is closed and the engine decodes
+  // nothing; a device that cannot be opened leaves the movie silent.
+  void updateSound() {
+    if (!player_) return;
+    DWORD now = GetTickCount();
+    if (now - muteCheckedAt_ < kMuteCheckMs) return;
+    muteCheckedAt_ = now;
+    const bool muted = saverMuted_ || waveOutMuted();
+    if (muted && audio_) audio_.reset();
+    if (!muted && !audio_ && !deviceFailed_) {
+      audio_ = WaveOutput::open(window_);
+      deviceFailed_ = !audio_;
+    }
+    player_->setSoundEnabled(audio_ != nullptr);
+    pumpSound();
+  }
+
+  void pumpSound() {
+    if (!audio_ || !player_) return;
+    audio_->pump([this](int16_t* samples, size_t frames) { player_->mixAudio(samples, frames); });
   }
 
   void restartClock() {
@@ -308,11 +352,30 @@ class EngineFlashControl : public FlashControl {
 
   void onFrameTimer() {
     if (!player_) return;
+    updateSound();
+    pumpSound();
     LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
     double elapsed = static_cast<double>(now.QuadPart - lastFrameAt_.QuadPart) / frequency.QuadPart;
-    int due = static_cast<int>(elapsed / frameSeconds_);
+    int due = static_cast<int>(std::floor(elapsed / frameSeconds_));  // negative: the clock is ahead
+    const int bySound = player_->soundFramesDue(audio_ ? audio_->unheard() : 0);
+    if (bySound >= 0) {
+      // The root's stream sets the pace: the frames its sound has reached run now, drawn once, so
+      // that a movie whose drawing falls behind skips frames rather than lose its sound. The
+      // sound's clock may hold frames back but never runs them faster than time passes (a device
+      // that takes sound faster than it plays, as a null device does, must not race the movie).
+      const int kMaxSkip = 120;  // frames a tick; far behind, the movie catches up over ticks
+      const int run = std::min({bySound, due + 1, kMaxSkip});
+      for (int i = 0; i < run; ++i) player_->advance();
+      const LONGLONG frameCounts = static_cast<LONGLONG>(frameSeconds_ * frequency.QuadPart);
+      lastFrameAt_.QuadPart += run * frameCounts;
+      // Frames the sound held back are not owed to the clock afterwards.
+      if (run == bySound && now.QuadPart - lastFrameAt_.QuadPart > frameCounts)
+        lastFrameAt_.QuadPart = now.QuadPart - frameCounts;
+      if (run > 0) redraw();
+      return;
+    }
     if (due <= 0) return;
     // After a long pause (a dialog, a busy machine) the movie resumes instead of racing ahead.
     const int kMaxCatchUp = 4;
@@ -382,6 +445,10 @@ class EngineFlashControl : public FlashControl {
   HWND window_ = nullptr;
   std::string movie_;
   std::unique_ptr<swf::Player> player_;
+  std::unique_ptr<WaveOutput> audio_;
+  bool deviceFailed_ = false;
+  bool saverMuted_ = false;
+  DWORD muteCheckedAt_ = 0;
   swf::RenderOptions options_;
   std::shared_ptr<Download> download_;
   unsigned generation_ = 0;
@@ -394,8 +461,8 @@ class EngineFlashControl : public FlashControl {
 
 }  // namespace
 
-std::unique_ptr<FlashControl> CreateEngineFlashControl(HWND parent, int width, int height) {
-  return EngineFlashControl::create(parent, width, height);
+std::unique_ptr<FlashControl> CreateEngineFlashControl(HWND parent, int width, int height, bool muted) {
+  return EngineFlashControl::create(parent, width, height, muted);
 }
 
 }  // namespace fs

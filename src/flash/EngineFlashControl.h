@@ -14,6 +14,10 @@ constexpr size_t kMaxMovieBytes = 64u * 1024 * 1024;
 // the top left, playing movies with the program's own SWF engine at their own frame rate. Local
 // files load at once; http and https addresses load in the background; any other scheme does not
 // load. Null only when the window cannot be made.
-std::unique_ptr<FlashControl> CreateEngineFlashControl(HWND parent, int width, int height);
+//
+// Sound goes to the default wave-out device. `muted` (the saver's mute) keeps it silent: no device
+// is opened and the engine decodes no sound. A wave-out volume of zero on device 0 (how the saver
+// mutes the ActiveX control) silences it the same way while it lasts.
+std::unique_ptr<FlashControl> CreateEngineFlashControl(HWND parent, int width, int height, bool muted = false);
 
 }  // namespace fs

@@ -107,7 +107,12 @@ LRESULT TFlashFullscreenForm::handleMessage(UINT msg, WPARAM wParam, LPARAM lPar
   }
 }
 
-void TFlashFullscreenForm::muteWaveOut(bool mute) { MuteWaveOut(mute); }
+void TFlashFullscreenForm::muteWaveOut(bool mute) {
+  MuteWaveOut(mute);
+  // The built-in engine is told as well: where the device's volume cannot be set (it is the
+  // session's, or the driver does not support it) the mute must still silence the movie.
+  soundMuted_ = mute;
+}
 
 void TFlashFullscreenForm::setSaverRunning(bool stopped, bool changeCursor) {
   SetSaverRunning(stopped, changeCursor);
@@ -119,7 +124,7 @@ bool TFlashFullscreenForm::createControl(FlashControl*& created) {
   GetWindowRect(handle(), &outer);
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   if (controls_.activeX) flashControl_ = CreateActiveXFlashControl(handle(), width, height);
-  if (!flashControl_ && controls_.engine) flashControl_ = CreateEngineFlashControl(handle(), width, height);
+  if (!flashControl_ && controls_.engine) flashControl_ = CreateEngineFlashControl(handle(), width, height, soundMuted_);
   if (!flashControl_) return false;
   created = flashControl_.get();
   HWND control = static_cast<HWND>(flashControl_->window());

@@ -62,6 +62,7 @@ class TFlashFullscreenForm : public ui::Form, private PlaybackHost, private Exit
   bool closing_ = false;
   bool checkingPassword_ = false;
   bool showingFailure_ = false;
+  bool soundMuted_ = false;  // between the saver's mute and its restore
 };
 
 // Creates the player window as the application's main form; Application::instance().run()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace swf {
 
@@ -62,6 +63,22 @@ public:
     bool isPlaying() const;
 
     void render(const Surface& surface, const RenderOptions& options);
+
+    // Sound, mixed at kSoundRate Hz, stereo, 16-bit. While sound is on (the default) the movie's
+    // sound tags start sounds, decoded only as mixAudio asks for them; turning it off stops every
+    // sound and passes the tags over, so that a muted movie decodes nothing.
+    static constexpr int kSoundRate = 44100;
+    void setSoundEnabled(bool enabled);
+    bool soundEnabled() const;
+    // The next `frames` sample frames (left, right) into out.
+    void mixAudio(int16_t* out, size_t frames);
+    // While the root timeline plays a stream sound: the frames to advance now to keep pace with
+    // it, where `unheard` counts the sample frames mixed but not yet played by the device. -1
+    // without such a stream: the caller keeps the frame rate.
+    int soundFramesDue(size_t unheard) const;
+
+    // What loading passed over and what sound could not be played, one line each.
+    std::vector<std::string> notes() const;
 
     struct Impl;
 

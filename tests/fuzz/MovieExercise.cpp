@@ -59,7 +59,13 @@ ExerciseResult exerciseMovie(const uint8_t* data, size_t size) {
 
     result.fault = renderChecked(player, 64, 48, first);
     if (!result.fault.empty()) return result;
-    for (int i = 0; i < 2; ++i) player.advance();
+    // Sound is decoded only as it is mixed: a frame's worth after each frame reaches the decoders.
+    std::vector<int16_t> sound(2 * 2048);
+    player.mixAudio(sound.data(), 2048);
+    for (int i = 0; i < 2; ++i) {
+        player.advance();
+        player.mixAudio(sound.data(), 2048);
+    }
     result.fault = renderChecked(player, 37, 61, second);
     if (!result.fault.empty()) return result;
 

@@ -447,6 +447,50 @@ Bytes doAction(const Bytes& actions) {
     return tag(12, b);
 }
 
+uint8_t soundFormatByte(int coding, int rateCode, bool is16Bit, bool stereo) {
+    return static_cast<uint8_t>((coding << 4) | (rateCode << 2) | (is16Bit ? 2 : 0) | (stereo ? 1 : 0));
+}
+
+Bytes defineSound(uint16_t id, uint8_t format, uint32_t sampleCount, const Bytes& data) {
+    BitWriter w;
+    w.u16(id);
+    w.u8(format);
+    w.u32(sampleCount);
+    w.bytes(data);
+    return tag(14, w.data());
+}
+
+Bytes startSound(uint16_t id, const SoundInfoSpec& info) {
+    BitWriter w;
+    w.u16(id);
+    uint8_t flags = (info.syncStop ? 0x20 : 0) | (info.noMultiple ? 0x10 : 0) | (info.inPoint >= 0 ? 1 : 0) |
+                    (info.outPoint >= 0 ? 2 : 0) | (info.loopCount >= 0 ? 4 : 0) | (info.envelope.empty() ? 0 : 8);
+    w.u8(flags);
+    if (info.inPoint >= 0) w.u32(static_cast<uint32_t>(info.inPoint));
+    if (info.outPoint >= 0) w.u32(static_cast<uint32_t>(info.outPoint));
+    if (info.loopCount >= 0) w.u16(static_cast<uint16_t>(info.loopCount));
+    if (!info.envelope.empty()) {
+        w.u8(static_cast<uint8_t>(info.envelope.size()));
+        for (const auto& p : info.envelope) {
+            w.u32(p.pos44);
+            w.u16(p.left);
+            w.u16(p.right);
+        }
+    }
+    return tag(15, w.data());
+}
+
+Bytes soundStreamHead(uint8_t format, uint16_t samplesPerFrame, bool version2, int16_t latencySeek) {
+    BitWriter w;
+    w.u8(format & 0x0f);  // the playback format: the stream's rate, size and channels
+    w.u8(format);
+    w.u16(samplesPerFrame);
+    if ((format >> 4) == 2) w.u16(static_cast<uint16_t>(latencySeek));
+    return tag(version2 ? 45 : 18, w.data());
+}
+
+Bytes soundStreamBlock(const Bytes& data) { return tag(19, data); }
+
 Bytes defineSprite(uint16_t id, uint16_t frames, const std::vector<Bytes>& tags) {
     BitWriter w;
     w.u16(id);

@@ -113,6 +113,24 @@ Bytes doAction(const Bytes& actions);  // actions without the trailing 0
 Bytes defineSprite(uint16_t id, uint16_t frames, const std::vector<Bytes>& tags);
 Bytes losslessBitmap(uint16_t id, int width, int height, const std::vector<uint32_t>& argb, bool alpha);
 
+// Sound tags. `format` is the format's sound byte: coding << 4 | rate code << 2 | 16-bit << 1 | stereo
+// (soundFormatByte builds it).
+uint8_t soundFormatByte(int coding, int rateCode, bool is16Bit, bool stereo);
+Bytes defineSound(uint16_t id, uint8_t format, uint32_t sampleCount, const Bytes& data);
+struct SoundInfoSpec {
+    bool syncStop = false, noMultiple = false;
+    int64_t inPoint = -1, outPoint = -1;  // -1: absent
+    int loopCount = -1;
+    struct Point {
+        uint32_t pos44;
+        uint16_t left, right;
+    };
+    std::vector<Point> envelope;
+};
+Bytes startSound(uint16_t id, const SoundInfoSpec& info = {});
+Bytes soundStreamHead(uint8_t format, uint16_t samplesPerFrame, bool version2 = false, int16_t latencySeek = 0);
+Bytes soundStreamBlock(const Bytes& data);
+
 // Action records.
 Bytes actStop();
 Bytes actPlay();

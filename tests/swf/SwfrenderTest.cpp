@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <algorithm>
 
+#include "SoundFixtures.h"
 #include "TestUtil.h"
 
 using namespace swftest;
@@ -43,6 +44,15 @@ protected:
         header.height = 20;
         header.frameCount = 2;
         write(dir_ / "movie.swf", movie(header, tags));
+        // 20 frames a second; a one-second 1000 Hz sine at half level starts on the third frame.
+        MovieSpec sound;
+        sound.frameRate = 20;
+        sound.frameCount = 20;
+        std::vector<Bytes> soundTags{defineSound(1, soundFormatByte(3, 3, true, false), 44100,
+                                                 pcm16(sine(1000, 0.5, 44100, 44100, 1))),
+                                     showFrame(), showFrame(), startSound(1)};
+        for (int f = 2; f < 20; ++f) soundTags.push_back(showFrame());
+        write(dir_ / "sound.swf", movie(sound, soundTags));
         write(dir_ / "garbage.swf", Bytes{'N', 'O', 'T', ' ', 'S', 'W', 'F', '!', 1, 2, 3});
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -100,6 +110,28 @@ TEST_F(Swfrender, WritesTheStageAfterTheGivenFrames) {
     EXPECT_EQ(w, 60);
     EXPECT_EQ(h, 40);
     EXPECT_EQ(px[(10 * w + 30) * 4 + 1], 255);  // the green square of frame 2, scaled twice
+}
+
+// --audio writes the frames' sound as 44.1 kHz stereo 16-bit WAV: one frame's time a frame.
+TEST_F(Swfrender, WritesTheSoundOfTheFramesRun) {
+    ToolRun r = run(path("sound.swf") + " --frames 10 --audio " + path("ten.wav"));
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::ifstream in(path("ten.wav"), std::ios::binary);
+    Bytes wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(wav.size(), 44u + 22050u * 4);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(wav[22] | (wav[23] << 8), 2);                                          // channels
+    EXPECT_EQ(wav[24] | (wav[25] << 8) | (wav[26] << 16), 44100);                    // rate
+    EXPECT_EQ(wav[34], 16);                                                          // bits
+    Samples samples((wav.size() - 44) / 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(wav[44 + 2 * i] | (wav[45 + 2 * i] << 8));
+    EXPECT_NEAR(double(onset(samples, 0, 0.1)), 4410.0, 5.0);
+    EXPECT_NEAR(tone(samples, 1, 6615, 11025, 1000), 0.5, 0.02);
+
+    r = run(path("sound.swf") + " --frames 1 --audio " + path("no/such/dir/x.wav"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.stderrText.find("cannot write"), std::string::npos) << r.stderrText;
 }
 
 TEST_F(Swfrender, BadInputExitsWithOneLine) {

@@ -3,6 +3,7 @@
 //
 //   makesample OUT.swf
 //   makesample --solid RRGGBB OUT.swf   a one-frame movie filled with one colour (for tests)
+//   makesample --sine-stream HZ OUT.swf a movie whose stream sound is a sine (for tests)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -199,9 +200,53 @@ int writeSolid(const char* hex, const char* path, Storage storage) {
   return 0;
 }
 
+// Five seconds at 20 frames a second, looping: green for the first 50 frames, blue for the other 50
+// (so that its pace shows); the stream is a sine of `hz` at half level, 44.1 kHz stereo
+// uncompressed, 2,205 samples a frame (whole periods over the loop for whole hz).
+int writeSineStream(const char* hzText, const char* path) {
+  const double hz = std::strtod(hzText, nullptr);
+  if (!(hz > 0 && hz < 20000)) {
+    std::fprintf(stderr, "makesample: the sine needs a frequency in Hz\n");
+    return 1;
+  }
+  MovieSpec header;
+  header.width = 160;
+  header.height = 120;
+  header.frameRate = 20;
+  header.frameCount = 100;
+  const RGBA green{0, 255, 0, 255};
+  ShapeBuilder s;
+  s.rect(0, 0, header.width * 20, header.height * 20, s.solidFill(green));
+  ShapeBuilder b;
+  b.rect(0, 0, header.width * 20, header.height * 20, b.solidFill(RGBA{0, 0, 255, 255}));
+  std::vector<Bytes> tags{background(green), s.define(1, 3), b.define(2, 3), place(1, 1, Matrix{}),
+                          soundStreamHead(soundFormatByte(3, 3, true, true), 2205)};
+  size_t n = 0;
+  for (int f = 0; f < header.frameCount; ++f) {
+    BitWriter block;
+    for (int i = 0; i < 2205; ++i, ++n) {
+      const int16_t v = static_cast<int16_t>(std::lround(16383 * std::sin(2 * kPi * hz * double(n) / 44100)));
+      block.u16(static_cast<uint16_t>(v));
+      block.u16(static_cast<uint16_t>(v));
+    }
+    tags.push_back(soundStreamBlock(block.data()));
+    if (f == 50) {
+      tags.push_back(removeObject2(1));
+      tags.push_back(place(1, 2, Matrix{}));
+    }
+    tags.push_back(showFrame());
+  }
+  if (!writeFile(path, movie(header, tags))) {
+    std::fprintf(stderr, "makesample: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--sine-stream") return writeSineStream(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "--solid") return writeSolid(argv[2], argv[3], Storage::Plain);
   if (argc == 4 && std::string(argv[1]) == "--solid-lzma") return writeSolid(argv[2], argv[3], Storage::Lzma);
   if (argc == 4 && std::string(argv[1]) == "--solid-lzma-wrong-length")

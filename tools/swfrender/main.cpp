@@ -1,5 +1,7 @@
-// swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] --out OUT.png
-// Runs N frames (the first counts as 1, each frame's actions run) and writes the stage as a PNG.
+// swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] [--out OUT.png]
+//           [--audio OUT.wav]
+// Runs N frames (the first counts as 1, each frame's actions run) and writes the stage as a PNG,
+// and the sound those frames play (44.1 kHz stereo, one frame's time a frame) as a WAV file.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +17,37 @@ namespace {
 constexpr long kMaxFrames = 1000000;
 constexpr long kMaxSide = 16384;
 constexpr size_t kMaxFileBytes = 256u << 20;
+constexpr double kMaxAudioBytes = 2e9;  // a WAV file's sizes are 32-bit
+
+// 16-bit stereo PCM in a RIFF WAVE file.
+bool writeWav(const std::string& path, const std::vector<int16_t>& samples, int rate, std::string& error) {
+    std::ofstream f(path, std::ios::binary);
+    if (!f) {
+        error = "cannot write " + path;
+        return false;
+    }
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) f.put(char(v >> (8 * i))); };
+    auto u16 = [&](uint16_t v) { f.put(char(v)); f.put(char(v >> 8)); };
+    const uint32_t bytes = uint32_t(samples.size() * 2);
+    f.write("RIFF", 4);
+    u32(36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(uint32_t(rate));
+    u32(uint32_t(rate) * 4);
+    u16(4);
+    u16(16);
+    f.write("data", 4);
+    u32(bytes);
+    for (int16_t s : samples) u16(uint16_t(s));
+    if (!f) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "swfrender: %s\n", message.c_str());
@@ -33,7 +66,7 @@ bool parseNumber(const std::string& s, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string movie, out, quality = "high";
+    std::string movie, out, audio, quality = "high";
     long frames = -1, width = 0, height = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -53,6 +86,8 @@ int main(int argc, char** argv) {
             if (!value(v) || !parseNumber(v, 1, kMaxSide, width)) return fail("--width needs a number from 1 to 16384");
         } else if (a == "--height") {
             if (!value(v) || !parseNumber(v, 1, kMaxSide, height)) return fail("--height needs a number from 1 to 16384");
+        } else if (a == "--audio") {
+            if (!value(audio) || audio.empty()) return fail("--audio needs a file name");
         } else if (a == "--out") {
             if (!value(out) || out.empty()) return fail("--out needs a file name");
         } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -64,9 +99,10 @@ int main(int argc, char** argv) {
         }
     }
     if (movie.empty())
-        return fail("usage: swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] --out OUT.png");
+        return fail("usage: swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] "
+                    "[--out OUT.png] [--audio OUT.wav]");
     if (frames < 0) return fail("--frames is missing");
-    if (out.empty()) return fail("--out is missing");
+    if (out.empty() && audio.empty()) return fail("--out or --audio is missing");
     if ((width == 0) != (height == 0)) return fail("--width and --height go together");
 
     std::ifstream in(movie, std::ios::binary);
@@ -81,7 +117,27 @@ int main(int argc, char** argv) {
     swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size());
     if (!loaded.player) return fail(movie + ": " + loaded.error);
     swf::Player& player = *loaded.player;
-    for (long f = 1; f < frames; ++f) player.advance();
+    player.setSoundEnabled(!audio.empty());
+    std::vector<int16_t> sound;
+    const double rate = player.frameRate() > 0 ? player.frameRate() : 12;
+    if (!audio.empty() && double(frames) / rate * swf::Player::kSoundRate * 4 > double(kMaxAudioBytes))
+        return fail("--audio: that many frames make a sound larger than the tool writes");
+    size_t mixed = 0;
+    for (long f = 1; f <= frames; ++f) {
+        if (f > 1) player.advance();
+        if (audio.empty()) continue;
+        // Each frame shows for one frame's time; its sound is mixed while it shows.
+        const size_t until = size_t(double(f) * swf::Player::kSoundRate / rate + 0.5);
+        sound.resize(until * 2);
+        player.mixAudio(sound.data() + mixed * 2, until - mixed);
+        mixed = until;
+    }
+    if (!audio.empty()) {
+        std::string error;
+        if (!writeWav(audio, sound, swf::Player::kSoundRate, error)) return fail(error);
+        for (const std::string& n : player.notes()) std::fprintf(stderr, "swfrender: note: %s\n", n.c_str());
+    }
+    if (out.empty()) return 0;
 
     if (width == 0) {
         width = player.stageWidth();

@@ -8,17 +8,19 @@
 
 #include "format/MovieFile.h"
 #include "format/Records.h"
+#include "format/Sounds.h"
 #include "render/Renderer.h"
 #include "render/ShapeGeometry.h"
 
 namespace swf {
 
 struct ControlTag {
-    enum Kind : uint8_t { Place, Remove, DoAction, Background } kind = Place;
+    enum Kind : uint8_t { Place, Remove, DoAction, Background, Sound } kind = Place;
     PlaceObject place;
     RemoveObject remove;
     uint32_t actionOffset = 0, actionLength = 0;  // into the movie body
     RGBA color;
+    uint32_t soundIndex = 0;  // Sound: into the timeline's sounds
 };
 
 struct Frame {
@@ -29,10 +31,12 @@ struct TimelineDef {
     int frameCount = 1;         // as the header (or the sprite) says, at least 1
     std::vector<Frame> frames;  // the frames that have tags; later ones are empty
     std::map<std::string, int> labels;  // lower-case label -> frame
+    std::vector<StartSound> sounds;     // the StartSound tags of all frames
+    std::shared_ptr<const StreamDef> stream;  // when the timeline has a stream sound
 };
 
 struct Character {
-    enum Kind : uint8_t { Shape, MorphShape, Sprite, BitmapChar, Font, Text, Button, EditText } kind = Shape;
+    enum Kind : uint8_t { Shape, MorphShape, Sprite, BitmapChar, Font, Text, Button, EditText, Sound } kind = Shape;
     ShapeGeometry shape;
     DefineMorphShape morph;
     TimelineDef sprite;
@@ -42,6 +46,7 @@ struct Character {
     DefineText text;
     DefineButton button;
     DefineEditText edit;
+    DefineSound sound;
 };
 
 struct MovieDef : BitmapSource {
@@ -50,6 +55,7 @@ struct MovieDef : BitmapSource {
     TimelineDef root;
     RGBA background{255, 255, 255, 255};
     std::vector<std::string> notes;  // what was skipped while loading
+    std::map<uint16_t, DefineButtonSound> buttonSounds;  // by button id
 
     const Character* find(uint16_t id) const {
         auto it = dictionary.find(id);

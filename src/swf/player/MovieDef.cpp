@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "format/Bitmaps.h"
+#include "format/Sounds.h"
 #include "format/Tags.h"
 
 namespace swf {
@@ -101,8 +102,73 @@ struct Loader {
         define(id, std::move(c));
     }
 
+    void noteCoding(const SoundFormat& f, const char* what) {
+        if (f.coding != SoundCoding::PcmNative && f.coding != SoundCoding::PcmLittle && f.coding != SoundCoding::Adpcm &&
+            f.coding != SoundCoding::Mp3)
+            note(std::string(what) + ": " + soundCodingName(f.coding) + " sound is not played");
+    }
+
+    // The sound tags of a timeline (DefineSound is a definition and may come in any timeline).
+    void readSoundTag(const Tag& t, TimelineDef& tl, std::shared_ptr<StreamDef>& stream) {
+        Reader r = bodyOf(t);
+        Frame& frame = tl.frames.back();
+        const int frameIndex = static_cast<int>(tl.frames.size() - 1);
+        switch (t.code) {
+        case kTagDefineSound: {
+            auto c = std::make_unique<Character>();
+            c->kind = Character::Sound;
+            if (!readDefineSound(r, t.offset, c->sound)) {
+                note("sound could not be read");
+                break;
+            }
+            noteCoding(c->sound.format, ("sound " + std::to_string(c->sound.soundId)).c_str());
+            uint16_t id = c->sound.soundId;
+            define(id, std::move(c));
+            break;
+        }
+        case kTagStartSound:
+        case kTagStartSound2: {
+            StartSound s;
+            if (!readStartSound(r, t.code == kTagStartSound ? 1 : 2, s)) break;
+            if (t.code == kTagStartSound2) {
+                note("StartSound2 names sound class " + s.className + ", which is not looked up");
+                break;
+            }
+            if (!takeControlTag()) break;
+            ControlTag c;
+            c.kind = ControlTag::Sound;
+            c.soundIndex = static_cast<uint32_t>(tl.sounds.size());
+            tl.sounds.push_back(std::move(s));
+            frame.tags.push_back(std::move(c));
+            break;
+        }
+        case kTagSoundStreamHead:
+        case kTagSoundStreamHead2: {
+            auto def = std::make_shared<StreamDef>();
+            if (!readSoundStreamHead(r, def->head)) {
+                note("stream sound head could not be read");
+                break;
+            }
+            noteCoding(def->head.stream, "stream sound");
+            stream = def;  // a second head starts over
+            break;
+        }
+        case kTagSoundStreamBlock:
+            if (!stream || (!stream->blocks.empty() && stream->blocks.back().frame == frameIndex)) break;
+            if (!takeControlTag()) break;
+            stream->blocks.push_back(StreamBlock{frameIndex, t.offset, t.length});
+            break;
+        case kTagDefineButtonSound: {
+            DefineButtonSound b;
+            if (readDefineButtonSound(r, b)) def.buttonSounds[b.buttonId] = b;
+            break;
+        }
+        }
+    }
+
     bool readTimeline(const std::vector<Tag>& tags, TimelineDef& tl, int frameCount, int nesting, std::string& error) {
         tl.frames.emplace_back();
+        std::shared_ptr<StreamDef> stream;
         for (const Tag& t : tags) {
             Reader r = bodyOf(t);
             Frame& frame = tl.frames.back();
@@ -285,6 +351,15 @@ struct Loader {
                 define(id, std::move(c));
                 break;
             }
+            case kTagDefineSound:
+            case kTagStartSound:
+            case kTagStartSound2:
+            case kTagSoundStreamHead:
+            case kTagSoundStreamHead2:
+            case kTagSoundStreamBlock:
+            case kTagDefineButtonSound:
+                readSoundTag(t, tl, stream);
+                break;
             default:
                 break;  // unknown or not needed: skipped by its length
             }
@@ -296,6 +371,11 @@ struct Loader {
         if (tl.frames.size() > size_t(tl.frameCount)) tl.frames.resize(size_t(tl.frameCount));
         while (!tl.frames.empty() && tl.frames.back().tags.empty()) tl.frames.pop_back();
         tl.frames.shrink_to_fit();
+        if (stream) {
+            auto& blocks = stream->blocks;
+            while (!blocks.empty() && blocks.back().frame >= tl.frameCount) blocks.pop_back();
+            tl.stream = stream;
+        }
         return true;
     }
 };

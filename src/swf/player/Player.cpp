@@ -5,6 +5,7 @@
 #include <new>
 
 #include "player/Character.h"
+#include "player/Mixer.h"
 #include "player/Timeline.h"
 #include "render/Geometry.h"
 #include "render/Pixel.h"
@@ -20,6 +21,9 @@ struct Player::Impl {
     MovieDef movie;
     std::shared_ptr<Timeline> root;
     Renderer renderer;
+    std::unique_ptr<Mixer> mixer;
+    bool soundOn = true;
+    Mixer* sound() { return soundOn ? mixer.get() : nullptr; }
 
     void drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawObject(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
@@ -40,7 +44,9 @@ LoadResult Player::load(const uint8_t* data, size_t size) {
             return result;
         }
         p->impl_->root = std::make_shared<Timeline>(&p->impl_->movie.root, 0);
+        p->impl_->mixer = std::make_unique<Mixer>(p->impl_->movie);
         PlayContext ctx{p->impl_->movie, p->impl_->root.get(), {}};
+        ctx.sound = p->impl_->sound();
         p->impl_->root->start(ctx);
         runActions(ctx);
         result.player = std::move(p);
@@ -73,6 +79,7 @@ uint32_t Player::backgroundColor() const {
 void Player::advance() {
     try {
         PlayContext ctx{impl_->movie, impl_->root.get(), {}};
+        ctx.sound = impl_->sound();
         impl_->root->advance(ctx);
         runActions(ctx);
     } catch (const std::exception&) {
@@ -83,6 +90,7 @@ void Player::advance() {
 void Player::gotoFrame(int frame) {
     try {
         PlayContext ctx{impl_->movie, impl_->root.get(), {}};
+        ctx.sound = impl_->sound();
         impl_->root->gotoFrame(frame, ctx);
         runActions(ctx);
     } catch (const std::exception&) {
@@ -92,6 +100,38 @@ void Player::gotoFrame(int frame) {
 void Player::play() { impl_->root->setPlaying(true); }
 void Player::stop() { impl_->root->setPlaying(false); }
 bool Player::isPlaying() const { return impl_->root->playing(); }
+
+void Player::setSoundEnabled(bool enabled) {
+    if (!enabled) impl_->mixer->stopAll();
+    impl_->soundOn = enabled;
+}
+bool Player::soundEnabled() const { return impl_->soundOn; }
+
+void Player::mixAudio(int16_t* out, size_t frames) {
+    if (!out) return;
+    if (!impl_->soundOn) {
+        std::fill(out, out + frames * 2, int16_t(0));
+        return;
+    }
+    try {
+        impl_->mixer->mix(out, frames);
+    } catch (const std::exception&) {
+        // Out of memory while decoding: this piece is silent and the sounds stop.
+        std::fill(out, out + frames * 2, int16_t(0));
+        impl_->mixer->stopAll();
+    }
+}
+
+int Player::soundFramesDue(size_t unheard) const {
+    if (!impl_->soundOn || !impl_->root->playing() || !impl_->mixer->hasStream(*impl_->root)) return -1;
+    return impl_->mixer->streamFramesDue(*impl_->root, frameRate(), unheard);
+}
+
+std::vector<std::string> Player::notes() const {
+    std::vector<std::string> all = impl_->movie.notes;
+    for (const std::string& p : impl_->mixer->problems()) all.push_back(p);
+    return all;
+}
 
 void Player::Impl::drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx) {
     const Matrix base = concat(m, text.textMatrix);

@@ -7,6 +7,7 @@
 
 #include "format/Numbers.h"
 #include "format/Reader.h"
+#include "player/Mixer.h"
 
 namespace swf {
 
@@ -117,6 +118,7 @@ void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
 void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
     if (!def_ || frame < 0 || frame >= def_->frameCount) return;
     current_ = frame;
+    if (withActions && ctx.sound) ctx.sound->timelineFrame(*this, *def_, frame);
     if (frame >= static_cast<int>(def_->frames.size())) return;  // an empty frame
     const auto& tags = def_->frames[frame].tags;
     if (ctx.frameWorkLeft < tags.size() + 1) {
@@ -137,6 +139,12 @@ void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
                 ctx.queue.push_back(PendingActions{weak_from_this(), t.actionOffset, t.actionLength});
             break;
         case ControlTag::Background:
+            break;
+        case ControlTag::Sound:
+            if (withActions && ctx.sound && t.soundIndex < def_->sounds.size()) {
+                const StartSound& s = def_->sounds[t.soundIndex];
+                ctx.sound->startSound(s.soundId, s.info);
+            }
             break;
         }
     }

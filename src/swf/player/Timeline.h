@@ -11,6 +11,7 @@
 namespace swf {
 
 class Timeline;
+class Mixer;
 
 struct DisplayObject {
     uint16_t depth = 0;
@@ -44,6 +45,7 @@ struct PlayContext {
     std::vector<PendingActions> queue;
     size_t newObjectsLeft = kMaxNewObjectsPerTick;
     size_t frameWorkLeft = kMaxFrameWorkPerTick;
+    Mixer* sound = nullptr;  // null while sound is off: sound tags are passed over
 };
 
 class Timeline : public std::enable_shared_from_this<Timeline> {
