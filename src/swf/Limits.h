@@ -17,8 +17,12 @@ constexpr int kMaxCallDepth = 256;
 constexpr int kMaxNativeDepth = 64 * 1024;
 // Values on one block's stack.
 constexpr size_t kMaxStackValues = 1u << 20;
-// Script objects alive at once; a movie above it after a collection has its scripts stopped.
-constexpr size_t kMaxScriptObjects = 2'000'000;
+// Script objects alive at once (and made within one frame); a movie above it has its scripts
+// stopped. The bytes its objects hold (strings counted where referenced) are capped likewise.
+constexpr size_t kMaxScriptObjects = 1'000'000;
+constexpr size_t kMaxScriptBytes = 512u << 20;
+// Building strings costs actions too: one for each this many bytes made.
+constexpr size_t kStringBytesPerAction = 64;
 // Bytes of one string (concatenation, repetition, joins); longer results stop the scripts.
 constexpr size_t kMaxStringBytes = 64u << 20;
 // Elements an array may be given at once (new Array(n), length = n) ...

@@ -1,5 +1,8 @@
-// swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] --out OUT.png
-// Runs N frames (the first counts as 1, each frame's actions run) and writes the stage as a PNG.
+// swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H]
+//           [--out OUT.png] [--trace FILE|-] [--time MS] [--timezone MINUTES] [--seed N]
+// Runs N frames (the first counts as 1, each frame's scripts run), writes the stage as a PNG
+// and/or each trace line of the movie's scripts. The scripts' clock is fixed (--time, in ms since
+// 1970 UTC, default 2007-01-01 12:00 UTC, then one frame interval a frame), so runs repeat.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,8 +36,9 @@ bool parseNumber(const std::string& s, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string movie, out, quality = "high";
+    std::string movie, out, quality = "high", tracePath;
     long frames = -1, width = 0, height = 0;
+    swf::ScriptOptions scripts;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& v) {
@@ -55,6 +59,23 @@ int main(int argc, char** argv) {
             if (!value(v) || !parseNumber(v, 1, kMaxSide, height)) return fail("--height needs a number from 1 to 16384");
         } else if (a == "--out") {
             if (!value(out) || out.empty()) return fail("--out needs a file name");
+        } else if (a == "--trace") {
+            if (!value(tracePath) || tracePath.empty()) return fail("--trace needs a file name or -");
+        } else if (a == "--time") {
+            long long t = 0;
+            char* end = nullptr;
+            if (!value(v) || v.empty() || (t = std::strtoll(v.c_str(), &end, 10), *end != 0) || t < 0 ||
+                t > 8640000000000000LL)
+                return fail("--time needs milliseconds since 1970 (a whole number)");
+            scripts.startTime = double(t);
+        } else if (a == "--timezone") {
+            long tz = 0;
+            if (!value(v) || !parseNumber(v, -1440, 1440, tz)) return fail("--timezone needs minutes from -1440 to 1440");
+            scripts.timezoneOffsetMinutes = int(tz);
+        } else if (a == "--seed") {
+            long seed = 0;
+            if (!value(v) || !parseNumber(v, 0, 2147483647L, seed)) return fail("--seed needs a number");
+            scripts.randomSeed = uint64_t(seed);
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             return fail("unknown option " + a);
         } else if (movie.empty()) {
@@ -66,7 +87,7 @@ int main(int argc, char** argv) {
     if (movie.empty())
         return fail("usage: swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] --out OUT.png");
     if (frames < 0) return fail("--frames is missing");
-    if (out.empty()) return fail("--out is missing");
+    if (out.empty() && tracePath.empty()) return fail("--out is missing (or give --trace)");
     if ((width == 0) != (height == 0)) return fail("--width and --height go together");
 
     std::ifstream in(movie, std::ios::binary);
@@ -78,10 +99,34 @@ int main(int argc, char** argv) {
         bytes.insert(bytes.end(), buf, buf + in.gcount());
         if (bytes.size() > kMaxFileBytes) return fail(movie + " is too large");
     }
-    swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size());
-    if (!loaded.player) return fail(movie + ": " + loaded.error);
+    FILE* trace = nullptr;
+    if (tracePath == "-") {
+        trace = stdout;
+    } else if (!tracePath.empty()) {
+        trace = std::fopen(tracePath.c_str(), "wb");
+        if (!trace) return fail("cannot write " + tracePath);
+    }
+    if (trace) {
+        scripts.trace = [trace](const std::string& line) {
+            std::fwrite(line.data(), 1, line.size(), trace);
+            std::fputc('\n', trace);
+        };
+    }
+    swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), scripts);
+    if (!loaded.player) {
+        if (trace && trace != stdout) std::fclose(trace);
+        return fail(movie + ": " + loaded.error);
+    }
     swf::Player& player = *loaded.player;
     for (long f = 1; f < frames; ++f) player.advance();
+    if (trace) {
+        bool good = std::fflush(trace) == 0;
+        if (trace != stdout) good = std::fclose(trace) == 0 && good;
+        if (!good) return fail("cannot write " + tracePath);
+    }
+    std::string stopped = player.scriptsStoppedReason();
+    if (!stopped.empty()) std::fprintf(stderr, "swfrender: %s: scripts stopped: %s\n", movie.c_str(), stopped.c_str());
+    if (out.empty()) return 0;
 
     if (width == 0) {
         width = player.stageWidth();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Limits.h"
 #include "format/Bitmaps.h"
 #include "format/Tags.h"
 
@@ -38,6 +39,7 @@ struct Loader {
     size_t bitmapPixelsLeft = kMaxMoviePixels;
     size_t controlTagsLeft = kMaxControlTags;
     size_t framesLeft = kMaxFrames;
+    ActionBudget actionBudget{kMaxActionRecordsPerMovie};
     bool takeControlTag() {
         if (controlTagsLeft == 0) return false;
         if (--controlTagsLeft == 0) note("the movie's timelines exceed what the engine keeps; later tags are skipped");
@@ -135,9 +137,17 @@ struct Loader {
             case kTagDoAction: {
                 ControlTag c;
                 c.kind = ControlTag::DoAction;
-                c.actionOffset = t.offset;
-                c.actionLength = t.length;
-                if (takeControlTag()) frame.tags.push_back(c);
+                c.actions = decodeActions(r.here(), r.remaining(), actionBudget);
+                if (takeControlTag()) frame.tags.push_back(std::move(c));
+                break;
+            }
+            case kTagDoInitAction: {
+                ControlTag c;
+                c.kind = ControlTag::InitAction;
+                c.spriteId = r.readU16();
+                if (!r.ok()) break;
+                c.actions = decodeActions(r.here(), r.remaining(), actionBudget);
+                if (takeControlTag()) frame.tags.push_back(std::move(c));
                 break;
             }
             case kTagSetBackgroundColor: {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <set>
 
 #include "player/Character.h"
+#include "player/ScriptBridge.h"
 #include "player/Timeline.h"
+#include "script/Machine.h"
 #include "render/Geometry.h"
 #include "render/Pixel.h"
 #include "render/Renderer.h"
@@ -16,10 +19,56 @@ namespace {
 constexpr size_t kMaxGlyphsPerText = 4096;
 }
 
+namespace {
+
+class ScriptHost : public script::Host {
+public:
+    ScriptOptions options;
+    double movieMs = 0;
+    int stageW = 0, stageH = 0;
+    double now() override { return options.startTime + movieMs; }
+    double timezoneOffsetMinutes(double) override { return options.timezoneOffsetMinutes; }
+    double movieTime() override { return movieMs; }
+    void trace(const std::string& line) override {
+        if (options.trace) options.trace(line);
+    }
+    void getURL(const std::string& url, const std::string& target, int) override {
+        if (options.getURL) options.getURL(url, target);
+    }
+    void fscommand(const std::string& command, const std::string& args) override {
+        if (options.getURL) options.getURL("FSCommand:" + command, args);
+    }
+    int stageWidth() override { return stageW; }
+    int stageHeight() override { return stageH; }
+};
+
+}  // namespace
+
 struct Player::Impl {
     MovieDef movie;
+    // The machine outlives the timelines (their clips detach as they go).
+    ScriptHost scriptHost;
+    std::unique_ptr<script::Machine> machine;
+    std::unique_ptr<ScriptBridge> bridge;
+    std::set<const ActionBlock*> initDone;
     std::shared_ptr<Timeline> root;
     Renderer renderer;
+
+    PlayContext context() {
+        PlayContext ctx{movie, root.get(), {}, nullptr, nullptr, nullptr, {}};
+        ctx.machine = machine && !machine->stopped() ? machine.get() : nullptr;
+        ctx.display = bridge.get();
+        ctx.initDone = &initDone;
+        if (bridge) bridge->setContext(nullptr);
+        return ctx;
+    }
+    // Runs what the tick queued, then the collector if it is due.
+    void finishTick(PlayContext& ctx) {
+        if (bridge) bridge->setContext(&ctx);
+        runActions(ctx);
+        if (bridge) bridge->setContext(nullptr);
+        if (machine && !machine->stopped()) machine->collectIfDue();
+    }
 
     void drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawObject(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
@@ -30,7 +79,9 @@ struct Player::Impl {
 Player::Player() : impl_(new Impl) {}
 Player::~Player() = default;
 
-LoadResult Player::load(const uint8_t* data, size_t size) {
+LoadResult Player::load(const uint8_t* data, size_t size) { return load(data, size, ScriptOptions{}); }
+
+LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& scripts) {
     LoadResult result;
     try {
         std::unique_ptr<Player> p(new Player());
@@ -39,10 +90,28 @@ LoadResult Player::load(const uint8_t* data, size_t size) {
             result.error = error;
             return result;
         }
-        p->impl_->root = std::make_shared<Timeline>(&p->impl_->movie.root, 0);
-        PlayContext ctx{p->impl_->movie, p->impl_->root.get(), {}};
-        p->impl_->root->start(ctx);
-        runActions(ctx);
+        Impl& im = *p->impl_;
+        im.root = std::make_shared<Timeline>(&im.movie.root, 0);
+        if (scripts.enabled) {
+            im.scriptHost.options = scripts;
+            im.scriptHost.stageW = p->stageWidth();
+            im.scriptHost.stageH = p->stageHeight();
+            script::MachineSettings settings;
+            settings.version = im.movie.file.header.version;
+            settings.randomSeed = scripts.randomSeed;
+            settings.actionBudgetPerFrame = scripts.actionBudgetPerFrame;
+            im.machine = std::make_unique<script::Machine>(im.scriptHost, settings);
+            im.bridge = std::make_unique<ScriptBridge>(im.root.get());
+            im.machine->setDisplay(im.bridge.get());
+            ScriptBridge* bridge = im.bridge.get();
+            im.machine->addRoot([bridge](script::Tracer& t) { bridge->traceClips(t); });
+        }
+        PlayContext ctx = im.context();
+        im.root->bind(ctx, nullptr, 0);
+        if (ctx.machine) ctx.machine->beginFrame();
+        if (im.bridge) im.bridge->setContext(&ctx);
+        im.root->start(ctx);
+        im.finishTick(ctx);
         result.player = std::move(p);
     } catch (const std::bad_alloc&) {
         result.player.reset();
@@ -72,9 +141,14 @@ uint32_t Player::backgroundColor() const {
 
 void Player::advance() {
     try {
-        PlayContext ctx{impl_->movie, impl_->root.get(), {}};
-        impl_->root->advance(ctx);
-        runActions(ctx);
+        Impl& im = *impl_;
+        float rate = im.movie.file.header.frameRate;
+        im.scriptHost.movieMs += rate > 0 ? 1000.0 / rate : 1000.0 / 12;
+        PlayContext ctx = im.context();
+        if (ctx.machine) ctx.machine->beginFrame();
+        if (im.bridge) im.bridge->setContext(&ctx);
+        im.root->advance(ctx);
+        im.finishTick(ctx);
     } catch (const std::exception&) {
         // Out of memory while playing: the frame stays as it is.
     }
@@ -82,9 +156,11 @@ void Player::advance() {
 
 void Player::gotoFrame(int frame) {
     try {
-        PlayContext ctx{impl_->movie, impl_->root.get(), {}};
+        PlayContext ctx = impl_->context();
+        if (ctx.machine) ctx.machine->beginFrame();
+        if (impl_->bridge) impl_->bridge->setContext(&ctx);
         impl_->root->gotoFrame(frame, ctx);
-        runActions(ctx);
+        impl_->finishTick(ctx);
     } catch (const std::exception&) {
     }
 }
@@ -92,6 +168,10 @@ void Player::gotoFrame(int frame) {
 void Player::play() { impl_->root->setPlaying(true); }
 void Player::stop() { impl_->root->setPlaying(false); }
 bool Player::isPlaying() const { return impl_->root->playing(); }
+
+std::string Player::scriptsStoppedReason() const {
+    return impl_->machine && impl_->machine->stopped() ? impl_->machine->abortReason() : std::string();
+}
 
 void Player::Impl::drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx) {
     const Matrix base = concat(m, text.textMatrix);

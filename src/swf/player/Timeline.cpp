@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "format/Reader.h"
+#include "script/Clip.h"
+#include "script/Machine.h"
 
 namespace swf {
 
 namespace {
 
-constexpr size_t kMaxActionsPerTick = 100000;
 constexpr size_t kMaxQueuedPerTick = 10000;
 
 std::string lower(std::string s) {
@@ -20,6 +21,25 @@ std::string lower(std::string s) {
 }
 
 }  // namespace
+
+Timeline::~Timeline() {
+    if (clip_) clip_->detach();
+}
+
+void Timeline::bind(PlayContext& ctx, Timeline* parent, uint16_t depth) {
+    parent_ = parent;
+    depth_ = depth;
+    if (!ctx.machine || !def_ || clip_) return;
+    clip_ = ctx.machine->make<script::ClipObject>(ctx.machine->protos.movieClip, ctx.display);
+    clip_->attach(this);
+}
+
+DisplayObject* Timeline::displayObject() {
+    if (!parent_) return nullptr;
+    auto it = parent_->list_.find(depth_);
+    if (it == parent_->list_.end() || it->second.timeline.get() != this) return nullptr;
+    return &it->second;
+}
 
 void Timeline::start(PlayContext& ctx) {
     current_ = -1;
@@ -65,9 +85,11 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (ch && nesting_ + 1 < kMaxNesting) {
             if (ch->kind == Character::Sprite) {
                 slot.timeline = std::make_shared<Timeline>(&ch->sprite, nesting_ + 1);
+                slot.timeline->bind(ctx, this, p.depth);
                 slot.timeline->start(ctx);
             } else if (ch->kind == Character::Button) {
                 slot.timeline = std::make_shared<Timeline>(nullptr, nesting_ + 1);
+                slot.timeline->bind(ctx, this, p.depth);
                 slot.timeline->placeButton(ch->button, ctx);
             }
         }
@@ -85,6 +107,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         obj.timeline.reset();
         if (ch && ch->kind == Character::Sprite && nesting_ + 1 < kMaxNesting) {
             obj.timeline = std::make_shared<Timeline>(&ch->sprite, nesting_ + 1);
+            obj.timeline->bind(ctx, this, p.depth);
             obj.timeline->start(ctx);
         }
     }
@@ -129,8 +152,14 @@ void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
             list_.erase(t.remove.depth);
             break;
         case ControlTag::DoAction:
-            if (withActions && ctx.queue.size() < kMaxQueuedPerTick)
-                ctx.queue.push_back(PendingActions{weak_from_this(), t.actionOffset, t.actionLength});
+            if (withActions && ctx.machine && ctx.queue.size() < kMaxQueuedPerTick)
+                ctx.queue.push_back(PendingActions{weak_from_this(), t.actions});
+            break;
+        case ControlTag::InitAction:
+            // Once per movie, when its frame is first reached (even when passed over).
+            if (ctx.machine && ctx.initDone && t.actions && ctx.initDone->insert(t.actions.get()).second &&
+                ctx.initQueue.size() < kMaxQueuedPerTick)
+                ctx.initQueue.push_back(PendingActions{weak_from_this(), t.actions});
             break;
         case ControlTag::Background:
             break;
@@ -190,152 +219,19 @@ Timeline* Timeline::findChild(const std::string& name) {
     return nullptr;
 }
 
-namespace {
-
-struct Value {
-    bool isNumber = false;
-    double number = 0;
-    std::string text;
-};
-
-Timeline* resolveTarget(Timeline* self, Timeline* root, const std::string& path) {
-    if (path.empty()) return self;
-    Timeline* t = self;
-    size_t i = 0;
-    if (path[0] == '/') {
-        t = root;
-        i = 1;
-    }
-    while (t && i < path.size()) {
-        size_t j = path.find_first_of("/.", i);
-        std::string part = path.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (part == "_root" || part == "_level0") t = root;
-        else if (!part.empty() && part != "this") t = t->findChild(part);
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
-    return t;
-}
-
-void runActionBlock(PlayContext& ctx, Timeline* self, Timeline* root, uint32_t offset, uint32_t length, size_t& budget) {
-    const auto& body = ctx.movie.file.body;
-    if (size_t(offset) + length > body.size()) return;
-    Reader r(body.data() + offset, length);
-    Timeline* target = self;
-    std::vector<Value> stack;
-    while (r.ok() && !r.atEnd()) {
-        if (budget == 0) return;
-        --budget;
-        uint8_t code = r.readU8();
-        if (code == 0) break;
-        uint16_t len = code >= 0x80 ? r.readU16() : 0;
-        Reader a = r.sub(len);
-        if (!r.ok()) break;
-        switch (code) {
-        case 0x04:  // NextFrame: go on one frame and stop there
-            if (target) {
-                target->gotoFrame(target->currentFrame() + 1, ctx);
-                target->setPlaying(false);
-            }
-            break;
-        case 0x05:  // PrevFrame: go back one frame and stop there
-            if (target) {
-                target->gotoFrame(target->currentFrame() - 1, ctx);
-                target->setPlaying(false);
-            }
-            break;
-        case 0x06:  // Play
-            if (target) target->setPlaying(true);
-            break;
-        case 0x07:  // Stop
-            if (target) target->setPlaying(false);
-            break;
-        case 0x17:  // Pop
-            if (!stack.empty()) stack.pop_back();
-            break;
-        case 0x81: {  // GotoFrame
-            uint16_t f = a.readU16();
-            if (a.ok() && target) target->gotoFrame(f, ctx);  // playing or not stays as it is
-            break;
-        }
-        case 0x8B: {  // SetTarget
-            std::string path = a.readString();
-            target = resolveTarget(self, root, path);
-            break;
-        }
-        case 0x8C: {  // GotoLabel
-            std::string label = a.readString();
-            if (target) {
-                int f = target->findLabel(label);
-                if (f >= 0) target->gotoFrame(f, ctx);
-            }
-            break;
-        }
-        case 0x96:  // Push
-            while (a.ok() && !a.atEnd() && stack.size() < 1024) {
-                uint8_t type = a.readU8();
-                Value v;
-                switch (type) {
-                case 0: v.text = a.readString(); break;
-                case 1: v.isNumber = true; v.number = a.readFloat(); break;
-                case 2: case 3: break;
-                case 4: a.readU8(); break;
-                case 5: v.isNumber = true; v.number = a.readU8(); break;
-                case 6: {
-                    uint32_t hi = a.readU32(), lo = a.readU32();
-                    uint64_t bits = (uint64_t(hi) << 32) | lo;
-                    double d;
-                    std::memcpy(&d, &bits, 8);
-                    v.isNumber = true;
-                    v.number = d;
-                    break;
-                }
-                case 7: v.isNumber = true; v.number = a.readS32(); break;
-                case 8: a.readU8(); break;
-                case 9: a.readU16(); break;
-                default: a.fail(); break;
-                }
-                if (a.ok()) stack.push_back(v);
-            }
-            break;
-        case 0x9F: {  // GotoFrame2
-            uint8_t flags = a.readU8();
-            int bias = (flags & 2) ? a.readU16() : 0;
-            if (!a.ok() || stack.empty() || !target) break;
-            Value v = stack.back();
-            stack.pop_back();
-            int frame = -1;
-            if (v.isNumber) {
-                if (std::isfinite(v.number)) frame = static_cast<int>(v.number) - 1 + bias;
-            } else {
-                char* end = nullptr;
-                long n = std::strtol(v.text.c_str(), &end, 10);
-                if (!v.text.empty() && end && *end == 0) frame = static_cast<int>(n) - 1 + bias;
-                else frame = target->findLabel(v.text);
-            }
-            if (frame >= 0) target->gotoFrame(frame, ctx);
-            target->setPlaying(flags & 1);
-            break;
-        }
-        default:
-            break;  // other actions are skipped by their length
-        }
-    }
-}
-
-}  // namespace
-
 void runActions(PlayContext& ctx) {
-    size_t budget = kMaxActionsPerTick;
-    size_t i = 0;
-    while (i < ctx.queue.size() && budget > 0) {
-        PendingActions p = ctx.queue[i++];
+    size_t i = 0, j = 0;
+    size_t blocks = 0;
+    while ((i < ctx.initQueue.size() || j < ctx.queue.size()) && blocks++ < kMaxQueuedPerTick * 2) {
+        // Init actions first: a frame's classes exist before its scripts run.
+        PendingActions p = i < ctx.initQueue.size() ? ctx.initQueue[i++] : ctx.queue[j++];
         auto t = p.timeline.lock();
-        if (!t) continue;
-        runActionBlock(ctx, t.get(), ctx.root ? ctx.root : t.get(), p.offset, p.length, budget);
-        if (ctx.queue.size() > kMaxQueuedPerTick) break;
+        if (!t || !p.actions || !ctx.machine) continue;
+        ctx.machine->runBlock(*p.actions, t->clip());
+        if (ctx.queue.size() > kMaxQueuedPerTick || ctx.initQueue.size() > kMaxQueuedPerTick) break;
     }
     ctx.queue.clear();
+    ctx.initQueue.clear();
 }
 
 }  // namespace swf

@@ -3,12 +3,19 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "player/Character.h"
 
 namespace swf {
+
+namespace script {
+class Machine;
+class ClipObject;
+class DisplayHost;
+}  // namespace script
 
 class Timeline;
 
@@ -30,7 +37,7 @@ struct DisplayObject {
 
 struct PendingActions {
     std::weak_ptr<Timeline> timeline;
-    uint32_t offset, length;
+    std::shared_ptr<const ActionBlock> actions;
 };
 
 // Sprites placing sprites can multiply: one tick creates at most this many objects.
@@ -42,6 +49,12 @@ struct PlayContext {
     const MovieDef& movie;
     Timeline* root = nullptr;
     std::vector<PendingActions> queue;
+    // Scripts: the machine (null when the movie runs without), the display side it talks to,
+    // the init blocks already run, and those the frames just reached ask for.
+    script::Machine* machine = nullptr;
+    script::DisplayHost* display = nullptr;
+    std::set<const ActionBlock*>* initDone = nullptr;
+    std::vector<PendingActions> initQueue;
     size_t newObjectsLeft = kMaxNewObjectsPerTick;
     size_t frameWorkLeft = kMaxFrameWorkPerTick;
 };
@@ -49,6 +62,15 @@ struct PlayContext {
 class Timeline : public std::enable_shared_from_this<Timeline> {
 public:
     Timeline(const TimelineDef* def, int nesting) : def_(def), nesting_(nesting) {}
+    ~Timeline();
+
+    // Gives the timeline its script object (sprites and the root), and its place.
+    void bind(PlayContext& ctx, Timeline* parent, uint16_t depth);
+    script::ClipObject* clip() const { return clip_; }
+    Timeline* parent() const { return parent_; }
+    uint16_t depth() const { return depth_; }
+    // Its object in the parent's display list; null for the root.
+    DisplayObject* displayObject();
 
     int currentFrame() const { return current_; }
     int frameCount() const { return def_ ? def_->frameCount : 1; }
@@ -79,10 +101,14 @@ private:
     int nesting_;
     int current_ = -1;
     bool playing_ = true;
+    script::ClipObject* clip_ = nullptr;
+    Timeline* parent_ = nullptr;
+    uint16_t depth_ = 0;
     std::map<uint16_t, DisplayObject> list_;
 };
 
-// Runs the queued frame actions (which may queue more), with a bound on the work of one tick.
+// Runs the queued init and frame actions (which may queue more), with a bound on the work of
+// one tick.
 void runActions(PlayContext& ctx);
 
 }  // namespace swf

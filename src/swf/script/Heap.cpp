@@ -51,10 +51,11 @@ size_t Heap::collect(const std::function<void(Tracer&)>& roots) {
         work.pop_back();
         o->trace(marker);
     }
-    size_t kept = 0, freed = 0;
+    size_t kept = 0, freed = 0, bytes = 0;
     for (Object* o : objects_) {
         if (o->marked_) {
             o->marked_ = false;
+            bytes += o->footprint();
             objects_[kept++] = o;
         } else {
             delete o;
@@ -63,7 +64,8 @@ size_t Heap::collect(const std::function<void(Tracer&)>& roots) {
     }
     objects_.resize(kept);
     made_ = 0;
-    if (kept > kMaxScriptObjects) exhausted_ = true;
+    liveBytes_ = bytes;
+    if (kept > kMaxScriptObjects || bytes > kMaxScriptBytes) exhausted_ = true;
     return freed;
 }
 

@@ -33,6 +33,8 @@ public:
     // True once the movie holds more objects than the cap allows even after a collection: its
     // scripts must stop.
     bool exhausted() const { return exhausted_; }
+    // What the live objects held at the last collection (strings counted where referenced).
+    size_t liveBytes() const { return liveBytes_; }
 
     // Marks from the roots (the callback reports them to the tracer) and frees the rest.
     // Returns how many objects were freed.
@@ -44,6 +46,7 @@ private:
     const bool* caseSensitive_;
     std::vector<Object*> objects_;
     size_t made_ = 0;
+    size_t liveBytes_ = 0;
     bool exhausted_ = false;
 };
 

@@ -5,7 +5,9 @@
 #include <unordered_set>
 
 #include "Limits.h"
+#include "script/Clip.h"
 #include "script/CoreObjects.h"
+#include "script/Interpreter.h"
 #include "script/builtins/Builtins.h"
 
 namespace swf::script {
@@ -34,6 +36,8 @@ Machine::Machine(Host& host, const MachineSettings& settings)
     global_ = heap_.make<Object>(protos.object);
     installCoreObjects(*this);
     installBuiltins(*this);
+    installClipClass(*this);
+    beginFrame();
 }
 
 Machine::~Machine() = default;
@@ -457,6 +461,47 @@ void Machine::unwindBlock(const std::string& reason) {
     abortReason_ = reason;
     throwing_ = false;
     exception_ = Value();
+}
+
+void Machine::beginFrame() {
+    budgetLeft_ = settings_.actionBudgetPerFrame ? settings_.actionBudgetPerFrame : kDefaultActionBudgetPerFrame;
+    if (aborted_ && !fatal_) {
+        aborted_ = false;
+        abortReason_.clear();
+    }
+}
+
+void Machine::runBlock(const ActionBlock& block, ClipObject* clip) {
+    if (aborted_ && fatal_) return;
+    script::runBlock(*this, block, clip);
+    // A block ends what it started: an uncaught exception or a recursion unwind stops here.
+    if (throwing_) takeException();
+    if (aborted_ && !fatal_) {
+        aborted_ = false;
+        abortReason_.clear();
+    }
+    callers.clear();
+    scriptDepth = 0;
+    callDepth_ = 0;
+    pendingHome = nullptr;
+}
+
+bool Machine::spendBytes(size_t n) {
+    uint64_t cost = n / kStringBytesPerAction;
+    if (cost <= budgetLeft_) {
+        budgetLeft_ -= cost;
+        return true;
+    }
+    budgetLeft_ = 0;
+    abort("a script ran too long");
+    return false;
+}
+
+void Machine::collectIfDue() {
+    size_t live = heap_.objectCount();
+    size_t made = heap_.madeSinceCollect();
+    if (made >= kCollectAfterObjects && made >= live / 2) collectGarbage();
+    if (heap_.exhausted() || heap_.objectCount() > kMaxScriptObjects) abort("the movie made too many objects");
 }
 
 double Machine::random() {

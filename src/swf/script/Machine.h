@@ -28,7 +28,14 @@
 #include "script/Object.h"
 #include "script/Value.h"
 
+namespace swf {
+struct ActionBlock;
+}
+
 namespace swf::script {
+
+class ClipObject;
+class DisplayHost;
 
 // What the machine needs from outside. Defaults make a quiet host with a fixed clock.
 class Host {
@@ -167,6 +174,38 @@ public:
     uint32_t randomBelow(uint32_t n);
     void trace(const std::string& line) { host_.trace(line); }
 
+    // --- Running scripts (the player's side)
+    void setDisplay(DisplayHost* display) { display_ = display; }
+    DisplayHost* display() const { return display_; }
+    // A new frame: the action budget is full again; a block unwound by recursion is over.
+    void beginFrame();
+    // Runs a frame's, an event's or an init block, this = the clip. Nothing once stopped.
+    void runBlock(const ActionBlock& block, ClipObject* clip);
+    // True once the movie's scripts are stopped for good (too long, too much memory).
+    bool stopped() const { return aborted_ && fatal_; }
+    // Collects when enough was made since the last collection; stops the scripts when the
+    // movie keeps too many objects alive.
+    void collectIfDue();
+    // Counts one action against the frame's budget; false (and the scripts stopped) when spent.
+    bool spendAction() {
+        if (budgetLeft_ > 0) {
+            --budgetLeft_;
+            ++actionsRun_;
+            return true;
+        }
+        abort("a script ran too long");
+        return false;
+    }
+    // Charges the making of n bytes of string against the budget.
+    bool spendBytes(size_t n);
+    uint64_t actionsRun() const { return actionsRun_; }
+
+    // The running script functions (arguments.caller) and the depth of script calls.
+    std::vector<Object*> callers;
+    int scriptDepth = 0;
+    // The prototype a method was found on when called through super (see SuperObject).
+    Object* pendingHome = nullptr;
+
 private:
     Host& host_;
     int version_;
@@ -183,6 +222,9 @@ private:
     int nextRootId_ = 1;
     std::vector<std::pair<int, std::function<void(Tracer&)>>> roots_;
     MachineSettings settings_;
+    DisplayHost* display_ = nullptr;
+    uint64_t budgetLeft_ = 0;
+    uint64_t actionsRun_ = 0;
 
     friend class Interpreter;
 };

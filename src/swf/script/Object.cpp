@@ -167,7 +167,7 @@ void Object::trace(Tracer& t) const {
 
 size_t Object::footprint() const {
     size_t n = sizeof(Object) + slots_.capacity() * sizeof(Slot);
-    for (const Slot& s : slots_) n += s.name.capacity() + s.key.capacity() + s.prop.value.string().capacity();
+    for (const Slot& s : slots_) n += s.name.capacity() + s.key.capacity() + s.prop.value.string().size();
     return n;
 }
 

@@ -15,7 +15,7 @@ bool Value::strictEquals(const Value& o) const {
     case Type::Null: return true;
     case Type::Boolean: return b_ == o.b_;
     case Type::Number: return n_ == o.n_;
-    case Type::String: return s_ == o.s_;
+    case Type::String: return string() == o.string();
     case Type::Object: return o_ == o.o_;
     }
     return false;

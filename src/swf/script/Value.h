@@ -3,6 +3,7 @@
 // (the collector finds them from the roots, see Heap.h).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -19,8 +20,8 @@ public:
     Value(double n) : type_(Type::Number), n_(n) {}
     Value(int n) : type_(Type::Number), n_(n) {}
     Value(unsigned n) : type_(Type::Number), n_(n) {}
-    Value(std::string s) : type_(Type::String), s_(std::move(s)) {}
-    Value(const char* s) : type_(Type::String), s_(s) {}
+    Value(std::string s) : type_(Type::String), s_(std::make_shared<const std::string>(std::move(s))) {}
+    Value(const char* s) : type_(Type::String), s_(std::make_shared<const std::string>(s)) {}
     // A null object pointer makes null.
     Value(Object* o) : type_(o ? Type::Object : Type::Null), o_(o) {}
 
@@ -39,7 +40,7 @@ public:
     // The payload of the kind the value is; each is a neutral value for the other kinds.
     bool boolean() const { return type_ == Type::Boolean && b_; }
     double number() const { return type_ == Type::Number ? n_ : 0; }
-    const std::string& string() const { return s_; }
+    const std::string& string() const { return s_ ? *s_ : emptyString(); }
     Object* object() const { return type_ == Type::Object ? o_ : nullptr; }
 
     // Same type and same payload; NaN is not the same as itself (strict equality).
@@ -50,8 +51,15 @@ private:
     bool b_ = false;
     double n_ = 0;
     Object* o_ = nullptr;
-    std::string s_;
+    // Strings are shared: copies of a value never copy its text.
+    std::shared_ptr<const std::string> s_;
+    static const std::string& emptyString();
 };
+
+inline const std::string& Value::emptyString() {
+    static const std::string empty;
+    return empty;
+}
 
 // A number as the player prints it: integers as integers, otherwise 15 significant digits,
 // exponent form ("1e+21", "1.5e-7") for very large and very small magnitudes, "NaN",
