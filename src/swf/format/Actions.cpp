@@ -245,8 +245,10 @@ public:
                 if (t.catchInRegister) t.catchRegister = a.readU8();
                 else t.catchName = a.readString();
                 good = a.ok();
+                // Without the catch flag the catch size counts for nothing: the finally block
+                // (if any) starts where the try block ends, as the player reads it.
                 int64_t catchAt = int64_t(after) + trySize;
-                int64_t finallyAt = catchAt + catchSize;
+                int64_t finallyAt = catchAt + (t.hasCatch ? catchSize : 0);
                 fixups.push_back({block->actions.size(), 2, catchAt});
                 fixups.push_back({block->actions.size(), 3, finallyAt});
                 fixups.push_back({block->actions.size(), 4, finallyAt + finallySize});

@@ -118,7 +118,7 @@ private:
 
     // Variables and paths
     bool lookupIn(Object* o, const std::string& name, Value& out);
-    Value getVariable(const std::string& name);
+    Value getVariable(const std::string& name, Object** holder = nullptr);
     void setVariable(const std::string& name, const Value& v);
     Object* resolvePath(const std::string& path, Object* start);
     bool splitPath(const std::string& name, std::string& path, std::string& var) const;
@@ -228,7 +228,7 @@ Object* Runner::resolvePath(const std::string& path, Object* start) {
     return o;
 }
 
-Value Runner::getVariable(const std::string& name) {
+Value Runner::getVariable(const std::string& name, Object** holder) {
     if (name.empty()) return Value();
     std::string path, var;
     if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
@@ -248,10 +248,16 @@ Value Runner::getVariable(const std::string& name) {
     }
     Value out;
     for (size_t i = c_.scope.size(); i-- > 0;) {
-        if (lookupIn(c_.scope[i], name, out)) return out;
+        if (lookupIn(c_.scope[i], name, out)) {
+            if (holder) *holder = c_.scope[i];
+            return out;
+        }
         if (m_.hasException()) return Value();
     }
-    if (lookupIn(m_.global(), name, out)) return out;
+    if (lookupIn(m_.global(), name, out)) {
+        if (holder) *holder = m_.global();
+        return out;
+    }
     return Value();
 }
 
@@ -297,13 +303,16 @@ void Runner::callFunctionAction(bool construct) {
     std::vector<Value> args;
     args.reserve(count);
     for (size_t i = 0; i < count; ++i) args.push_back(c_.pop());
-    Value fn = getVariable(name);
+    // A function called by name runs with this = the object its variable was found on (a
+    // local's is the activation object) from SWF 6 on.
+    Object* holder = nullptr;
+    Value fn = getVariable(name, &holder);
     if (construct) {
         c_.push(m_.construct(fn, std::move(args)));
         return;
     }
-    Value self = Value();
-    c_.push(m_.call(fn, self, std::move(args)));
+    // SWF 5 movies have no such this (the function's own timeline stands in).
+    c_.push(m_.call(fn, holder && c_.version >= 6 ? Value(holder) : Value(), std::move(args)));
 }
 
 void Runner::callMethodAction(bool construct) {
@@ -548,7 +557,8 @@ void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
         next = run(tryEnd, tryEnd, catchEnd);
         jumpedOut = next != catchEnd && !c_.returned && !m_.hasException();
     }
-    if (t.hasFinally && !m_.aborted()) {
+    // A jump out of the try or catch block (break, continue) leaves without the finally block.
+    if (t.hasFinally && !m_.aborted() && !jumpedOut) {
         // The finally block runs with any pending exception or return put aside.
         bool throwing = m_.hasException();
         Value pending = throwing ? m_.takeException() : Value();
