@@ -19,7 +19,7 @@ constexpr int kMaxNativeDepth = 64 * 1024;
 constexpr size_t kMaxStackValues = 1u << 20;
 // Script objects alive at once (and made within one frame); a movie above it has its scripts
 // stopped. The bytes its objects hold (strings counted where referenced) are capped likewise.
-constexpr size_t kMaxScriptObjects = 1'000'000;
+constexpr size_t kMaxScriptObjects = 300'000;
 constexpr size_t kMaxScriptBytes = 512u << 20;
 // Building strings costs actions too: one for each this many bytes made.
 constexpr size_t kStringBytesPerAction = 64;

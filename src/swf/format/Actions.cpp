@@ -47,7 +47,7 @@ bool readPush(Reader& a, act::Push& out) {
         if (!a.ok()) return false;
         out.values.push_back(std::move(v));
     }
-    return !out.values.empty();
+    return true;
 }
 
 class Decoder {

@@ -28,6 +28,18 @@ std::string numberToString(double n) {
     // 15 significant digits, then the shortest of them.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", n);
+    if (std::isinf(std::strtod(buf, nullptr))) {
+        // Rounded up past the largest number: the player prints the digits rounded down, so
+        // that the text still reads back as a number (Number.MAX_VALUE).
+        std::snprintf(buf, sizeof buf, "%.16e", n);
+        char* e16 = std::strchr(buf, 'e');
+        if (e16 && e16 - buf > 2) {
+            std::string mant(buf, static_cast<size_t>(e16 - buf));
+            std::string rest(e16);
+            size_t keep = mant.find('.') + 15;  // 1 digit, the point, 14 more
+            std::snprintf(buf, sizeof buf, "%s%s", mant.substr(0, keep).c_str(), rest.c_str());
+        }
+    }
     // buf: [-]d.dddddddddddddde[+-]xx
     char* e = std::strchr(buf, 'e');
     if (!e) return buf;
