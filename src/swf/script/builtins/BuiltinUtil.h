@@ -1,0 +1,75 @@
+// Helpers the built-in objects share: argument conversions, the movie's characters (bytes
+// before SWF 6, UTF-8 from 6), and the installers of each object.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "script/Machine.h"
+
+namespace swf::script::builtins {
+
+// Work caps of the built-ins (the machine's own caps are in Limits.h).
+// Elements one array method handles (sort, join, splice, concat ...): beyond it the method
+// works on the first this many only, so a sparse array with a huge length costs nothing.
+constexpr uint32_t kMaxArrayWork = 1u << 24;
+// Nesting of arrays joined inside arrays (an array that holds itself prints once).
+constexpr int kMaxJoinDepth = 64;
+
+// The i-th argument as an integer (ECMAScript ToInteger), or def when absent.
+double intArg(Machine& m, const NativeCall& c, size_t i, double def);
+double numArg(Machine& m, const NativeCall& c, size_t i, double def);
+
+// A string's characters under the movie's rule: UTF-8 code points from SWF 6 (a byte that
+// does not decode is one character of its own value), bytes before.
+std::vector<uint32_t> decodeChars(const Machine& m, const std::string& s);
+std::string encodeChars(const Machine& m, const std::vector<uint32_t>& chars, size_t from = 0,
+                        size_t to = SIZE_MAX);
+void appendChar(const Machine& m, std::string& out, uint32_t c);
+
+bool isFunctionValue(const Value& v);
+
+// Sets the flags of a property made by the player (ASSetPropFlags' bits).
+inline void defineConst(Object* o, const std::string& name, const Value& v, uint32_t flags) {
+    o->define(name, v, flags);
+}
+
+// A constructor made the player's way: a native function whose prototype holds the methods.
+// When called by new, makeObject gives the object to return (its __proto__ taken from the
+// object the machine made, so subclasses keep theirs).
+template <class T>
+T* adoptNew(Machine& m, NativeCall& c, T* fresh) {
+    if (Object* made = c.thisObject()) {
+        fresh->setProto(made->proto());
+        if (Property* p = made->findOwn("__constructor__")) fresh->define("__constructor__", p->value, p->flags);
+        if (Property* p = made->findOwn("constructor")) fresh->define("constructor", p->value, p->flags);
+    }
+    (void)m;
+    return fresh;
+}
+
+void installArray(Machine& m);
+void installString(Machine& m);
+void installNumberBoolean(Machine& m);
+void installMath(Machine& m);
+void installDate(Machine& m);
+void installError(Machine& m);
+void installGlobals(Machine& m);
+void installBroadcaster(Machine& m);
+void installSystem(Machine& m);
+
+// AsBroadcaster.initialize: o gets _listeners and the broadcaster's methods.
+void initializeBroadcaster(Machine& m, Object* o);
+
+// The global functions' work, for other built-ins and for tests.
+double parseIntString(const std::string& s, int radix, bool radixGiven);
+double parseFloatString(const std::string& s);
+std::string escapeString(const std::string& s);
+std::string unescapeString(const std::string& s);
+// Date's text for a time value, in the host's local time.
+std::string dateToString(Machine& m, double utc);
+
+// Array.prototype.join's work, for toString and for String.split's callers.
+std::string joinArray(Machine& m, Object* a, const std::string& sep);
+
+}  // namespace swf::script::builtins

@@ -1,0 +1,135 @@
+// The global functions: parseInt, parseFloat, isNaN, isFinite, escape, unescape, getVersion,
+// and the global constants NaN and Infinity.
+#include <cmath>
+#include <limits>
+
+#include "script/builtins/BuiltinUtil.h"
+
+namespace swf::script::builtins {
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+int digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+}  // namespace
+
+// parseInt: white space, a sign, "0x" (hex) or a leading 0 (octal, when no radix is given and
+// every digit is octal), then the digits of the radix up to the first that is not one.
+double parseIntString(const std::string& s, int radix, bool radixGiven) {
+    size_t i = 0;
+    while (i < s.size() && isSpace(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    if (radixGiven && (radix < 2 || radix > 36)) return kNaN;
+    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && (!radixGiven || radix == 16)) {
+        i += 2;
+        radix = 16;
+    } else if (!radixGiven) {
+        radix = 10;
+        if (i + 1 < s.size() && s[i] == '0') {
+            size_t j = i;
+            while (j < s.size() && s[j] >= '0' && s[j] <= '7') ++j;
+            if (j == s.size() || digit(s[j]) >= 10) radix = 8;
+        }
+    }
+    double n = 0;
+    size_t start = i;
+    while (i < s.size() && digit(s[i]) < radix) n = n * radix + digit(s[i++]);
+    if (i == start) return kNaN;
+    return negative ? -n : n;
+}
+
+// parseFloat: the longest decimal number at the start after white space; NaN when none.
+double parseFloatString(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && isSpace(s[i])) ++i;
+    size_t start = i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return kNaN;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
+        if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+            while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+            i = j;
+        }
+    }
+    return std::strtod(s.substr(start, i - start).c_str(), nullptr);
+}
+
+std::string escapeString(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string unescapeString(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() + 0 && digit(s[i + 1]) < 16 && digit(s[i + 2]) < 16) {
+            out += static_cast<char>(digit(s[i + 1]) * 16 + digit(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+void installGlobals(Machine& m) {
+    Object* g = m.global();
+    if (!g->hasOwn("NaN")) g->define("NaN", Value(kNaN), kHidden);
+    if (!g->hasOwn("Infinity")) g->define("Infinity", Value(std::numeric_limits<double>::infinity()), kHidden);
+    g->defineNative(m, "parseInt", [](Machine& m, NativeCall& c) -> Value {
+        if (c.count() == 0) return Value(kNaN);
+        std::string s = m.toString(c.arg(0));
+        bool given = c.count() > 1 && !c.arg(1).isUndefined();
+        int radix = given ? m.toInt32(c.arg(1)) : 10;
+        return Value(parseIntString(s, radix, given));
+    });
+    g->defineNative(m, "parseFloat", [](Machine& m, NativeCall& c) -> Value {
+        if (c.count() == 0) return Value(kNaN);
+        return Value(parseFloatString(m.toString(c.arg(0))));
+    });
+    g->defineNative(m, "isNaN", [](Machine& m, NativeCall& c) -> Value {
+        return Value(std::isnan(m.toNumber(c.arg(0))));
+    });
+    g->defineNative(m, "isFinite", [](Machine& m, NativeCall& c) -> Value {
+        return Value(std::isfinite(m.toNumber(c.arg(0))));
+    });
+    g->defineNative(m, "escape", [](Machine& m, NativeCall& c) -> Value {
+        if (c.count() == 0) return Value();
+        return Value(escapeString(m.toString(c.arg(0))));
+    });
+    g->defineNative(m, "unescape", [](Machine& m, NativeCall& c) -> Value {
+        if (c.count() == 0) return Value();
+        return Value(unescapeString(m.toString(c.arg(0))));
+    });
+    g->defineNative(m, "getVersion", [](Machine&, NativeCall&) -> Value { return Value("WIN 8,0,22,0"); });
+}
+
+}  // namespace swf::script::builtins
