@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,12 +76,19 @@ Outcome runCase(const fs::path& movie, const fs::path& traceFile) {
             }
         }
     };
+    // The cases end themselves with FSCommand quit: no frame runs after the one that asked.
+    bool quit = false;
+    options.getURL = [&quit](const std::string& url, const std::string&) {
+        std::string u = url.substr(0, 14);
+        for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (u == "fscommand:quit") quit = true;
+    };
     swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), options);
     if (!loaded.player) {
         o.reason = "movie not loaded: " + loaded.error;
         return o;
     }
-    for (int f = 1; f < kFrames; ++f) loaded.player->advance();
+    for (int f = 1; f < kFrames && !quit; ++f) loaded.player->advance();
     std::vector<std::string> expected = readLines(traceFile);
     if (got == expected) {
         o.pass = true;

@@ -3,6 +3,8 @@
 // Runs N frames (the first counts as 1, each frame's scripts run), writes the stage as a PNG
 // and/or each trace line of the movie's scripts. The scripts' clock is fixed (--time, in ms since
 // 1970 UTC, default 2007-01-01 12:00 UTC, then one frame interval a frame), so runs repeat.
+// A movie that asks to quit (FSCommand quit) runs no further frames.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -112,13 +114,20 @@ int main(int argc, char** argv) {
             std::fputc('\n', trace);
         };
     }
+    // A movie that asks to quit (FSCommand quit) runs no further frames.
+    bool quit = false;
+    scripts.getURL = [&quit](const std::string& url, const std::string&) {
+        std::string u = url.substr(0, 14);
+        for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (u == "fscommand:quit") quit = true;
+    };
     swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), scripts);
     if (!loaded.player) {
         if (trace && trace != stdout) std::fclose(trace);
         return fail(movie + ": " + loaded.error);
     }
     swf::Player& player = *loaded.player;
-    for (long f = 1; f < frames; ++f) player.advance();
+    for (long f = 1; f < frames && !quit; ++f) player.advance();
     if (trace) {
         bool good = std::fflush(trace) == 0;
         if (trace != stdout) good = std::fclose(trace) == 0 && good;

@@ -147,6 +147,11 @@ void Player::advance() {
         PlayContext ctx = im.context();
         if (ctx.machine) ctx.machine->beginFrame();
         if (im.bridge) im.bridge->setContext(&ctx);
+        // Timers that fell due since the last frame fire first, then the timelines move on.
+        if (ctx.machine) {
+            ctx.machine->runTimers(im.scriptHost.movieMs);
+            runActions(ctx);
+        }
         im.root->advance(ctx);
         im.finishTick(ctx);
     } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 #include "script/CoreObjects.h"
 
+#include "script/Clip.h"
 #include "script/Machine.h"
 
 namespace swf::script {
@@ -57,6 +58,8 @@ void installCoreObjects(Machine& m) {
     op->defineNative(m, "toString", [](Machine&, NativeCall& c) -> Value {
         Object* o = c.thisObject();
         if (o && o->isFunction()) return Value("[type Function]");
+        // A clip prints as its target path.
+        if (o && o->isClip()) return Value(static_cast<ClipObject*>(o)->targetPath());
         return Value("[object Object]");
     });
     op->defineNative(m, "toLocaleString", [](Machine& m, NativeCall& c) -> Value {

@@ -239,7 +239,7 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
     }
     const bool cs = m_.caseSensitive();
     auto is = [&](const char* s) { return cs ? name == s : lower(name) == s; };
-    if (is("this")) return c_.thisValue.isUndefined() && c_.home ? Value(static_cast<Object*>(c_.home)) : c_.thisValue;
+    if (is("this")) return c_.thisValue;
     if (c_.version >= 6 && is("_global")) return Value(m_.global());
     int level;
     if (isLevelName(name, level)) {
@@ -1075,7 +1075,6 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
     c.home = home_;
     c.scope = scope_;
     c.thisValue = call.thisValue;
-    if (c.thisValue.isUndefined() && home_) c.thisValue = Value(static_cast<Object*>(home_));
     Object* activation = m.make<Object>(nullptr);
     c.activation = activation;
     c.scope.push_back(activation);

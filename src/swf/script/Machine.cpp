@@ -8,6 +8,7 @@
 #include "script/Clip.h"
 #include "script/CoreObjects.h"
 #include "script/Interpreter.h"
+#include "script/Timers.h"
 #include "script/builtins/Builtins.h"
 
 namespace swf::script {
@@ -37,6 +38,7 @@ Machine::Machine(Host& host, const MachineSettings& settings)
     installCoreObjects(*this);
     installBuiltins(*this);
     installClipClass(*this);
+    installTimers(*this);
     beginFrame();
 }
 
@@ -422,6 +424,11 @@ size_t Machine::collectGarbage() {
                           protos.boolean, protos.error, protos.movieClip})
             t.mark(p);
         t.mark(exception_);
+        for (const Timer& timer : timers) {
+            t.mark(timer.function);
+            for (const Value& v : timer.args) t.mark(v);
+        }
+        for (Object* o : callers) t.mark(o);
         for (auto& [id, fn] : roots_) fn(t);
     });
 }

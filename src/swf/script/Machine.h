@@ -200,6 +200,21 @@ public:
     bool spendBytes(size_t n);
     uint64_t actionsRun() const { return actionsRun_; }
 
+    // setInterval / setTimeout: due times are in movie time (Host::movieTime).
+    struct Timer {
+        int id = 0;
+        Value function;       // a function, or the object whose method is named
+        std::string method;   // set for setInterval(object, "name", ...)
+        std::vector<Value> args;
+        double interval = 0;
+        double due = 0;
+        bool repeat = true;
+    };
+    std::vector<Timer> timers;
+    int nextTimerId = 1;
+    // Fires the timers due by now, earliest first (each interval as often as it fell due).
+    void runTimers(double now);
+
     // The running script functions (arguments.caller) and the depth of script calls.
     std::vector<Object*> callers;
     int scriptDepth = 0;
