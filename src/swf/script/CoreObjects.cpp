@@ -89,18 +89,21 @@ void installCoreObjects(Machine& m) {
         return Value(false);
     }, kHidden | kOnlySwf6Up);
     op->defineNative(m, "addProperty", [](Machine& m, NativeCall& c) -> Value {
+        // addProperty(name, getter, setter): the setter is a function or null (read-only);
+        // anything else, or no setter argument at all, is refused. A property that is there
+        // already keeps its flags.
         Object* o = c.thisObject();
-        if (!o || c.count() < 2) return Value(false);
+        if (!o || c.count() < 3) return Value(false);
         std::string name = m.toString(c.arg(0));
         FunctionObject* getter = asFunction(c.arg(1));
         if (name.empty() || !getter) return Value(false);
         FunctionObject* setter = asFunction(c.arg(2));
-        if (!setter && !c.arg(2).isNull() && c.count() > 2 && !c.arg(2).isUndefined()) return Value(false);
+        if (!setter && !c.arg(2).isNull()) return Value(false);
         Property* old = o->findOwn(name);
         uint32_t flags = old ? old->flags : 0;
         o->defineAccessor(name, getter, setter, flags);
         return Value(true);
-    });
+    }, kHidden | kOnlySwf6Up);
     op->defineNative(m, "watch", [](Machine& m, NativeCall& c) -> Value {
         Object* o = c.thisObject();
         FunctionObject* cb = asFunction(c.arg(1));

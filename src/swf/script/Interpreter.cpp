@@ -307,6 +307,14 @@ void Runner::callFunctionAction(bool construct) {
     // local's is the activation object) from SWF 6 on.
     Object* holder = nullptr;
     Value fn = getVariable(name, &holder);
+    if (auto* sup = dynamic_cast<SuperObject*>(fn.object()); sup && !construct) {
+        // super(...) called by name: the superclass constructor on this.
+        m_.pendingHome = sup->lookup;
+        Value r = m_.call(sup->ctor, Value(sup->thisObject), std::move(args));
+        m_.pendingHome = nullptr;
+        c_.push(r);
+        return;
+    }
     if (construct) {
         c_.push(m_.construct(fn, std::move(args)));
         return;
@@ -449,9 +457,9 @@ bool Runner::step(int& pc, int end) {
         if (path.empty()) {
             c_.targetSet = false;
         } else {
-            // Paths are relative to the original clip, not to the last target.
-            c_.targetSet = false;
-            c_.target = targetOf(Value(path));
+            // Each path is relative to the target of the one before.
+            ClipObject* t = targetOf(Value(path));
+            c_.target = t;
             c_.targetSet = true;
         }
         if (!c_.activation && !c_.scope.empty() && c_.withDepth == 0) {
@@ -717,8 +725,8 @@ void Runner::simple(uint8_t code) {
         std::string path = t.isObject() ? std::string("x") : str(t);
         if (!t.isObject() && path.empty()) c_.targetSet = false;
         else {
-            c_.targetSet = false;
-            c_.target = targetOf(t);
+            ClipObject* ct = targetOf(t);
+            c_.target = ct;
             c_.targetSet = true;
         }
         if (!c_.activation && !c_.scope.empty() && c_.withDepth == 0) {
@@ -1066,7 +1074,8 @@ void runContext(Context& c) {
 Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
     if (!def_.body) return Value();
     Object* homeProto = homeProtoFor(m, call.thisValue);
-    if (m.scriptDepth >= kMaxCallDepth) {
+    // The frame's own block counts as the first level.
+    if (m.scriptDepth + 1 >= kMaxCallDepth) {
         m.unwindBlock("more than 256 levels of recursion");
         return Value();
     }

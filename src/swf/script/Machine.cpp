@@ -254,7 +254,8 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
     Object* holder = nullptr;
     Property* prop = findProperty(o, name, &holder);
     if (prop && prop->getter) {
-        if (prop->setter) call(Value(static_cast<Object*>(prop->setter)), Value(o), {stored});
+        if (prop->setter && !(prop->flags & kReadOnly))
+            call(Value(static_cast<Object*>(prop->setter)), Value(o), {stored});
         return;
     }
     if (prop && holder == o) {
