@@ -40,8 +40,10 @@ double dayFromYear(double y) {
 double timeFromYear(double y) { return kMsPerDay * dayFromYear(y); }
 double yearFromTime(double t) {
     double y = std::floor(t / (kMsPerDay * 365.2425)) + 1970;
-    while (timeFromYear(y) > t) --y;
-    while (timeFromYear(y + 1) <= t) ++y;
+    // The estimate is off by at most one year; the bounded steps also end for magnitudes
+    // where y + 1 == y.
+    for (int i = 0; i < 4 && timeFromYear(y) > t; ++i) --y;
+    for (int i = 0; i < 4 && timeFromYear(y + 1) <= t; ++i) ++y;
     return y;
 }
 bool leap(double t) { return daysInYear(yearFromTime(t)) == 366; }
@@ -65,7 +67,7 @@ double weekDay(double t) {
 double hourFromTime(double t) { return std::floor(timeWithinDay(t) / 3600000.0); }
 double minFromTime(double t) { return std::fmod(std::floor(timeWithinDay(t) / 60000.0), 60); }
 double secFromTime(double t) { return std::fmod(std::floor(timeWithinDay(t) / 1000.0), 60); }
-double msFromTime(double t) { return std::fmod(timeWithinDay(t), 1000); }
+double msFromTime(double t) { return std::floor(std::fmod(timeWithinDay(t), 1000)); }
 
 double toIntegerD(double d) { return std::isnan(d) ? 0 : std::trunc(d); }
 
@@ -81,7 +83,6 @@ double makeDay(double year, double month, double date) {
     double y = year + std::floor(month / 12);
     double mn = std::fmod(month, 12);
     if (mn < 0) mn += 12;
-    if (std::fabs(y) > 400000) return kNaN;
     double t = timeFromYear(y);
     double d = day(t) + kMonthStart[daysInYear(y) == 366 ? 1 : 0][static_cast<int>(mn)];
     return d + date - 1;
@@ -91,7 +92,8 @@ double makeDate(double d, double t) {
     return d * kMsPerDay + t;
 }
 double timeClip(double t) {
-    if (!std::isfinite(t) || std::fabs(t) > 8.64e15) return kNaN;
+    // The player keeps any finite time, far beyond ECMAScript's range.
+    if (!std::isfinite(t)) return kNaN;
     return toIntegerD(t);
 }
 
@@ -112,6 +114,8 @@ const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug",
 // "Sat Jun 25 13:50:50 GMT+0000 1983", in local time.
 std::string dateToString(Machine& m, double utc) {
     if (std::isnan(utc)) return "Invalid Date";
+    // The player shows an infinite time as the epoch on a Sunday.
+    if (std::isinf(utc)) return "Sun Jan 1 00:00:00 GMT+0000 1970";
     double off = offsetMs(m, utc);
     double t = utc + off;
     int offMin = static_cast<int>(off / 60000.0);
@@ -124,17 +128,31 @@ std::string dateToString(Machine& m, double utc) {
     return buf;
 }
 
-// The time of Date.UTC or of new Date(y, m, ...): year (0..99 mean 1900..1999), month, then
-// the optional fields.
-double timeFromFields(Machine& m, const NativeCall& c) {
-    double f[7] = {kNaN, 0, 1, 0, 0, 0, 0};
-    for (size_t i = 0; i < 7 && i < c.count(); ++i) f[i] = m.toNumber(c.arg(i));
-    double y = f[0];
-    if (std::isfinite(y)) {
-        double yi = toIntegerD(y);
-        if (yi >= 0 && yi <= 99) y = 1900 + yi;
+// The time of Date.UTC or of new Date(y, m, ...) as the player computes it: an argument that
+// is undefined ends the list (the fields after it take their defaults, day 1 and zeros); a year
+// below 100 counts from 1900; year and month combine first, and an invalid year or month
+// becomes 0; the other fields add up as they are, so NaN and infinities come through.
+// Undefined when the year or month is missing.
+Value timeFromFields(Machine& m, const NativeCall& c) {
+    double f[7] = {kNaN, kNaN, 1, 0, 0, 0, 0};
+    size_t n = 0;
+    while (n < 7 && n < c.count() && !c.arg(n).isUndefined()) {
+        f[n] = m.toNumber(c.arg(n));
+        ++n;
     }
-    return makeDate(makeDay(y, f[1], f[2]), makeTime(f[3], f[4], f[5], f[6]));
+    if (n < 2) return Value();
+    double y = f[0];
+    if (std::isfinite(y) && y < 100) y += 1900;
+    double mo = std::trunc(f[1]);
+    double ym = std::trunc(y) + std::floor(mo / 12);
+    double mm = std::fmod(mo, 12);
+    if (mm < 0) mm += 12;
+    if (!std::isfinite(ym)) ym = 0;
+    if (!std::isfinite(mm)) mm = 0;
+    double days = dayFromYear(ym) + kMonthStart[daysInYear(ym) == 366 ? 1 : 0][static_cast<int>(mm)] +
+                  std::trunc(f[2]) - 1;
+    return Value(days * kMsPerDay + std::trunc(f[3]) * 3600000.0 + std::trunc(f[4]) * 60000.0 +
+                 std::trunc(f[5]) * 1000.0 + std::trunc(f[6]));
 }
 
 namespace {
@@ -168,12 +186,24 @@ Value setFields(Machine& m, NativeCall& c, Field first, bool utc) {
     return Value(d->time);
 }
 
+double monthD(double t);
+double yearMinus1900(double t);
+
+// The fields the player reads from an infinite time: 1 January 1970, a Sunday, midnight.
+double infiniteField(double (*f)(double)) {
+    if (f == yearFromTime) return 1970;
+    if (f == yearMinus1900) return 70;
+    if (f == dateFromTime) return 1;
+    return 0;
+}
+
 template <double (*F)(double)>
 NativeFn getter(bool utc) {
     return [utc](Machine& m, NativeCall& c) -> Value {
         DateObject* d = thisDate(c);
         if (!d) return Value();
         if (std::isnan(d->time)) return Value(kNaN);
+        if (std::isinf(d->time)) return Value(infiniteField(F));
         return Value(F(utc ? d->time : localTime(m, d->time)));
     };
 }
@@ -188,19 +218,23 @@ void installDate(Machine& m) {
     Object* proto = m.newObject();
     NativeFunction* ctor = m.newConstructor(
         [](Machine& m, NativeCall& c) -> Value {
-            double t;
-            if (c.count() == 0 || c.arg(0).isUndefined()) t = m.now();
-            else if (c.count() == 1) t = m.toNumber(c.arg(0));
-            else t = utcFromLocal(m, timeFromFields(m, c));
             if (!c.constructing) return Value(dateToString(m, timeClip(m.now())));
-            auto* d = adoptNew(m, c, m.make<DateObject>(m.protos.object, timeClip(t)));
+            double t;
+            if (c.count() == 0 || c.arg(0).isUndefined()) {
+                t = m.now();
+            } else {
+                // Year and month make a local time; a lone value (or one whose month is
+                // undefined) is the time itself, kept as it is (fractions, infinities).
+                if (c.count() == 1 || c.arg(1).isUndefined()) t = m.toNumber(c.arg(0));
+                else t = utcFromLocal(m, m.toNumber(timeFromFields(m, c)));
+            }
+            auto* d = adoptNew(m, c, m.make<DateObject>(m.protos.object, t));
             return Value(static_cast<Object*>(d));
         },
         proto);
     g->define("Date", Value(static_cast<Object*>(ctor)), kDontEnum);
     ctor->defineNative(m, "UTC", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() < 2) return Value();
-        return Value(timeClip(timeFromFields(m, c)));
+        return timeFromFields(m, c);
     });
 
     proto->defineNative(m, "getTime", [](Machine&, NativeCall& c) -> Value {

@@ -87,15 +87,23 @@ std::string escapeString(const std::string& s) {
     return out;
 }
 
+// A '%' and two hex digits make one byte. A '%' before something else is dropped with what
+// it consumed: the next character when it is no hex digit, else that digit and the one after.
 std::string unescapeString(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() + 0 && digit(s[i + 1]) < 16 && digit(s[i + 2]) < 16) {
-            out += static_cast<char>(digit(s[i + 1]) * 16 + digit(s[i + 2]));
-            i += 2;
-        } else {
+        if (s[i] != '%') {
             out += s[i];
+            continue;
         }
+        if (i + 1 >= s.size()) break;
+        if (digit(s[i + 1]) >= 16) {
+            ++i;
+            continue;
+        }
+        if (i + 2 < s.size() && digit(s[i + 2]) < 16)
+            out += static_cast<char>(digit(s[i + 1]) * 16 + digit(s[i + 2]));
+        i += 2;
     }
     return out;
 }
@@ -127,7 +135,11 @@ void installGlobals(Machine& m) {
     });
     g->defineNative(m, "unescape", [](Machine& m, NativeCall& c) -> Value {
         if (c.count() == 0) return Value();
-        return Value(unescapeString(m.toString(c.arg(0))));
+        std::string bytes = unescapeString(m.toString(c.arg(0)));
+        // From SWF 6 the bytes are UTF-8; a byte that is not part of a sequence is the
+        // character of its value.
+        if (m.version() >= 6) bytes = encodeChars(m, decodeChars(m, bytes));
+        return Value(bytes);
     });
     g->defineNative(m, "getVersion", [](Machine&, NativeCall&) -> Value { return Value("WIN 8,0,22,0"); });
 }

@@ -164,7 +164,9 @@ void installString(Machine& m) {
         if (c.count() == 0) return Value();
         double len = static_cast<double>(s.size());
         double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
-        a = std::clamp(a, 0.0, len);
+        // A start at or past the end gives "" whatever the end (the player swaps only within).
+        a = std::max(a, 0.0);
+        if (a >= len) return Value("");
         b = std::clamp(b, 0.0, len);
         if (a > b) std::swap(a, b);
         return Value(encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
