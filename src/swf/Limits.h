@@ -12,6 +12,9 @@ namespace swf {
 constexpr uint64_t kDefaultActionBudgetPerFrame = 20'000'000;
 // Nested calls of script functions (the player's own limit).
 constexpr int kMaxCallDepth = 256;
+// Links of a prototype chain a lookup follows; a longer chain ends the running block, as a
+// too deep recursion does (and a chain made into a loop ends there too).
+constexpr int kMaxPrototypeDepth = 256;
 // Native code calling back into scripts (sort comparators, getters, watches) counts as calls too;
 // this bounds the C++ stack under every mix of the two.
 constexpr int kMaxNativeDepth = 64 * 1024;

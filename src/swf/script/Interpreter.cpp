@@ -142,7 +142,11 @@ private:
 bool Runner::lookupIn(Object* o, const std::string& name, Value& out) {
     Value special;
     int steps = 0;
-    for (Object* p = o; p && steps < 256; p = p->proto(), ++steps) {
+    for (Object* p = o; p; p = p->proto(), ++steps) {
+        if (steps > kMaxPrototypeDepth) {
+            m_.unwindBlock("a prototype chain too long");
+            return false;
+        }
         if (p->getSpecial(m_, name, special)) {
             out = special;
             return true;

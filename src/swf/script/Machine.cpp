@@ -15,7 +15,7 @@ namespace swf::script {
 
 namespace {
 
-constexpr int kMaxChain = 256;  // prototype links followed before a chain counts as a loop
+constexpr int kMaxChain = kMaxPrototypeDepth + 1;  // objects of a chain a lookup visits
 
 std::string lowerAscii(std::string s) {
     for (char& c : s)
@@ -189,7 +189,11 @@ Value Machine::lessThan(const Value& a, const Value& b) {
 
 Property* Machine::findProperty(Object* o, const std::string& name, Object** holder) {
     int steps = 0;
-    for (Object* p = o; p && steps < kMaxChain; p = p->proto(), ++steps) {
+    for (Object* p = o; p; p = p->proto(), ++steps) {
+        if (steps >= kMaxChain) {
+            unwindBlock("a prototype chain too long");
+            return nullptr;
+        }
         Property* prop = p->findOwn(name);
         if (prop && visibleInVersion(prop->flags, version_)) {
             if (holder) *holder = p;
@@ -203,7 +207,12 @@ Value Machine::getMember(Object* o, const std::string& name) {
     if (!o || hasException()) return Value();
     if (name == "__proto__") return o->proto() ? Value(o->proto()) : Value();
     int steps = 0;
-    for (Object* p = o; p && steps < kMaxChain; p = p->proto(), ++steps) {
+    for (Object* p = o; p; p = p->proto(), ++steps) {
+        if (steps >= kMaxChain) {
+            // The player gives up past 256 links and ends the running block.
+            unwindBlock("a prototype chain too long");
+            return Value();
+        }
         Value special;
         if (p->getSpecial(*this, name, special)) return special;
         Property* prop = p->findOwn(name);
