@@ -100,37 +100,51 @@ int compareValues(Machine& m, const Value& a, const Value& b, uint32_t flags) {
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-// Sorts keys with cmp (a three-way comparison that may call scripts). A merge sort: stable,
-// and safe against comparators that are not consistent. Stops early when the machine throws.
+// Sorts keys with cmp (a three-way comparison that may call scripts) the way the player does,
+// so that a comparison function sees the same calls in the same order: a quicksort on the
+// first element of each range, scanning up for an element not below it and down for one
+// below it, without re-reading an element it just compared. Ranges wait on an explicit stack
+// (sorted input makes them as deep as the array is long), and every comparison counts against
+// the frame's action budget, which stops a movie that sorts too much. Returns whether any
+// comparison found two elements equal (UNIQUESORT's question); stops when the machine throws.
 template <class Cmp>
-void mergeSort(Machine& m, std::vector<SortKey>& keys, Cmp cmp) {
-    std::vector<SortKey> tmp(keys.size());
-    for (size_t width = 1; width < keys.size(); width *= 2) {
-        for (size_t lo = 0; lo < keys.size(); lo += 2 * width) {
-            size_t mid = std::min(lo + width, keys.size()), hi = std::min(lo + 2 * width, keys.size());
-            size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) {
-                if (m.hasException()) return;
-                if (cmp(keys[j], keys[i]) < 0) tmp[k++] = keys[j++];
-                else tmp[k++] = keys[i++];
-            }
-            while (i < mid) tmp[k++] = keys[i++];
-            while (j < hi) tmp[k++] = keys[j++];
+bool quickSort(Machine& m, std::vector<SortKey>& keys, Cmp cmp) {
+    bool equal = false;
+    auto compare = [&](const SortKey& a, const SortKey& b) {
+        if (!m.spendAction()) return 0;
+        int r = cmp(a, b);
+        if (r == 0) equal = true;
+        return r;
+    };
+    std::vector<std::pair<size_t, size_t>> ranges;
+    if (keys.size() > 1) ranges.push_back({0, keys.size() - 1});
+    while (!ranges.empty() && !m.hasException()) {
+        auto [lo, hi] = ranges.back();
+        ranges.pop_back();
+        if (hi <= lo) continue;
+        const SortKey pivot = keys[lo];
+        size_t i = lo + 1, j = hi;
+        for (;;) {
+            while (i < j && compare(pivot, keys[i]) > 0 && !m.hasException()) ++i;
+            while (j > lo && compare(pivot, keys[j]) <= 0 && !m.hasException()) --j;
+            if (m.hasException() || i >= j) break;
+            std::swap(keys[i], keys[j]);
         }
-        keys.swap(tmp);
+        if (m.hasException()) break;
+        std::swap(keys[lo], keys[j]);
+        // The left range first, as a recursive sort would.
+        if (j + 1 < hi) ranges.push_back({j + 1, hi});
+        if (j > lo + 1) ranges.push_back({lo, j - 1});
     }
+    return equal;
 }
 
-// The result of sort/sortOn once the keys are in order: 0 when UNIQUESORT found equal keys,
-// the indices for RETURNINDEXEDARRAY, else the array itself, reordered.
-template <class Cmp>
-Value finishSort(Machine& m, Object* self, std::vector<SortKey>& keys, uint32_t flags, Cmp cmp) {
-    if (flags & kUniqueSort) {
-        for (size_t i = 1; i < keys.size(); ++i) {
-            if (cmp(keys[i - 1], keys[i]) == 0) return Value(0);
-            if (m.hasException()) return Value();
-        }
-    }
+// The result of sort/sortOn once the keys are in order: 0 when UNIQUESORT found equal keys
+// (the array unchanged), the indices for RETURNINDEXEDARRAY, else the array itself, reordered.
+// DESCENDING reverses the ascending order.
+Value finishSort(Machine& m, Object* self, std::vector<SortKey>& keys, uint32_t flags, bool equal) {
+    if ((flags & kUniqueSort) && equal) return Value(0);
+    if (flags & kDescending) std::reverse(keys.begin(), keys.end());
     if (flags & kReturnIndexedArray) {
         ArrayObject* out = m.newArray();
         for (const SortKey& k : keys) out->push(Value(static_cast<double>(k.index)));
@@ -164,25 +178,22 @@ Value sort(Machine& m, NativeCall& c) {
     }
     if (c.count() > next) flags = static_cast<uint32_t>(m.toInt32(c.arg(next)));
     std::vector<SortKey> keys = sortKeys(m, self);
-    bool descending = flags & kDescending;
     auto cmp = [&](const SortKey& a, const SortKey& b) -> int {
-        int r;
         if (fn.isObject()) {
-            // Holes and undefined go last without asking the function.
-            if (a.value.isUndefined() || b.value.isUndefined())
-                r = a.value.isUndefined() == b.value.isUndefined() ? 0 : a.value.isUndefined() ? 1 : -1;
-            else {
-                double d = m.toNumber(m.call(fn, Value(), {a.value, b.value}));
-                r = d < 0 ? -1 : d > 0 ? 1 : 0;
-            }
-        } else {
-            r = compareValues(m, a.value, b.value, flags);
+            double d = m.toNumber(m.call(fn, Value(), {a.value, b.value}));
+            return d < 0 ? -1 : d > 0 ? 1 : 0;
         }
-        return descending ? -r : r;
+        return compareValues(m, a.value, b.value, flags);
     };
-    mergeSort(m, keys, cmp);
+    bool equal = quickSort(m, keys, cmp);
     if (m.hasException()) return Value();
-    return finishSort(m, self, keys, flags, cmp);
+    if (fn.isObject()) {
+        // With a function, UNIQUESORT asks whether equal values ended up side by side,
+        // whatever the function answered.
+        equal = false;
+        for (size_t i = 1; i < keys.size() && !equal; ++i) equal = keys[i - 1].value.strictEquals(keys[i].value);
+    }
+    return finishSort(m, self, keys, flags, equal);
 }
 
 Value sortOn(Machine& m, NativeCall& c) {
@@ -221,14 +232,15 @@ Value sortOn(Machine& m, NativeCall& c) {
     auto cmp = [&](const SortKey& a, const SortKey& b) -> int {
         for (size_t f = 0; f < fields.size(); ++f) {
             int r = compareValues(m, values[a.index][f], values[b.index][f], perField[f]);
-            if (perField[f] & kDescending) r = -r;
+            // Each field's own DESCENDING; the first field's applies to the whole order.
+            if (f > 0 && ((perField[f] ^ perField[0]) & kDescending)) r = -r;
             if (r != 0) return r;
         }
         return 0;
     };
-    mergeSort(m, keys, cmp);
+    bool equal = quickSort(m, keys, cmp);
     if (m.hasException()) return Value();
-    return finishSort(m, self, keys, flags, cmp);
+    return finishSort(m, self, keys, flags, equal);
 }
 
 }  // namespace
