@@ -78,6 +78,8 @@ public:
     bool isPlaying() const;
     // Why the movie's scripts were stopped (ran too long, too much memory); empty while they run.
     std::string scriptsStoppedReason() const;
+    // Script actions run since the movie loaded (for benchmarks).
+    uint64_t scriptActionsRun() const;
 
     void render(const Surface& surface, const RenderOptions& options);
 

@@ -174,6 +174,8 @@ void Player::play() { impl_->root->setPlaying(true); }
 void Player::stop() { impl_->root->setPlaying(false); }
 bool Player::isPlaying() const { return impl_->root->playing(); }
 
+uint64_t Player::scriptActionsRun() const { return impl_->machine ? impl_->machine->actionsRun() : 0; }
+
 std::string Player::scriptsStoppedReason() const {
     return impl_->machine && impl_->machine->stopped() ? impl_->machine->abortReason() : std::string();
 }

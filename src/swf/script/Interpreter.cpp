@@ -27,7 +27,9 @@ struct Context {
     bool returned = false;
     int withDepth = 0;
 
-    Context(Machine& machine, const ActionBlock& b) : m(machine), block(b), version(machine.version()) {}
+    Context(Machine& machine, const ActionBlock& b) : m(machine), block(b), version(machine.version()) {
+        stack.reserve(16);
+    }
 
     Value pop() {
         if (stack.empty()) return Value();
@@ -360,7 +362,7 @@ void Runner::callMethodAction(bool construct) {
 }
 
 void Runner::defineFunction(const act::DefineFunction& d) {
-    auto* f = m_.make<ScriptFunction>(m_.protos.function, d, c_.scope, c_.home, c_.pool);
+    auto* f = m_.make<ScriptFunction>(m_.protos.function, d, c_.scope, c_.home, c_.pool, m_.caseSensitive());
     Object* proto = m_.newObject();
     proto->define("constructor", Value(static_cast<Object*>(f)), kDontEnum);
     f->define("prototype", Value(proto), kDontEnum);
@@ -1075,6 +1077,41 @@ void runContext(Context& c) {
 
 // ---- Script functions
 
+namespace {
+
+// Whether a block (or a function inside it, which may close over the name) mentions a name in
+// a push or a constant pool, or may build names at run time (eval-like string operations on
+// GetVariable are not told apart: any pushed name that is not a plain word counts).
+bool mentions(const ActionBlock& block, const ConstantPoolRef& pool, const std::string& name, bool cs, int depth) {
+    auto same = [&](const std::string& s) { return cs ? s == name : lower(s) == name; };
+    if (pool)
+        for (const std::string& s : *pool)
+            if (same(s)) return true;
+    for (const Action& a : block.actions) {
+        if (auto* p = std::get_if<act::Push>(&a)) {
+            for (const act::PushValue& v : p->values)
+                if (v.kind == act::PushValue::String && same(v.text)) return true;
+        } else if (auto* c = std::get_if<act::ConstantPool>(&a)) {
+            for (const std::string& s : c->constants)
+                if (same(s)) return true;
+        } else if (auto* f = std::get_if<act::DefineFunction>(&a)) {
+            if (!f->body || depth > 8 || mentions(*f->body, nullptr, name, cs, depth + 1)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+ScriptFunction::ScriptFunction(Object* proto, const act::DefineFunction& def, std::vector<Object*> scope,
+                               ClipObject* home, ConstantPoolRef pool, bool caseSensitive)
+    : FunctionObject(proto), def_(def), scope_(std::move(scope)), home_(home), pool_(std::move(pool)) {
+    if (def_.body) {
+        usesArguments_ = mentions(*def_.body, pool_, "arguments", caseSensitive, 0);
+        usesSuper_ = mentions(*def_.body, pool_, "super", caseSensitive, 0);
+    }
+}
+
 Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
     if (!def_.body) return Value();
     Object* homeProto = homeProtoFor(m, call.thisValue);
@@ -1128,14 +1165,15 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
             preload(d && home_ && home_->host() ? Value(static_cast<Object*>(d->parentOf(home_))) : Value());
         }
         if (def_.preloadGlobal) preload(Value(m.global()));
-        if (!def_.suppressArguments && !def_.preloadArguments)
+        if (!def_.suppressArguments && !def_.preloadArguments && usesArguments_)
             activation->define("arguments", Value(static_cast<Object*>(args ? args : makeArguments())));
-        if (!def_.suppressSuper && !def_.preloadSuper) {
+        if (!def_.suppressSuper && !def_.preloadSuper && usesSuper_) {
             if (Object* s = superObject ? superObject : makeSuper()) activation->define("super", Value(s));
         }
     } else {
-        activation->define("arguments", Value(static_cast<Object*>(makeArguments())));
-        if (Object* s = makeSuper()) activation->define("super", Value(s));
+        if (usesArguments_) activation->define("arguments", Value(static_cast<Object*>(makeArguments())));
+        if (usesSuper_)
+            if (Object* s = makeSuper()) activation->define("super", Value(s));
     }
     for (size_t i = 0; i < def_.params.size(); ++i) {
         const act::FunctionParam& p = def_.params[i];

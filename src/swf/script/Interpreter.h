@@ -20,8 +20,7 @@ using ConstantPoolRef = std::shared_ptr<const std::vector<std::string>>;
 class ScriptFunction : public FunctionObject {
 public:
     ScriptFunction(Object* proto, const act::DefineFunction& def, std::vector<Object*> scope,
-                   ClipObject* home, ConstantPoolRef pool)
-        : FunctionObject(proto), def_(def), scope_(std::move(scope)), home_(home), pool_(std::move(pool)) {}
+                   ClipObject* home, ConstantPoolRef pool, bool caseSensitive);
     Value invoke(Machine& m, NativeCall& call) override;
     void trace(Tracer& t) const override;
 
@@ -35,6 +34,8 @@ private:
     std::vector<Object*> scope_;
     ClipObject* home_;
     ConstantPoolRef pool_;
+    // Whether the body names arguments / super at all (they are made for each call otherwise).
+    bool usesArguments_ = true, usesSuper_ = true;
 };
 
 // `super` inside a method: members come from the prototype above the method's class, calls

@@ -25,10 +25,16 @@ std::string numberToString(double n) {
     if (std::isnan(n)) return "NaN";
     if (std::isinf(n)) return n > 0 ? "Infinity" : "-Infinity";
     if (n == 0) return "0";
+    // Integers of up to 15 digits print as they are (the common case: counters, indices).
+    if (n > -1e15 && n < 1e15 && n == std::trunc(n)) {
+        char ibuf[24];
+        std::snprintf(ibuf, sizeof ibuf, "%lld", static_cast<long long>(n));
+        return ibuf;
+    }
     // 15 significant digits, then the shortest of them.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", n);
-    if (std::isinf(std::strtod(buf, nullptr))) {
+    if (std::fabs(n) > 1.7e308 && std::isinf(std::strtod(buf, nullptr))) {
         // Rounded up past the largest number: the player prints the digits rounded down, so
         // that the text still reads back as a number (Number.MAX_VALUE).
         std::snprintf(buf, sizeof buf, "%.16e", n);
