@@ -120,7 +120,7 @@ void installGlobals(Machine& m) {
         return Value(parseIntString(s, radix, given));
     });
     g->defineNative(m, "parseFloat", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() == 0) return Value(kNaN);
+        if (c.count() == 0) return Value();
         return Value(parseFloatString(m.toString(c.arg(0))));
     });
     g->defineNative(m, "isNaN", [](Machine& m, NativeCall& c) -> Value {

@@ -11,10 +11,24 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Every Math function converts its first two arguments (valueOf runs for both, as in the
+// player, whatever the function uses); absent ones are NaN.
+struct Args {
+    double x, y;
+    size_t count;
+};
+Args args(Machine& m, const NativeCall& c) {
+    Args a{kNaN, kNaN, c.count()};
+    if (c.count() > 0) a.x = m.toNumber(c.arg(0));
+    if (c.count() > 1 && !m.hasException()) a.y = m.toNumber(c.arg(1));
+    return a;
+}
+
 template <double (*F)(double)>
 Value unary(Machine& m, NativeCall& c) {
-    if (c.count() == 0) return Value(kNaN);
-    return Value(F(m.toNumber(c.arg(0))));
+    Args a = args(m, c);
+    if (a.count == 0) return Value(kNaN);
+    return Value(F(a.x));
 }
 
 double roundHalfUp(double x) { return std::floor(x + 0.5); }
@@ -49,36 +63,33 @@ void installMath(Machine& m) {
     math->defineNative(m, "sqrt", unary<std::sqrt>);
     math->defineNative(m, "tan", unary<std::tan>);
     math->defineNative(m, "atan2", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() < 2) return Value(kNaN);
-        double y = m.toNumber(c.arg(0));
-        double x = m.toNumber(c.arg(1));
-        return Value(std::atan2(y, x));
+        Args a = args(m, c);
+        if (a.count < 2) return Value(kNaN);
+        return Value(std::atan2(a.x, a.y));
     });
     math->defineNative(m, "pow", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() < 2) return Value(kNaN);
-        double x = m.toNumber(c.arg(0)), y = m.toNumber(c.arg(1));
-        if (std::isnan(y)) return Value(kNaN);
-        if ((x == 1 || x == -1) && std::isinf(y)) return Value(kNaN);
-        return Value(std::pow(x, y));
+        Args a = args(m, c);
+        if (a.count < 2 || std::isnan(a.y)) return Value(kNaN);
+        if ((a.x == 1 || a.x == -1) && std::isinf(a.y)) return Value(kNaN);
+        return Value(std::pow(a.x, a.y));
     });
     // max and min of two numbers (the player reads no more); NaN when either is NaN.
     math->defineNative(m, "max", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() == 0) return Value(-std::numeric_limits<double>::infinity());
-        double x = m.toNumber(c.arg(0));
-        if (c.count() == 1) return Value(kNaN);
-        double y = m.toNumber(c.arg(1));
-        if (std::isnan(x) || std::isnan(y)) return Value(kNaN);
-        return Value(x > y ? x : y);
+        Args a = args(m, c);
+        if (a.count == 0) return Value(-std::numeric_limits<double>::infinity());
+        if (std::isnan(a.x) || std::isnan(a.y)) return Value(kNaN);
+        return Value(a.x > a.y ? a.x : a.y);
     });
     math->defineNative(m, "min", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() == 0) return Value(std::numeric_limits<double>::infinity());
-        double x = m.toNumber(c.arg(0));
-        if (c.count() == 1) return Value(kNaN);
-        double y = m.toNumber(c.arg(1));
-        if (std::isnan(x) || std::isnan(y)) return Value(kNaN);
-        return Value(x < y ? x : y);
+        Args a = args(m, c);
+        if (a.count == 0) return Value(std::numeric_limits<double>::infinity());
+        if (std::isnan(a.x) || std::isnan(a.y)) return Value(kNaN);
+        return Value(a.x < a.y ? a.x : a.y);
     });
-    math->defineNative(m, "random", [](Machine& m, NativeCall&) -> Value { return Value(m.random()); });
+    math->defineNative(m, "random", [](Machine& m, NativeCall& c) -> Value {
+        args(m, c);
+        return Value(m.random());
+    });
 }
 
 }  // namespace swf::script::builtins

@@ -189,9 +189,8 @@ void installString(Machine& m) {
         ArrayObject* out = m.newArray();
         double limit = 4294967295.0;
         if (c.count() > 1 && !c.arg(1).isUndefined()) {
-            limit = m.toInteger(c.arg(1));
-            if (m.version() >= 6 && limit <= 0) return Value(static_cast<Object*>(out));
-            if (limit < 0) limit = 4294967295.0;
+            limit = m.toInt32(c.arg(1));
+            if (limit <= 0) return Value(static_cast<Object*>(out));
         }
         if (c.count() == 0 || c.arg(0).isUndefined()) {
             out->push(Value(text));
@@ -200,6 +199,11 @@ void installString(Machine& m) {
         std::string sep = m.toString(c.arg(0));
         std::vector<uint32_t> s = decodeChars(m, text);
         std::vector<uint32_t> needle = decodeChars(m, sep);
+        // SWF 5 splits at single characters only: any other separator leaves the string whole.
+        if (m.version() < 6 && needle.size() != 1) {
+            out->push(Value(text));
+            return Value(static_cast<Object*>(out));
+        }
         if (needle.empty()) {
             if (m.version() < 6) {
                 out->push(Value(text));
