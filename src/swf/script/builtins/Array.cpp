@@ -54,7 +54,7 @@ void setLength(Machine& m, Object* o, uint32_t n) {
 std::vector<Value> elements(Machine& m, Object* o, uint32_t from, uint32_t to) {
     std::vector<Value> out;
     if (to > from && to - from > kMaxArrayWork) to = from + kMaxArrayWork;
-    for (uint32_t i = from; i < to && !m.hasException(); ++i) out.push_back(elementOf(m, o, i));
+    for (uint32_t i = from; i < to && !m.hasException() && m.spendAction(); ++i) out.push_back(elementOf(m, o, i));
     return out;
 }
 
@@ -158,7 +158,7 @@ std::vector<SortKey> sortKeys(Machine& m, Object* self) {
     uint32_t len = std::min(lengthOf(m, self), kMaxArrayWork);
     std::vector<SortKey> keys;
     keys.reserve(len);
-    for (uint32_t i = 0; i < len && !m.hasException(); ++i) keys.push_back({elementOf(m, self, i), i});
+    for (uint32_t i = 0; i < len && !m.hasException() && m.spendAction(); ++i) keys.push_back({elementOf(m, self, i), i});
     return keys;
 }
 
@@ -250,7 +250,7 @@ std::string joinArray(Machine& m, Object* a, const std::string& sep) {
     ++joinDepth;
     uint32_t len = std::min(lengthOf(m, a), kMaxArrayWork);
     std::string out;
-    for (uint32_t i = 0; i < len && !m.hasException(); ++i) {
+    for (uint32_t i = 0; i < len && !m.hasException() && m.spendAction(); ++i) {
         if (i > 0) out += sep;
         Value v = elementOf(m, a, i);
         out += m.toString(v);
@@ -269,9 +269,9 @@ void installArray(Machine& m) {
             ArrayObject* a = m.newArray();
             if (c.constructing) adoptNew(m, c, a);
             if (c.count() == 1 && c.arg(0).isNumber()) {
-                double n = c.arg(0).number();
-                int32_t len = toInt32(n);
-                if (len > 0) a->setLength(static_cast<uint32_t>(len));
+                // A length only when it is one (0 .. 2^32-1); anything else makes an empty array.
+                double n = std::trunc(c.arg(0).number());
+                if (n > 0 && n <= 4294967295.0) a->setLength(static_cast<uint32_t>(n));
             } else {
                 for (const Value& v : c.args) a->push(v);
             }
@@ -289,7 +289,10 @@ void installArray(Machine& m) {
         Object* o = c.thisObject();
         if (!o) return Value();
         uint32_t len = lengthOf(m, o);
-        for (const Value& v : c.args) setElement(m, o, len++, v);
+        for (const Value& v : c.args) {
+            if (len == 0xffffffffu) break;  // the largest length there is
+            setElement(m, o, len++, v);
+        }
         if (!o->isArray()) setLength(m, o, len);
         return Value(static_cast<double>(len));
     });
@@ -347,7 +350,9 @@ void installArray(Machine& m) {
         uint32_t at = start;
         for (const Value& v : inserted) setElement(m, o, at++, v);
         for (const Value& v : tail) setElement(m, o, at++, v);
-        for (uint32_t i = at; i < len && i < at + kMaxArrayWork; ++i) removeElement(m, o, i);
+        // An array drops what lies past its new length by itself; other objects one by one.
+        if (!o->isArray())
+            for (uint32_t i = at; i < len && m.spendAction(); ++i) removeElement(m, o, i);
         setLength(m, o, at);
         return Value(static_cast<Object*>(m.newArray(removed)));
     });
@@ -368,7 +373,7 @@ void installArray(Machine& m) {
             if (a && a->isArray()) {
                 uint32_t len = lengthOf(m, a);
                 uint32_t base = out->length();
-                for (uint32_t i = 0; i < len && i < kMaxArrayWork; ++i) {
+                for (uint32_t i = 0; i < len && i < kMaxArrayWork && m.spendAction(); ++i) {
                     Value e = static_cast<ArrayObject*>(a)->at(i);
                     if (a->hasOwn(std::to_string(i))) out->set(base + i, e);
                 }

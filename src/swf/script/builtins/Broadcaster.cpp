@@ -1,27 +1,34 @@
 // AsBroadcaster: initialize(o) gives o a _listeners array and the methods addListener,
 // removeListener and broadcastMessage (those AsBroadcaster holds at that moment).
+#include <algorithm>
+
 #include "script/builtins/BuiltinUtil.h"
 
 namespace swf::script::builtins {
 
 namespace {
 
-ArrayObject* listenersOf(Machine& m, Object* o) {
-    Object* l = o ? m.getMember(o, "_listeners").object() : nullptr;
-    return l && l->isArray() ? static_cast<ArrayObject*>(l) : nullptr;
+// The listeners: any object with a length and elements (a movie may put its own there).
+Object* listenersOf(Machine& m, Object* o) { return o ? m.getMember(o, "_listeners").object() : nullptr; }
+
+uint32_t countOf(Machine& m, Object* list) {
+    double n = m.toNumber(m.getMember(list, "length"));
+    if (!(n > 0)) return 0;
+    return static_cast<uint32_t>(std::min<double>(n, kMaxArrayWork));
 }
 
 // Removes the first listener that is v; whether there was one.
-bool removeFirst(Machine& m, ArrayObject* list, const Value& v) {
-    uint32_t len = list->length();
-    for (uint32_t i = 0; i < len && i < kMaxArrayWork; ++i) {
-        if (list->at(i).strictEquals(v)) {
-            for (uint32_t j = i; j + 1 < len; ++j) list->set(j, list->at(j + 1));
-            list->setLength(len - 1);
+bool removeFirst(Machine& m, Object* list, const Value& v) {
+    uint32_t len = countOf(m, list);
+    for (uint32_t i = 0; i < len && !m.hasException(); ++i) {
+        if (m.getMember(list, std::to_string(i)).strictEquals(v)) {
+            for (uint32_t j = i; j + 1 < len; ++j)
+                m.setMember(list, std::to_string(j), m.getMember(list, std::to_string(j + 1)));
+            m.deleteMember(list, std::to_string(len - 1));
+            m.setMember(list, "length", Value(static_cast<double>(len - 1)));
             return true;
         }
     }
-    (void)m;
     return false;
 }
 
@@ -44,25 +51,28 @@ void installBroadcaster(Machine& m) {
         return Value();
     });
     b->defineNative(m, "addListener", [](Machine& m, NativeCall& c) -> Value {
-        ArrayObject* list = listenersOf(m, c.thisObject());
+        Object* list = listenersOf(m, c.thisObject());
         if (!list) return Value(true);
         removeFirst(m, list, c.arg(0));
-        list->push(c.arg(0));
+        uint32_t len = countOf(m, list);
+        m.setMember(list, std::to_string(len), c.arg(0));
+        if (!list->isArray()) m.setMember(list, "length", Value(static_cast<double>(len) + 1));
         return Value(true);
     });
     b->defineNative(m, "removeListener", [](Machine& m, NativeCall& c) -> Value {
-        ArrayObject* list = listenersOf(m, c.thisObject());
+        Object* list = listenersOf(m, c.thisObject());
         if (!list) return Value(false);
         return Value(removeFirst(m, list, c.arg(0)));
     });
     b->defineNative(m, "broadcastMessage", [](Machine& m, NativeCall& c) -> Value {
-        ArrayObject* list = listenersOf(m, c.thisObject());
+        Object* list = listenersOf(m, c.thisObject());
         if (!list || c.count() == 0) return Value();
         std::string name = m.toString(c.arg(0));
         std::vector<Value> args(c.args.begin() + 1, c.args.end());
         // Listeners added or removed by a listener take effect at the next message.
         std::vector<Value> targets;
-        for (uint32_t i = 0; i < list->length() && i < kMaxArrayWork; ++i) targets.push_back(list->at(i));
+        uint32_t len = countOf(m, list);
+        for (uint32_t i = 0; i < len && !m.hasException(); ++i) targets.push_back(m.getMember(list, std::to_string(i)));
         for (const Value& t : targets) {
             if (m.hasException()) break;
             m.callMethod(t, name, args);

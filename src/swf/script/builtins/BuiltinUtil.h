@@ -11,8 +11,9 @@ namespace swf::script::builtins {
 
 // Work caps of the built-ins (the machine's own caps are in Limits.h).
 // Elements one array method handles (sort, join, splice, concat ...): beyond it the method
-// works on the first this many only, so a sparse array with a huge length costs nothing.
-constexpr uint32_t kMaxArrayWork = 1u << 24;
+// works on the first this many only. Each element visited also costs an action of the frame's
+// budget, so a sparse array with a huge length stops the scripts instead of hanging them.
+constexpr uint32_t kMaxArrayWork = 1u << 20;
 // Nesting of arrays joined inside arrays (an array that holds itself prints once).
 constexpr int kMaxJoinDepth = 64;
 
