@@ -1,11 +1,42 @@
-// Every cap the engine puts on a movie's scripts, in one place. A movie that reaches one of
-// them is stopped in a defined way (its scripts disabled, the timeline going on); it never
-// exhausts the machine or hangs the saver.
+// Every cap the engine puts on a movie, in one place. A movie that reaches one of them is
+// handled in a defined way (the rest of a table skipped, a tag ignored, its scripts stopped while
+// the timeline goes on); it never exhausts the machine or hangs the saver.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 namespace swf {
+
+// ---- Loading: anything sized from a file
+constexpr size_t kMaxMovieBytes = 256u << 20;     // decompressed movie body
+constexpr size_t kMaxInflateRatio = 1100;         // zlib's best is a little over 1000:1
+constexpr size_t kMaxTags = 4u << 20;             // tags of the movie and its sprites
+constexpr size_t kMaxBitmapPixels = 16u << 20;    // one decoded bitmap
+constexpr size_t kMaxMoviePixels = 64u << 20;     // all decoded bitmaps of a movie
+constexpr size_t kMaxRecordsPerShape = 1u << 20;  // shape records of one shape
+constexpr size_t kMaxRecordsPerMovie = 4u << 20;  // shape records of all shapes, fonts, morphs
+constexpr size_t kMaxGlyphs = 65535;              // glyphs of one font
+constexpr int kMaxNesting = 32;                   // sprites within sprites, masks, buttons
+constexpr size_t kMaxFrames = 1u << 20;           // frames of all timelines
+constexpr size_t kMaxControlTags = 1u << 20;      // placements, removals and actions of all timelines
+constexpr int kMaxBodyNesting = 64;               // script functions defined within functions
+
+// ---- Playing
+// Sprites placing sprites can multiply: one tick creates at most this many objects.
+constexpr size_t kMaxNewObjectsPerTick = 20000;
+// Gotos back and forth replay frames: one tick processes at most this many frames and tags.
+constexpr size_t kMaxFrameWorkPerTick = 2000000;
+// Action blocks one tick queues (frame scripts that keep sending gotos).
+constexpr size_t kMaxQueuedPerTick = 10000;
+
+// ---- Drawing
+constexpr size_t kMaxGlyphsPerText = 4096;  // glyphs of one static text drawn
+constexpr int kMaxCurveSteps = 256;         // line segments of one flattened curve
+constexpr size_t kMaxMasks = 16;            // masks in effect at once
+
+// ---- Scripts
+// Fires of one timer within one tick (an interval of 1 ms in a slow movie).
+constexpr int kMaxFiresPerTimer = 1000;
 
 // Script actions one frame may run (all blocks, events, timers and calls together) before the
 // movie's scripts are stopped: a script that runs too long is aborted. A setting of the engine.

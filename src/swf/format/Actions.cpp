@@ -10,8 +10,6 @@ namespace swf {
 
 namespace {
 
-constexpr int kMaxBodyNesting = 64;  // functions defined within functions
-
 struct Fixup {
     size_t record;
     int which;  // 0 jump/if target, 1 with end, 2 try catch, 3 try finally, 4 try end

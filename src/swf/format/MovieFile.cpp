@@ -1,4 +1,5 @@
 #include "format/MovieFile.h"
+#include "Limits.h"
 
 #include <cstring>
 #include <zlib.h>
@@ -9,8 +10,6 @@
 namespace swf {
 
 namespace {
-
-constexpr size_t kMaxTags = 4u << 20;
 
 bool inflateBody(const uint8_t* src, size_t srcSize, size_t wanted, std::vector<uint8_t>& out,
                  std::string& error) {

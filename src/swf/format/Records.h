@@ -5,15 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace swf {
+#include "Limits.h"
 
-// Limits on anything sized from a file.
-constexpr size_t kMaxMovieBytes = 256u << 20;     // decompressed movie body
-constexpr size_t kMaxBitmapPixels = 16u << 20;    // one decoded bitmap
-constexpr size_t kMaxMoviePixels = 64u << 20;     // all decoded bitmaps of a movie
-constexpr size_t kMaxRecordsPerShape = 1u << 20;  // shape records of one shape
-constexpr size_t kMaxRecordsPerMovie = 4u << 20;  // shape records of all shapes, fonts, morphs
-constexpr int kMaxNesting = 32;                   // sprites within sprites, masks, buttons
+namespace swf {
 
 struct RGBA {
     uint8_t r = 0, g = 0, b = 0, a = 255;

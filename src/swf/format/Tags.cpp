@@ -1,10 +1,9 @@
 #include "format/Tags.h"
+#include "Limits.h"
 
 namespace swf {
 
 namespace {
-
-constexpr size_t kMaxGlyphs = 65535;
 
 bool readGradient(Reader& r, int shapeVersion, bool focal, Gradient& g) {
     r.align();

@@ -11,9 +11,6 @@ namespace swf {
 
 namespace {
 
-constexpr size_t kMaxFrames = 1u << 20;  // frames of all timelines
-constexpr size_t kMaxControlTags = 1u << 20;  // placements, removals and actions of all timelines
-
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;

@@ -1,4 +1,5 @@
 #include "Player.h"
+#include "Limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,6 @@
 #include "render/Renderer.h"
 
 namespace swf {
-
-namespace {
-constexpr size_t kMaxGlyphsPerText = 4096;
-}
 
 namespace {
 

@@ -13,7 +13,6 @@ namespace swf {
 
 namespace {
 
-constexpr size_t kMaxQueuedPerTick = 10000;
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

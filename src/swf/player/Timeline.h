@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Limits.h"
 #include "player/Character.h"
 
 namespace swf {
@@ -39,11 +40,6 @@ struct PendingActions {
     std::weak_ptr<Timeline> timeline;
     std::shared_ptr<const ActionBlock> actions;
 };
-
-// Sprites placing sprites can multiply: one tick creates at most this many objects.
-constexpr size_t kMaxNewObjectsPerTick = 20000;
-// Gotos back and forth replay frames: one tick processes at most this many frames and tags.
-constexpr size_t kMaxFrameWorkPerTick = 2000000;
 
 struct PlayContext {
     const MovieDef& movie;

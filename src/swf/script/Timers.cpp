@@ -10,9 +10,6 @@ namespace swf::script {
 
 namespace {
 
-// Fires of one timer within one call of runTimers (an interval of 1 ms in a slow movie).
-constexpr int kMaxFiresPerTimer = 1000;
-
 // setInterval(function, ms, args...) or setInterval(object, "method", ms, args...).
 Value addTimer(Machine& m, NativeCall& c, bool repeat) {
     if (c.count() < 2 || m.timers.size() >= kMaxTimers) return Value();
