@@ -261,7 +261,6 @@ std::string joinArray(Machine& m, Object* a, const std::string& sep) {
 }
 
 void installArray(Machine& m) {
-    Object* g = m.global();
     ArrayObject* proto = m.make<ArrayObject>(m.protos.object);
     m.protos.array = proto;
     NativeFunction* ctor = m.newConstructor(
@@ -278,7 +277,7 @@ void installArray(Machine& m) {
             return Value(static_cast<Object*>(a));
         },
         proto);
-    g->define("Array", Value(static_cast<Object*>(ctor)), kDontEnum);
+    defineClass(m, "Array", ctor, proto);
     ctor->define("CASEINSENSITIVE", Value(1));
     ctor->define("DESCENDING", Value(2));
     ctor->define("UNIQUESORT", Value(4));

@@ -49,6 +49,13 @@ T* adoptNew(Machine& m, NativeCall& c, T* fresh) {
     return fresh;
 }
 
+// A built-in class: the constructor under its global name (DontEnum), its prototype's
+// constructor hidden and undeletable as the player has it.
+inline void defineClass(Machine& m, const char* name, NativeFunction* ctor, Object* proto) {
+    m.global()->define(name, Value(static_cast<Object*>(ctor)), kDontEnum);
+    proto->changeFlags("constructor", kDontEnum | kDontDelete, 0);
+}
+
 void installArray(Machine& m);
 void installString(Machine& m);
 void installNumberBoolean(Machine& m);

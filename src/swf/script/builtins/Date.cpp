@@ -71,26 +71,6 @@ double msFromTime(double t) { return std::floor(std::fmod(timeWithinDay(t), 1000
 
 double toIntegerD(double d) { return std::isnan(d) ? 0 : std::trunc(d); }
 
-double makeTime(double h, double m, double s, double ms) {
-    if (!std::isfinite(h) || !std::isfinite(m) || !std::isfinite(s) || !std::isfinite(ms)) return kNaN;
-    return toIntegerD(h) * 3600000.0 + toIntegerD(m) * 60000.0 + toIntegerD(s) * 1000.0 + toIntegerD(ms);
-}
-double makeDay(double year, double month, double date) {
-    if (!std::isfinite(year) || !std::isfinite(month) || !std::isfinite(date)) return kNaN;
-    year = toIntegerD(year);
-    month = toIntegerD(month);
-    date = toIntegerD(date);
-    double y = year + std::floor(month / 12);
-    double mn = std::fmod(month, 12);
-    if (mn < 0) mn += 12;
-    double t = timeFromYear(y);
-    double d = day(t) + kMonthStart[daysInYear(y) == 366 ? 1 : 0][static_cast<int>(mn)];
-    return d + date - 1;
-}
-double makeDate(double d, double t) {
-    if (!std::isfinite(d) || !std::isfinite(t)) return kNaN;
-    return d * kMsPerDay + t;
-}
 double timeClip(double t) {
     // The player keeps any finite time, far beyond ECMAScript's range.
     if (!std::isfinite(t)) return kNaN;
@@ -128,12 +108,27 @@ std::string dateToString(Machine& m, double utc) {
     return buf;
 }
 
+// Fields to a time as the player combines them: year and month first (an invalid year or
+// month becomes 0), then days and times added as they are, so NaN and infinities come through.
+static double combine(const double f[7]) {
+    double mo = std::trunc(f[1]);
+    double ym = std::trunc(f[0]) + std::floor(mo / 12);
+    double mm = std::fmod(mo, 12);
+    if (mm < 0) mm += 12;
+    if (!std::isfinite(ym)) ym = 0;
+    if (!std::isfinite(mm)) mm = 0;
+    double days = dayFromYear(ym) + kMonthStart[daysInYear(ym) == 366 ? 1 : 0][static_cast<int>(mm)] +
+                  std::trunc(f[2]) - 1;
+    return days * kMsPerDay + std::trunc(f[3]) * 3600000.0 + std::trunc(f[4]) * 60000.0 +
+           std::trunc(f[5]) * 1000.0 + std::trunc(f[6]);
+}
+
 // The time of Date.UTC or of new Date(y, m, ...) as the player computes it: an argument that
 // is undefined ends the list (the fields after it take their defaults, day 1 and zeros); a year
 // below 100 counts from 1900; year and month combine first, and an invalid year or month
 // becomes 0; the other fields add up as they are, so NaN and infinities come through.
 // Undefined when the year or month is missing.
-Value timeFromFields(Machine& m, const NativeCall& c) {
+static Value timeFromFields(Machine& m, const NativeCall& c) {
     double f[7] = {kNaN, kNaN, 1, 0, 0, 0, 0};
     size_t n = 0;
     while (n < 7 && n < c.count() && !c.arg(n).isUndefined()) {
@@ -141,18 +136,8 @@ Value timeFromFields(Machine& m, const NativeCall& c) {
         ++n;
     }
     if (n < 2) return Value();
-    double y = f[0];
-    if (std::isfinite(y) && y < 100) y += 1900;
-    double mo = std::trunc(f[1]);
-    double ym = std::trunc(y) + std::floor(mo / 12);
-    double mm = std::fmod(mo, 12);
-    if (mm < 0) mm += 12;
-    if (!std::isfinite(ym)) ym = 0;
-    if (!std::isfinite(mm)) mm = 0;
-    double days = dayFromYear(ym) + kMonthStart[daysInYear(ym) == 366 ? 1 : 0][static_cast<int>(mm)] +
-                  std::trunc(f[2]) - 1;
-    return Value(days * kMsPerDay + std::trunc(f[3]) * 3600000.0 + std::trunc(f[4]) * 60000.0 +
-                 std::trunc(f[5]) * 1000.0 + std::trunc(f[6]));
+    if (std::isfinite(f[0]) && f[0] < 100) f[0] += 1900;
+    return Value(combine(f));
 }
 
 namespace {
@@ -160,29 +145,34 @@ namespace {
 enum Field { Year, Month, Date_, Hours, Minutes, Seconds, Ms };
 
 // setX(v1, v2, ...) beginning at the given field: the fields from first on take the
-// arguments, the others keep their values.
-Value setFields(Machine& m, NativeCall& c, Field first, bool utc) {
+// arguments, the others keep their values. An invalid date stays invalid. A year that is no
+// number is year 0 (setYear: 0..99 count from 1900), a month that is none is January; the
+// other fields carry NaN through. Results beyond ECMAScript's range are invalid.
+Value setFields(Machine& m, NativeCall& c, Field first, bool utc, bool shortYear = false) {
     DateObject* d = thisDate(c);
     if (!d) return Value();
     double t = d->time;
-    if (std::isnan(t)) {
-        if (first != Year) return Value(kNaN);
-        t = 0;  // setFullYear on an invalid date starts from +0
-    } else if (!utc) {
-        t = localTime(m, t);
-    }
+    if (std::isnan(t)) return Value(kNaN);
+    if (!utc) t = localTime(m, t);
     double f[7] = {yearFromTime(t), static_cast<double>(monthFromTime(t)), dateFromTime(t), hourFromTime(t),
                    minFromTime(t), secFromTime(t), msFromTime(t)};
+    if (std::isinf(t)) f[0] = 1970, f[1] = 0, f[2] = 1, f[3] = f[4] = f[5] = f[6] = 0;
     int limit = first <= Date_ ? Date_ : Ms;  // dates set y/m/d, times h/m/s/ms
-    if (c.count() == 0) {
-        f[first] = kNaN;
-    } else {
-        for (size_t i = 0; i < c.count() && first + static_cast<int>(i) <= limit; ++i)
-            f[first + i] = m.toNumber(c.arg(i));
+    size_t n = std::max<size_t>(c.count(), 1);
+    for (size_t i = 0; i < n && first + static_cast<int>(i) <= limit; ++i) {
+        int field = first + static_cast<int>(i);
+        double v = m.toNumber(c.arg(i));
+        if (field == Year) {
+            if (!std::isfinite(v)) v = 0;
+            else if (shortYear && v >= 0 && v < 100) v = 1900 + std::trunc(v);
+        } else if (field == Month && std::isnan(v)) {
+            v = 0;
+        }
+        f[field] = v;
     }
-    double r = makeDate(makeDay(f[0], f[1], f[2]), makeTime(f[3], f[4], f[5], f[6]));
+    double r = combine(f);
     if (!utc) r = utcFromLocal(m, r);
-    d->time = timeClip(r);
+    d->time = std::isfinite(r) && std::fabs(r) <= 8.64e15 ? std::trunc(r) : kNaN;
     return Value(d->time);
 }
 
@@ -214,7 +204,6 @@ double yearMinus1900(double t) { return yearFromTime(t) - 1900; }
 }  // namespace
 
 void installDate(Machine& m) {
-    Object* g = m.global();
     Object* proto = m.newObject();
     NativeFunction* ctor = m.newConstructor(
         [](Machine& m, NativeCall& c) -> Value {
@@ -232,7 +221,7 @@ void installDate(Machine& m) {
             return Value(static_cast<Object*>(d));
         },
         proto);
-    g->define("Date", Value(static_cast<Object*>(ctor)), kDontEnum);
+    defineClass(m, "Date", ctor, proto);
     ctor->defineNative(m, "UTC", [](Machine& m, NativeCall& c) -> Value {
         return timeFromFields(m, c);
     });
@@ -293,13 +282,7 @@ void installDate(Machine& m) {
     }
     // setYear: like setFullYear, with 0..99 meaning 1900..1999.
     auto setYear = [](bool utc) {
-        return [utc](Machine& m, NativeCall& c) -> Value {
-            if (c.count() > 0) {
-                double y = m.toNumber(c.arg(0));
-                if (std::isfinite(y) && toIntegerD(y) >= 0 && toIntegerD(y) <= 99) c.args[0] = Value(1900 + toIntegerD(y));
-            }
-            return setFields(m, c, Year, utc);
-        };
+        return [utc](Machine& m, NativeCall& c) -> Value { return setFields(m, c, Year, utc, true); };
     };
     proto->defineNative(m, "setYear", setYear(false));
     proto->defineNative(m, "setUTCYear", setYear(true));

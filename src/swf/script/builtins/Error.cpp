@@ -18,7 +18,7 @@ void installError(Machine& m) {
             return Value(self);
         },
         proto);
-    m.global()->define("Error", Value(static_cast<Object*>(ctor)), kDontEnum);
+    defineClass(m, "Error", ctor, proto);
     proto->define("message", Value("Error"), kHidden);
     proto->define("name", Value("Error"), kHidden);
     proto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {

@@ -18,7 +18,6 @@ Value thisPrimitive(const NativeCall& c, Type type) {
 }  // namespace
 
 void installNumberBoolean(Machine& m) {
-    Object* g = m.global();
 
     Object* nproto = m.make<PrimitiveObject>(m.protos.object, Value(0));
     m.protos.number = nproto;
@@ -29,7 +28,7 @@ void installNumberBoolean(Machine& m) {
             return Value(static_cast<Object*>(adoptNew(m, c, m.make<PrimitiveObject>(m.protos.number, Value(n)))));
         },
         nproto);
-    g->define("Number", Value(static_cast<Object*>(number)), kDontEnum);
+    defineClass(m, "Number", number, nproto);
     const uint32_t kConst = kHidden | kReadOnly;
     number->define("MAX_VALUE", Value(std::numeric_limits<double>::max()), kConst);
     number->define("MIN_VALUE", Value(std::numeric_limits<double>::denorm_min()), kConst);
@@ -61,7 +60,7 @@ void installNumberBoolean(Machine& m) {
             return Value(static_cast<Object*>(adoptNew(m, c, m.make<PrimitiveObject>(m.protos.boolean, Value(b)))));
         },
         bproto);
-    g->define("Boolean", Value(static_cast<Object*>(boolean)), kDontEnum);
+    defineClass(m, "Boolean", boolean, bproto);
     bproto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
         Value v = thisPrimitive(c, Type::Boolean);
         if (v.isUndefined()) return Value(m.toString(c.thisValue));

@@ -76,7 +76,6 @@ Value fromCharCode(Machine& m, NativeCall& c) {
 }  // namespace
 
 void installString(Machine& m) {
-    Object* g = m.global();
     Object* proto = m.make<PrimitiveObject>(m.protos.object, Value(""));
     m.protos.string = proto;
     NativeFunction* ctor = m.newConstructor(
@@ -88,7 +87,7 @@ void installString(Machine& m) {
             return Value(static_cast<Object*>(o));
         },
         proto);
-    g->define("String", Value(static_cast<Object*>(ctor)), kDontEnum);
+    defineClass(m, "String", ctor, proto);
     ctor->defineNative(m, "fromCharCode", fromCharCode);
 
     proto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
