@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <unordered_set>
 
 #include "Limits.h"
@@ -104,6 +105,8 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
     Object* o = v.object();
     if (!o) return v;
     if (hasException()) return Value();
+    // Dates without a hint convert as strings (ECMAScript's rule for Date objects).
+    if (hint == Hint::None && std::string_view(o->className()) == "Date") hint = Hint::String;
     // Wrappers give their value; everything else asks its valueOf / toString.
     const char* first = hint == Hint::String ? "toString" : "valueOf";
     const char* second = hint == Hint::String ? "valueOf" : "toString";
