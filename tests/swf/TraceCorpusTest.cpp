@@ -66,13 +66,16 @@ Outcome runCase(const fs::path& movie, const fs::path& traceFile) {
     swf::ScriptOptions options;
     options.trace = [&got](const std::string& line) {
         if (got.size() < kMaxTraceLines) {
-            // A line with line breaks prints as several.
+            // A line with line feeds prints as several; line ends are compared without their
+            // carriage returns, as the expected file is read.
             size_t start = 0;
             for (;;) {
-                size_t nl = line.find_first_of("\r\n", start);
-                got.push_back(line.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+                size_t nl = line.find('\n', start);
+                std::string part = line.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+                if (!part.empty() && part.back() == '\r') part.pop_back();
+                got.push_back(std::move(part));
                 if (nl == std::string::npos) break;
-                start = nl + ((line[nl] == '\r' && nl + 1 < line.size() && line[nl + 1] == '\n') ? 2 : 1);
+                start = nl + 1;
             }
         }
     };
