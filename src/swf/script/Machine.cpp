@@ -110,16 +110,20 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
     // Wrappers give their value; everything else asks its valueOf / toString.
     const char* first = hint == Hint::String ? "toString" : "valueOf";
     const char* second = hint == Hint::String ? "valueOf" : "toString";
+    bool called = false;
     for (const char* name : {first, second}) {
         Value f = getMember(o, name);
         if (hasException()) return Value();
         if (f.isObject() && f.object()->isFunction()) {
+            called = true;
             Value r = call(f, v, {});
             if (hasException()) return Value();
             if (!r.isObject()) return r;
         }
     }
-    return v;
+    // An object with neither method (no prototype) converts to undefined; one whose methods
+    // gave objects stays itself (and prints as "[type Object]").
+    return called ? v : Value();
 }
 
 Object* Machine::toObject(const Value& v) {
@@ -347,7 +351,7 @@ Value Machine::call(const Value& fn, const Value& thisValue, std::vector<Value> 
     Object* f = fn.object();
     if (!f || !f->isFunction() || hasException()) return Value();
     if (callDepth_ >= kMaxNativeDepth) {
-        unwindBlock("too deep a recursion");
+        abort("too deep a recursion");
         return Value();
     }
     NativeCall c;
@@ -375,7 +379,7 @@ Value Machine::construct(const Value& ctor, std::vector<Value> args) {
     o->define("__constructor__", ctor, kDontEnum);
     if (version_ < 6) o->define("constructor", ctor, kDontEnum);
     if (callDepth_ >= kMaxNativeDepth) {
-        unwindBlock("too deep a recursion");
+        abort("too deep a recursion");
         return Value();
     }
     NativeCall c;
