@@ -430,10 +430,12 @@ TEST(ScriptBuiltinsGlobals, EscapeAndUnescape) {
         const char* in;
         const char* out;
     } cases[] = {{"%41%42", "AB"}, {"%4", ""}, {"%", ""}, {"%zz", "z"}, {"%4z!", "!"}, {"%A0", "\xc2\xa0"},
-                 {"%C3%A4", "\xc3\xa4"}};
+                 {"%C3%A4", "\xc3\xa4"}, {"a+b", "a b"}, {"start%00end", "start"}, {"start%ffend", "start"},
+                 {"start%c1end", "start\xef\xbf\xbdnd"}, {"start%c0", "start"}, {"start%6+1", "start1"}};
     for (const Case& c : cases) EXPECT_EQ(e.str(e.call("unescape", {Value(c.in)})), c.out) << c.in;
     Env old(5);
     EXPECT_EQ(old.str(old.call("unescape", {Value("%A0")})), "\xa0");
+    EXPECT_TRUE(old.call("unescape", {Value("%")}).isUndefined());  // SWF 5: no empty result
 }
 
 // --- Date

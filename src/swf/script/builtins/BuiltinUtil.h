@@ -74,6 +74,7 @@ double parseIntString(const std::string& s, int radix, bool radixGiven);
 double parseFloatString(const std::string& s);
 std::string escapeString(const std::string& s);
 std::string unescapeString(const std::string& s);
+std::string decodeUnescaped(const std::string& bytes);
 // Date's text for a time value, in the host's local time.
 std::string dateToString(Machine& m, double utc);
 

@@ -87,13 +87,14 @@ std::string escapeString(const std::string& s) {
     return out;
 }
 
-// A '%' and two hex digits make one byte. A '%' before something else is dropped with what
-// it consumed: the next character when it is no hex digit, else that digit and the one after.
+// A '%' and two hex digits make one byte, a '+' a space. A '%' before something else is
+// dropped with what it consumed: the next character when it is no hex digit, else that digit
+// and the one after.
 std::string unescapeString(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '%') {
-            out += s[i];
+            out += s[i] == '+' ? ' ' : s[i];
             continue;
         }
         if (i + 1 >= s.size()) break;
@@ -104,6 +105,52 @@ std::string unescapeString(const std::string& s) {
         if (i + 2 < s.size() && digit(s[i + 2]) < 16)
             out += static_cast<char>(digit(s[i + 1]) * 16 + digit(s[i + 2]));
         i += 2;
+    }
+    return out;
+}
+
+// The text of unescaped bytes from SWF 6: UTF-8 where the bytes make it; a lone continuation
+// byte is the character of its value; a lead byte takes its continuation bytes whatever they
+// are and makes U+FFFD when they are wrong; a zero byte, a byte above 0xF7 or a sequence cut
+// short by the end ends the text.
+std::string decodeUnescaped(const std::string& bytes) {
+    std::string out;
+    auto put = [&](uint32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    };
+    for (size_t i = 0; i < bytes.size();) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0 || b > 0xf7) break;
+        if (b < 0xc0) {
+            put(b);
+            ++i;
+            continue;
+        }
+        size_t n = b < 0xe0 ? 1 : b < 0xf0 ? 2 : 3;
+        if (i + n >= bytes.size()) break;
+        uint32_t c = b & (0x3f >> n);
+        bool ok = true;
+        for (size_t k = 1; k <= n; ++k) {
+            unsigned char d = static_cast<unsigned char>(bytes[i + k]);
+            if ((d & 0xc0) != 0x80) ok = false;
+            c = (c << 6) | (d & 0x3f);
+        }
+        put(ok ? c : 0xfffd);
+        i += n + 1;
     }
     return out;
 }
@@ -136,10 +183,12 @@ void installGlobals(Machine& m) {
     g->defineNative(m, "unescape", [](Machine& m, NativeCall& c) -> Value {
         if (c.count() == 0) return Value();
         std::string bytes = unescapeString(m.toString(c.arg(0)));
-        // From SWF 6 the bytes are UTF-8; a byte that is not part of a sequence is the
-        // character of its value.
-        if (m.version() >= 6) bytes = encodeChars(m, decodeChars(m, bytes));
-        return Value(bytes);
+        if (m.version() < 6) {
+            // SWF 5 has no empty result: it is undefined.
+            if (bytes.empty()) return Value();
+            return Value(bytes.substr(0, bytes.find('\0')));
+        }
+        return Value(decodeUnescaped(bytes));
     });
     g->defineNative(m, "getVersion", [](Machine&, NativeCall&) -> Value { return Value("WIN 8,0,22,0"); });
 }
