@@ -299,6 +299,9 @@ TEST(ScriptBuiltinsString, MethodsByVersion) {
         {7, "\xc3\xa4\xc3\xb6", "charAt", {Value(1)}, "\xc3\xb6"},
         {5, "\xc3\xa4\xc3\xb6", "charAt", {Value(1)}, "\xa4"},  // SWF 5 counts bytes
         {7, "\xc3\xa4" "b", "charCodeAt", {Value(0)}, "228"},
+        {7, "a\xc3(b", "charAt", {Value(2)}, "("},  // a broken sequence: its lead byte is one character
+        {7, "a\xc3(b", "charCodeAt", {Value(1)}, "195"},
+        {7, "a\xc3(b", "indexOf", {Value("b")}, "3"},
     };
     for (const Case& c : cases) {
         Env e(c.version);

@@ -18,6 +18,54 @@ std::string thisString(Machine& m, const NativeCall& c) {
     return m.toString(c.thisValue);
 }
 
+// The characters of this, the decoding charged to the frame's budget (a loop over a long
+// string pays for the length each time, so it ends instead of hanging the saver).
+std::vector<uint32_t> thisChars(Machine& m, const NativeCall& c) {
+    std::string s = thisString(m, c);
+    m.spendBytes(s.size());
+    return decodeChars(m, s);
+}
+
+// The i-th character of s as text and code (SWF 5: bytes), walking no further than i; false
+// when there is none. Charged like thisChars for the part walked.
+bool charAt(Machine& m, const std::string& s, double i, std::string& text, uint32_t& code) {
+    if (!(i >= 0) || i >= static_cast<double>(s.size())) return false;
+    size_t want = static_cast<size_t>(i);
+    if (m.version() < 6) {
+        code = static_cast<unsigned char>(s[want]);
+        text = s.substr(want, 1);
+        return true;
+    }
+    size_t pos = 0, index = 0;
+    while (pos < s.size()) {
+        unsigned char b = static_cast<unsigned char>(s[pos]);
+        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+        if (pos + n > s.size()) n = 1;
+        if (index == want) {
+            std::vector<uint32_t> one = decodeChars(m, s.substr(pos, n));
+            code = one.empty() ? 0 : one[0];
+            text.clear();
+            appendChar(m, text, code);
+            if (one.size() > 1) {  // a broken sequence: its first byte is the character
+                code = b;
+                text.clear();
+                appendChar(m, text, b);
+            }
+            m.spendBytes(pos);
+            return true;
+        }
+        // A lead byte with wrong continuation bytes counts as one character of its own.
+        if (n > 1) {
+            for (size_t k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(s[pos + k]) & 0xc0) != 0x80) n = 1;
+        }
+        pos += n;
+        ++index;
+    }
+    m.spendBytes(pos);
+    return false;
+}
+
 uint32_t upper(uint32_t c) {
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c < 0x80) return c;
@@ -103,16 +151,16 @@ void installString(Machine& m) {
         return Value(m.toString(c.thisValue));
     });
     proto->defineNative(m, "charAt", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = decodeChars(m, thisString(m, c));
-        double i = intArg(m, c, 0, 0);
-        if (i < 0 || i >= s.size()) return Value("");
-        return Value(encodeChars(m, s, static_cast<size_t>(i), static_cast<size_t>(i) + 1));
+        std::string text;
+        uint32_t code;
+        if (!charAt(m, thisString(m, c), intArg(m, c, 0, 0), text, code)) return Value("");
+        return Value(text);
     });
     proto->defineNative(m, "charCodeAt", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = decodeChars(m, thisString(m, c));
-        double i = intArg(m, c, 0, 0);
-        if (i < 0 || i >= s.size()) return Value(std::nan(""));
-        return Value(static_cast<double>(s[static_cast<size_t>(i)]));
+        std::string text;
+        uint32_t code;
+        if (!charAt(m, thisString(m, c), intArg(m, c, 0, 0), text, code)) return Value(std::nan(""));
+        return Value(static_cast<double>(code));
     });
     proto->defineNative(m, "concat", [](Machine& m, NativeCall& c) -> Value {
         std::string s = thisString(m, c);
@@ -126,7 +174,7 @@ void installString(Machine& m) {
         return Value(s);
     });
     proto->defineNative(m, "indexOf", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = decodeChars(m, thisString(m, c));
+        std::vector<uint32_t> s = thisChars(m, c);
         if (c.count() == 0) return Value(-1);
         std::vector<uint32_t> needle = decodeChars(m, m.toString(c.arg(0)));
         double from = intArg(m, c, 1, 0);
@@ -135,7 +183,7 @@ void installString(Machine& m) {
         return Value(static_cast<double>(find(s, needle, static_cast<size_t>(from))));
     });
     proto->defineNative(m, "lastIndexOf", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = decodeChars(m, thisString(m, c));
+        std::vector<uint32_t> s = thisChars(m, c);
         if (c.count() == 0) return Value(-1);
         std::vector<uint32_t> needle = decodeChars(m, m.toString(c.arg(0)));
         double from = c.count() > 1 ? intArg(m, c, 1, 0) : static_cast<double>(s.size());
@@ -147,7 +195,7 @@ void installString(Machine& m) {
         return Value(-1);
     });
     proto->defineNative(m, "slice", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = decodeChars(m, thisString(m, c));
+        std::vector<uint32_t> s = thisChars(m, c);
         if (c.count() == 0) return Value();
         double len = static_cast<double>(s.size());
         double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
@@ -159,7 +207,7 @@ void installString(Machine& m) {
         return Value(encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
     });
     proto->defineNative(m, "substring", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = decodeChars(m, thisString(m, c));
+        std::vector<uint32_t> s = thisChars(m, c);
         if (c.count() == 0) return Value();
         double len = static_cast<double>(s.size());
         double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
@@ -171,7 +219,7 @@ void installString(Machine& m) {
         return Value(encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
     });
     proto->defineNative(m, "substr", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = decodeChars(m, thisString(m, c));
+        std::vector<uint32_t> s = thisChars(m, c);
         if (c.count() == 0) return Value();
         double len = static_cast<double>(s.size());
         double a = intArg(m, c, 0, 0);
@@ -229,12 +277,12 @@ void installString(Machine& m) {
         return Value(static_cast<Object*>(out));
     });
     proto->defineNative(m, "toLowerCase", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = decodeChars(m, thisString(m, c));
+        std::vector<uint32_t> s = thisChars(m, c);
         for (uint32_t& ch : s) ch = lower(ch);
         return Value(encodeChars(m, s));
     });
     proto->defineNative(m, "toUpperCase", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = decodeChars(m, thisString(m, c));
+        std::vector<uint32_t> s = thisChars(m, c);
         for (uint32_t& ch : s) ch = upper(ch);
         return Value(encodeChars(m, s));
     });
