@@ -602,6 +602,34 @@ TEST(ScriptBuiltinsPlayer, StageAndCapabilities) {
     EXPECT_TRUE(e.machine.call(e.call("ASnative", {Value(9999), Value(1)}), Value(), {}).isUndefined());
 }
 
+TEST(ScriptBuiltinsPlayer, FullScreenStageTellsItsListeners) {
+    TestHost h;
+    h.width = 200;
+    h.height = 150;
+    Env e(8, h);
+    Value stage = e.global("Stage");
+    std::vector<std::string> heard;
+    Object* l = e.machine.newObject();
+    l->defineNative(e.machine, "onResize", [&](Machine& m, NativeCall&) -> Value {
+        heard.push_back("resize " + m.toString(m.getMember(m.getMember(m.global(), "Stage"), "width")));
+        return Value();
+    });
+    l->defineNative(e.machine, "onFullScreen", [&](Machine& m, NativeCall& c) -> Value {
+        heard.push_back("full " + m.toString(c.arg(0)));
+        return Value();
+    });
+    e.method(stage, "addListener", {Value(l)});
+    EXPECT_EQ(e.str(e.global("Stage.displayState")), "normal");
+    e.machine.setMember(stage, "displayState", Value("FULLSCREEN"));
+    EXPECT_EQ(e.str(e.global("Stage.displayState")), "fullScreen");
+    e.machine.setMember(stage, "scaleMode", Value("noScale"));  // the screen's size now
+    e.machine.setMember(stage, "displayState", Value("bogus"));   // ignored
+    e.machine.setMember(stage, "displayState", Value("normal"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"full true", "resize 1024", "resize 200", "full false"}));
+    Env old(6);
+    EXPECT_TRUE(old.global("Stage.displayState").isUndefined());  // from SWF 7
+}
+
 TEST(ScriptBuiltinsError, MessageNameAndToString) {
     Env e(7);
     Value err = e.make("Error", {Value("boom")});

@@ -1,5 +1,5 @@
 // The player's own objects scripts read: System (capabilities, useCodepage, security), Stage
-// (size from the host, scaleMode, align, showMenu, listeners) and ASnative, which hands out
+// (size from the host, scaleMode, align, showMenu, displayState, listeners) and ASnative, which hands out
 // the player's built-in functions by number.
 #include <cctype>
 #include <map>
@@ -17,7 +17,21 @@ public:
     std::string scaleMode = "showAll";
     std::string align;
     bool showMenu = true;
+    bool fullScreen = false;
 };
+
+// The screen a full-screen Stage without scaling measures: the host knows only the movie's
+// stage, so a common screen stands in.
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+// The Stage measures the screen when it is full screen and unscaled, else the movie.
+int stageWidth(StageObject* s, Machine& m) {
+    return s && s->fullScreen && s->scaleMode == "noScale" ? kScreenWidth : m.host().stageWidth();
+}
+int stageHeight(StageObject* s, Machine& m) {
+    return s && s->fullScreen && s->scaleMode == "noScale" ? kScreenHeight : m.host().stageHeight();
+}
 
 // The Stage's natives receive their object from the binding, not from this (ASnative hands
 // them out to be called on anything).
@@ -34,10 +48,13 @@ Value scaleModeSet(StageObject* s, Machine& m, NativeCall& c) {
     std::string v = m.toString(c.arg(0));
     std::string lower;
     for (char ch : v) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    int w = stageWidth(s, m), h = stageHeight(s, m);
     if (lower == "noborder") s->scaleMode = "noBorder";
     else if (lower == "exactfit") s->scaleMode = "exactFit";
     else if (lower == "noscale") s->scaleMode = "noScale";
     else s->scaleMode = "showAll";
+    if (w != stageWidth(s, m) || h != stageHeight(s, m))
+        m.callMethod(Value(static_cast<Object*>(s)), "broadcastMessage", {Value("onResize")});
     return Value();
 }
 Value alignGet(StageObject* s, Machine&, NativeCall&) {
@@ -64,8 +81,28 @@ Value alignSet(StageObject* s, Machine& m, NativeCall& c) {
     s->align = out;
     return Value();
 }
-Value widthGet(StageObject*, Machine& m, NativeCall&) { return Value(m.host().stageWidth()); }
-Value heightGet(StageObject*, Machine& m, NativeCall&) { return Value(m.host().stageHeight()); }
+Value widthGet(StageObject* s, Machine& m, NativeCall&) { return Value(stageWidth(s, m)); }
+Value heightGet(StageObject* s, Machine& m, NativeCall&) { return Value(stageHeight(s, m)); }
+Value displayStateGet(StageObject* s, Machine&, NativeCall&) {
+    return Value(s && s->fullScreen ? "fullScreen" : "normal");
+}
+// displayState = "fullScreen" / "normal" (any case): listeners hear onResize when the size
+// changes, then onFullScreen(state).
+Value displayStateSet(StageObject* s, Machine& m, NativeCall& c) {
+    if (!s || c.count() == 0) return Value();
+    std::string lower;
+    for (char ch : m.toString(c.arg(0))) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    bool want;
+    if (lower == "fullscreen") want = true;
+    else if (lower == "normal") want = false;
+    else return Value();
+    if (want == s->fullScreen) return Value();
+    int w = stageWidth(s, m), h = stageHeight(s, m);
+    s->fullScreen = want;
+    if (w != stageWidth(s, m) || h != stageHeight(s, m)) m.callMethod(Value(static_cast<Object*>(s)), "broadcastMessage", {Value("onResize")});
+    m.callMethod(Value(static_cast<Object*>(s)), "broadcastMessage", {Value("onFullScreen"), Value(want)});
+    return Value();
+}
 Value showMenuGet(StageObject* s, Machine&, NativeCall&) {
     return s ? Value(s->showMenu) : Value();
 }
@@ -218,6 +255,8 @@ void installSystem(Machine& m) {
     defineGetSet(m, stage, "width", bind(stage, widthGet), nullptr, kHidden);
     defineGetSet(m, stage, "height", bind(stage, heightGet), nullptr, kHidden);
     defineGetSet(m, stage, "showMenu", bind(stage, showMenuGet), bind(stage, showMenuSet), kHidden);
+    defineGetSet(m, stage, "displayState", bind(stage, displayStateGet), bind(stage, displayStateSet),
+                 kHidden | kOnlySwf7Up);
     initializeBroadcaster(m, stage);
 
     // ASnative(a, b): a new function object on each call; functions not known here do nothing.
