@@ -315,8 +315,8 @@ TEST(ScriptObjects, PrototypesGettersResolveAndFlags) {
     runTable(cases);
 }
 
-TEST(ScriptLimits, RecursionEndsTheBlockNotTheMovie) {
-    // function f() { f(); } f(); and a second block that still runs.
+TEST(ScriptLimits, RecursionStopsTheScriptsNotTheTimeline) {
+    // function f() { f(); } f(); and a second block that no longer runs.
     Asm f;
     f.push({0, "f"}).op(kCallFunction).op(kPop);
     Asm first;
@@ -325,8 +325,30 @@ TEST(ScriptLimits, RecursionEndsTheBlockNotTheMovie) {
     second.traceValue({"second"});
     MovieSpec spec;
     spec.version = 7;
+    spec.frameCount = 3;
+    MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), doAction(second.bytes()), showFrame(), showFrame(), showFrame()}), 2);
+    EXPECT_EQ(joined(r.lines), "");
+    EXPECT_EQ(r.player->scriptsStoppedReason(), "more than 256 levels of recursion");
+    EXPECT_EQ(r.player->currentFrame(), 2);
+}
+
+TEST(ScriptLimits, ALongPrototypeChainEndsTheBlock) {
+    // o = {x: 1}; loop: p = {}; p.__proto__ = o; o = p; o.x ... a chain of 300 links ends the
+    // block once a lookup passes 256 of them; the next block runs.
+    Asm first;
+    first.push({"o", 0, "Object"}).op(kNewObject).op(kSetVariable).setVar("n", 0);
+    first.getVar("o").push({"x", 1}).op(kSetMember);  // found at the end of the chain
+    first.label("top").push({"p", 0, "Object"}).op(kNewObject).op(kSetVariable);
+    first.getVar("p").push({"__proto__"}).getVar("o").op(kSetMember).push({"o"}).getVar("p").op(kSetVariable);
+    first.getVar("o").push({"x"}).op(kGetMember).op(kPop);
+    first.push({"n"}).getVar("n").op(kIncrement).op(kSetVariable);
+    first.getVar("n").push({300}).op(kLess2).ifTrue("top").traceValue({"not reached"});
+    Asm second;
+    second.getVar("n").trace();
+    MovieSpec spec;
+    spec.version = 7;
     MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), doAction(second.bytes()), showFrame()}));
-    EXPECT_EQ(joined(r.lines), "second");
+    EXPECT_EQ(joined(r.lines), "256");
     EXPECT_EQ(r.player->scriptsStoppedReason(), "");
 }
 
@@ -416,4 +438,69 @@ TEST(ScriptRandom, SeededGeneratorRepeats) {
     }
     EXPECT_LT(a.randomBelow(10), 10u);
     EXPECT_EQ(a.randomBelow(0), 0u);
+}
+
+namespace {
+
+// PlaceObject2 of a sprite with a name and onClipEvent handlers (SWF 6 and later: 32-bit masks).
+Bytes placeWithClipEvents(uint16_t id, uint16_t depth, const std::string& name,
+                          const std::vector<std::pair<uint32_t, Bytes>>& handlers) {
+    BitWriter w;
+    w.u8(0x80 | 0x20 | 0x02);  // clip actions, name, character
+    w.u16(depth);
+    w.u16(id);
+    w.str(name);
+    w.u16(0);
+    uint32_t all = 0;
+    for (const auto& h : handlers) all |= h.first;
+    w.u32(all);
+    for (const auto& [events, actions] : handlers) {
+        w.u32(events);
+        w.u32(static_cast<uint32_t>(actions.size() + 1));
+        w.bytes(actions);
+        w.u8(0);
+    }
+    w.u32(0);
+    return tag(26, w.data());
+}
+
+}  // namespace
+
+TEST(ScriptEvents, ClipEventsAndOnEnterFrame) {
+    // A sprite "mc" with load and enterFrame handlers; the root gives it an onEnterFrame method
+    // in its first frame. Three frames run (load, then two advances).
+    Asm load, enter, method;
+    load.traceValue({"load"});
+    enter.traceValue({"enter"});
+    method.push({"method "}).getVar("this").op(kAdd2).trace();
+    Asm root;
+    root.getVar("mc").push({"onEnterFrame"}).function("", {}, method).op(kSetMember);
+    MovieSpec spec;
+    spec.version = 7;
+    spec.frameCount = 3;
+    MovieRun r = runMovie(movie(spec, {defineSprite(5, 1, {showFrame()}),
+                                       placeWithClipEvents(5, 1, "mc", {{0x01, load.bytes()}, {0x02, enter.bytes()}}),
+                                       doAction(root.bytes()), showFrame(), showFrame(), showFrame()}),
+                          2);
+    EXPECT_EQ(joined(r.lines), "load|enter|method _level0.mc|enter|method _level0.mc");
+}
+
+TEST(ScriptEvents, ClipActionsAreDecodedAtLoad) {
+    // A handler whose record runs past the tag ends the list; the placement stays.
+    BitWriter w;
+    w.u8(0x80 | 0x20 | 0x02);
+    w.u16(1);
+    w.u16(5);
+    w.str("mc");
+    w.u16(0);
+    w.u32(0x02);
+    w.u32(0x02);
+    w.u32(1000);  // more than there is
+    w.u8(0x07);
+    MovieSpec spec;
+    spec.version = 7;
+    Asm root;
+    root.getVar("mc").op(kTypeOf).trace();
+    MovieRun r = runMovie(movie(spec, {defineSprite(5, 1, {showFrame()}), tag(26, w.data()), doAction(root.bytes()), showFrame()}), 1);
+    EXPECT_EQ(joined(r.lines), "movieclip");
 }

@@ -2,6 +2,7 @@
 // say; behaviour lives in player/ and pixels in render/.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,27 @@ struct DefineMorphShape {
 
 enum class BlendMode : uint8_t { Normal = 0 };
 
+struct ActionBlock;
+
+// ClipEventFlags, numbered from the first byte's lowest bit (the 16-bit form of SWF 5 has the
+// first two bytes).
+enum ClipEvent : uint32_t {
+    kClipEventLoad = 1u << 0, kClipEventEnterFrame = 1u << 1, kClipEventUnload = 1u << 2,
+    kClipEventMouseMove = 1u << 3, kClipEventMouseDown = 1u << 4, kClipEventMouseUp = 1u << 5,
+    kClipEventKeyDown = 1u << 6, kClipEventKeyUp = 1u << 7, kClipEventData = 1u << 8,
+    kClipEventInitialize = 1u << 9, kClipEventPress = 1u << 10, kClipEventRelease = 1u << 11,
+    kClipEventReleaseOutside = 1u << 12, kClipEventRollOver = 1u << 13, kClipEventRollOut = 1u << 14,
+    kClipEventDragOver = 1u << 15, kClipEventDragOut = 1u << 16, kClipEventKeyPress = 1u << 17,
+    kClipEventConstruct = 1u << 18,
+};
+
+// A ClipActionRecord: the events it answers and its actions, decoded.
+struct ClipAction {
+    uint32_t events = 0;
+    uint8_t keyCode = 0;  // ClipEventKeyPress only
+    std::shared_ptr<const ActionBlock> actions;
+};
+
 struct PlaceObject {
     int version = 1;
     bool move = false;  // PlaceFlagMove: modify the character at this depth
@@ -140,6 +162,7 @@ struct PlaceObject {
     uint8_t bitmapCache = 0;
     uint8_t visible = 1;
     RGBA backgroundColor{0, 0, 0, 0};
+    std::vector<ClipAction> clipActions;  // PlaceObject2/3 of sprites: onClipEvent handlers
 };
 
 struct RemoveObject {

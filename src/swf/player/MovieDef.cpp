@@ -120,7 +120,7 @@ struct Loader {
                 ControlTag c;
                 c.kind = ControlTag::Place;
                 int v = t.code == kTagPlaceObject ? 1 : t.code == kTagPlaceObject2 ? 2 : 3;
-                if (readPlaceObject(r, v, swfVersion, c.place) && takeControlTag()) frame.tags.push_back(std::move(c));
+                if (readPlaceObject(r, v, swfVersion, c.place, &actionBudget) && takeControlTag()) frame.tags.push_back(std::move(c));
                 break;
             }
             case kTagRemoveObject:

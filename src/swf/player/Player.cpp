@@ -150,6 +150,8 @@ void Player::advance() {
             runActions(ctx);
         }
         im.root->advance(ctx);
+        // Then every clip's enterFrame handlers, after the frame actions the tick queued.
+        im.root->queueEvent(ctx, kClipEventEnterFrame, true);
         im.finishTick(ctx);
     } catch (const std::exception&) {
         // Out of memory while playing: the frame stays as it is.

@@ -40,6 +40,25 @@ DisplayObject* Timeline::displayObject() {
     return &it->second;
 }
 
+void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
+    if (!ctx.machine || ctx.queue.size() >= kMaxQueuedPerTick) return;
+    for (const ClipAction& a : clipEvents_)
+        if ((a.events & event) && a.actions) ctx.queue.push_back(PendingActions{weak_from_this(), a.actions});
+    if (event == kClipEventEnterFrame && clip_) ctx.queue.push_back(PendingActions{weak_from_this(), nullptr, "onEnterFrame"});
+    if (!children) return;
+    for (auto& [depth, obj] : list_)
+        if (obj.timeline && obj.timeline->def_) obj.timeline->queueEvent(ctx, event, true);
+}
+
+// A sprite placed by a tag: its handlers from the placement, its first frame, then its load
+// handlers (after the first frame's actions).
+void Timeline::startSprite(const PlaceObject& p, PlayContext& ctx) {
+    clipEvents_ = p.clipActions;
+    queueEvent(ctx, kClipEventInitialize | kClipEventConstruct, false);
+    start(ctx);
+    queueEvent(ctx, kClipEventLoad, false);
+}
+
 void Timeline::start(PlayContext& ctx) {
     current_ = -1;
     runFrame(0, ctx, true);
@@ -85,7 +104,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
             if (ch->kind == Character::Sprite) {
                 slot.timeline = std::make_shared<Timeline>(&ch->sprite, nesting_ + 1);
                 slot.timeline->bind(ctx, this, p.depth);
-                slot.timeline->start(ctx);
+                slot.timeline->startSprite(p, ctx);
             } else if (ch->kind == Character::Button) {
                 slot.timeline = std::make_shared<Timeline>(nullptr, nesting_ + 1);
                 slot.timeline->bind(ctx, this, p.depth);
@@ -107,7 +126,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (ch && ch->kind == Character::Sprite && nesting_ + 1 < kMaxNesting) {
             obj.timeline = std::make_shared<Timeline>(&ch->sprite, nesting_ + 1);
             obj.timeline->bind(ctx, this, p.depth);
-            obj.timeline->start(ctx);
+            obj.timeline->startSprite(p, ctx);
         }
     }
     if (p.hasMatrix) obj.matrix = p.matrix;
@@ -225,8 +244,9 @@ void runActions(PlayContext& ctx) {
         // Init actions first: a frame's classes exist before its scripts run.
         PendingActions p = i < ctx.initQueue.size() ? ctx.initQueue[i++] : ctx.queue[j++];
         auto t = p.timeline.lock();
-        if (!t || !p.actions || !ctx.machine) continue;
-        ctx.machine->runBlock(*p.actions, t->clip());
+        if (!t || !ctx.machine) continue;
+        if (p.handler) ctx.machine->runHandler(t->clip(), p.handler);
+        else if (p.actions) ctx.machine->runBlock(*p.actions, t->clip());
         if (ctx.queue.size() > kMaxQueuedPerTick || ctx.initQueue.size() > kMaxQueuedPerTick) break;
     }
     ctx.queue.clear();

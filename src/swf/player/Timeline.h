@@ -39,6 +39,7 @@ struct DisplayObject {
 struct PendingActions {
     std::weak_ptr<Timeline> timeline;
     std::shared_ptr<const ActionBlock> actions;
+    const char* handler = nullptr;  // instead of actions: the clip's method of this name
 };
 
 struct PlayContext {
@@ -67,6 +68,11 @@ public:
     uint16_t depth() const { return depth_; }
     // Its object in the parent's display list; null for the root.
     DisplayObject* displayObject();
+    // onClipEvent handlers given by the placement that made it.
+    const std::vector<ClipAction>& clipEvents() const { return clipEvents_; }
+    // Queues this timeline's handlers of an event (the clip's blocks and, for enterFrame, its
+    // onEnterFrame method), then those of its children.
+    void queueEvent(PlayContext& ctx, uint32_t event, bool children);
 
     int currentFrame() const { return current_; }
     int frameCount() const { return def_ ? def_->frameCount : 1; }
@@ -88,6 +94,7 @@ public:
 
 private:
     void runFrame(int frame, PlayContext& ctx, bool withActions);
+    void startSprite(const PlaceObject& p, PlayContext& ctx);
     void place(const PlaceObject& p, PlayContext& ctx);
 
     const TimelineDef* def_;
@@ -100,6 +107,7 @@ private:
     script::ClipObject* clip_ = nullptr;
     Timeline* parent_ = nullptr;
     uint16_t depth_ = 0;
+    std::vector<ClipAction> clipEvents_;
     std::map<uint16_t, DisplayObject> list_;
 };
 

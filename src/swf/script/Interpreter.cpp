@@ -1117,7 +1117,8 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
     Object* homeProto = homeProtoFor(m, call.thisValue);
     // The frame's own block counts as the first level.
     if (m.scriptDepth + 1 >= kMaxCallDepth) {
-        m.unwindBlock("more than 256 levels of recursion");
+        // As the player does: the movie's scripts stop for good, not only this block.
+        m.abort("more than 256 levels of recursion");
         return Value();
     }
     Context c(m, *def_.body);

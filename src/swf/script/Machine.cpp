@@ -521,6 +521,21 @@ bool Machine::spendBytes(size_t n) {
     return false;
 }
 
+void Machine::runHandler(Object* object, const std::string& name) {
+    if (!object || (aborted_ && fatal_)) return;
+    Value fn = getMember(object, name);
+    if (fn.isObject() && fn.object()->isFunction()) call(fn, Value(object), {});
+    if (throwing_) takeException();
+    if (aborted_ && !fatal_) {
+        aborted_ = false;
+        abortReason_.clear();
+    }
+    callers.clear();
+    scriptDepth = 0;
+    callDepth_ = 0;
+    pendingHome = nullptr;
+}
+
 void Machine::collectIfDue() {
     size_t live = heap_.objectCount();
     size_t made = heap_.madeSinceCollect();

@@ -181,6 +181,8 @@ public:
     void beginFrame();
     // Runs a frame's, an event's or an init block, this = the clip. Nothing once stopped.
     void runBlock(const ActionBlock& block, ClipObject* clip);
+    // Calls the object's method of that name, if it has one, as an event handler (onEnterFrame).
+    void runHandler(Object* object, const std::string& name);
     // True once the movie's scripts are stopped for good (too long, too much memory).
     bool stopped() const { return aborted_ && fatal_; }
     // Collects when enough was made since the last collection; stops the scripts when the
