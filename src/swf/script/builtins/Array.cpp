@@ -266,7 +266,7 @@ void installArray(Machine& m) {
     NativeFunction* ctor = m.newConstructor(
         [](Machine& m, NativeCall& c) -> Value {
             ArrayObject* a = m.newArray();
-            if (c.constructing) adoptNew(m, c, a);
+            if (c.constructing) adoptNew(c, a);
             if (c.count() == 1 && c.arg(0).isNumber()) {
                 // A length only when it is one (0 .. 2^32-1); anything else makes an empty array.
                 double n = std::trunc(c.arg(0).number());

@@ -19,7 +19,6 @@ constexpr int kMaxJoinDepth = 64;
 
 // The i-th argument as an integer (ECMAScript ToInteger), or def when absent.
 double intArg(Machine& m, const NativeCall& c, size_t i, double def);
-double numArg(Machine& m, const NativeCall& c, size_t i, double def);
 
 // A string's characters under the movie's rule: UTF-8 code points from SWF 6 (a byte that
 // does not decode is one character of its own value), bytes before.
@@ -30,22 +29,16 @@ void appendChar(const Machine& m, std::string& out, uint32_t c);
 
 bool isFunctionValue(const Value& v);
 
-// Sets the flags of a property made by the player (ASSetPropFlags' bits).
-inline void defineConst(Object* o, const std::string& name, const Value& v, uint32_t flags) {
-    o->define(name, v, flags);
-}
-
-// A constructor made the player's way: a native function whose prototype holds the methods.
-// When called by new, makeObject gives the object to return (its __proto__ taken from the
-// object the machine made, so subclasses keep theirs).
+// What a built-in constructor called by new returns instead of the plain object the machine
+// made (an array, a wrapper, a date): fresh, given that object's __proto__ (so subclasses keep
+// theirs) and its constructor links.
 template <class T>
-T* adoptNew(Machine& m, NativeCall& c, T* fresh) {
+T* adoptNew(NativeCall& c, T* fresh) {
     if (Object* made = c.thisObject()) {
         fresh->setProto(made->proto());
         if (Property* p = made->findOwn("__constructor__")) fresh->define("__constructor__", p->value, p->flags);
         if (Property* p = made->findOwn("constructor")) fresh->define("constructor", p->value, p->flags);
     }
-    (void)m;
     return fresh;
 }
 

@@ -26,11 +26,6 @@ double intArg(Machine& m, const NativeCall& c, size_t i, double def) {
     return m.toInteger(c.arg(i));
 }
 
-double numArg(Machine& m, const NativeCall& c, size_t i, double def) {
-    if (i >= c.count()) return def;
-    return m.toNumber(c.arg(i));
-}
-
 bool isFunctionValue(const Value& v) { return v.isObject() && v.object()->isFunction(); }
 
 std::vector<uint32_t> decodeChars(const Machine& m, const std::string& s) {

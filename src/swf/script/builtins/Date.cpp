@@ -217,7 +217,7 @@ void installDate(Machine& m) {
                 if (c.count() == 1 || c.arg(1).isUndefined()) t = m.toNumber(c.arg(0));
                 else t = utcFromLocal(m, m.toNumber(timeFromFields(m, c)));
             }
-            auto* d = adoptNew(m, c, m.make<DateObject>(m.protos.object, t));
+            auto* d = adoptNew(c, m.make<DateObject>(m.protos.object, t));
             return Value(static_cast<Object*>(d));
         },
         proto);

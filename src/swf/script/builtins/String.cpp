@@ -130,7 +130,7 @@ void installString(Machine& m) {
         [](Machine& m, NativeCall& c) -> Value {
             std::string s = c.count() > 0 ? m.toString(c.arg(0)) : "";
             if (!c.constructing) return Value(s);
-            auto* o = adoptNew(m, c, m.make<PrimitiveObject>(m.protos.string, Value(s)));
+            auto* o = adoptNew(c, m.make<PrimitiveObject>(m.protos.string, Value(s)));
             o->define("length", Value(static_cast<double>(stringLength(s, m.version()))), kHidden);
             return Value(static_cast<Object*>(o));
         },
