@@ -340,6 +340,24 @@ TEST(ScriptBuiltinsString, SplitEdgeCases) {
     EXPECT_EQ(e.machine.toNumber(e.machine.getMember(e.method(Value(""), "split", {Value(",")}), "length")), 1);
 }
 
+TEST(ScriptBuiltinsString, LongStringsStayBounded) {
+    {
+        Env e(7);
+        Value big(std::string(3u << 20, 'a'));
+        Value parts = e.method(big, "split", {Value(""), Value(3)});  // stops at the limit
+        ASSERT_TRUE(parts.isObject());
+        EXPECT_EQ(e.str(parts), "a,a,a");
+        EXPECT_EQ(e.str(e.method(big, "charAt", {Value(3e6)})), "a");
+        EXPECT_EQ(e.str(e.method(big, "charAt", {Value(4e6)})), "");
+    }
+    {
+        // An escape that would pass the cap on one string's bytes stops the scripts.
+        Env e(7);
+        e.call("escape", {Value(std::string(30u << 20, ' '))});
+        EXPECT_TRUE(e.machine.aborted());
+    }
+}
+
 TEST(ScriptBuiltinsString, ConstructorConversionAndFromCharCode) {
     Env e(7);
     Value s = e.call("String", {Value(12.5)});

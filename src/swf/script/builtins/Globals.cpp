@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Limits.h"
 #include "script/builtins/BuiltinUtil.h"
 
 namespace swf::script::builtins {
@@ -178,11 +179,20 @@ void installGlobals(Machine& m) {
     });
     g->defineNative(m, "escape", [](Machine& m, NativeCall& c) -> Value {
         if (c.count() == 0) return Value();
-        return Value(escapeString(m.toString(c.arg(0))));
+        std::string s = m.toString(c.arg(0));
+        // Up to three bytes for each: the same cap as any string the scripts make.
+        if (s.size() * 3 > kMaxStringBytes) {
+            m.abort("a string grew too long");
+            return Value();
+        }
+        if (!m.spendBytes(s.size() * 3)) return Value();
+        return Value(escapeString(s));
     });
     g->defineNative(m, "unescape", [](Machine& m, NativeCall& c) -> Value {
         if (c.count() == 0) return Value();
-        std::string bytes = unescapeString(m.toString(c.arg(0)));
+        std::string text = m.toString(c.arg(0));
+        if (!m.spendBytes(text.size())) return Value();
+        std::string bytes = unescapeString(text);
         if (m.version() < 6) {
             // SWF 5 has no empty result: it is undefined.
             if (bytes.empty()) return Value();

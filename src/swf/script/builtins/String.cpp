@@ -256,7 +256,7 @@ void installString(Machine& m) {
                 out->push(Value(text));
                 return Value(static_cast<Object*>(out));
             }
-            for (size_t i = 0; i < s.size() && out->length() < limit && i < kMaxArrayWork; ++i)
+            for (size_t i = 0; i < s.size() && out->length() < limit && i < kMaxArrayWork && m.spendAction(); ++i)
                 out->push(Value(encodeChars(m, s, i, i + 1)));
             return Value(static_cast<Object*>(out));
         }
@@ -265,7 +265,7 @@ void installString(Machine& m) {
             return Value(static_cast<Object*>(out));
         }
         size_t start = 0;
-        while (out->length() < limit && out->length() < kMaxArrayWork) {
+        while (out->length() < limit && out->length() < kMaxArrayWork && m.spendAction()) {
             long at = find(s, needle, start);
             if (at < 0) {
                 out->push(Value(encodeChars(m, s, start)));
