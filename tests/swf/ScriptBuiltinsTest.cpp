@@ -25,12 +25,14 @@ public:
 };
 
 struct Env {
-    explicit Env(int version, TestHost h = TestHost()) : host(h), machine(host, settings(version)) {
+    explicit Env(int version, TestHost h = TestHost(), uint64_t budget = 0)
+        : host(h), machine(host, settings(version, budget)) {
         machine.beginFrame();
     }
-    static MachineSettings settings(int version) {
+    static MachineSettings settings(int version, uint64_t budget) {
         MachineSettings s;
         s.version = version;
+        s.actionBudgetPerFrame = budget;
         return s;
     }
     // A global or a member of one ("Math.max").
@@ -228,7 +230,7 @@ TEST(ScriptBuiltinsArray, SortOnFieldsWithOptionsPerField) {
 }
 
 TEST(ScriptBuiltinsArray, HugeLengthsAndSelfReferenceStayBounded) {
-    Env e(7);
+    Env e(7, TestHost(), 2'000'000);  // a small budget: the sorts below end by spending it
     Value huge = e.make("Array", {Value(4294967295.0)});
     EXPECT_EQ(e.machine.toNumber(e.machine.getMember(huge, "length")), 4294967295.0);
     // Pushing past the largest length adds nothing and does not wrap around.
