@@ -199,6 +199,19 @@ TEST(ScriptBuiltinsArray, SortCallsTheFunctionInThePlayersOrder) {
     EXPECT_EQ(e.str(e.method(dup, "sort", {never0, Value(4)})), "0");
 }
 
+TEST(ScriptBuiltinsArray, SortWritesBackOnlyWhatMoved) {
+    // A comparison function that empties the array: the elements that kept their place are
+    // gone, the moved ones are written back.
+    Env e(7);
+    Value x = e.array({Value("a"), Value("d"), Value("b"), Value("c"), Value("e"), Value("g"), Value("f")});
+    Value emptying(static_cast<Object*>(e.machine.newNative([x](Machine& m, NativeCall& c) -> Value {
+        m.setMember(x, "length", Value(0));
+        std::string a = m.toString(c.arg(0)), b = m.toString(c.arg(1));
+        return Value(a < b ? -1 : a > b ? 1 : 0);
+    })));
+    EXPECT_EQ(e.str(e.method(x, "sort", {emptying})), "undefined,b,c,d,undefined,f,g");
+}
+
 TEST(ScriptBuiltinsArray, SortOnFieldsWithOptionsPerField) {
     Env e(7);
     auto record = [&](int a, int b, const char* name) {

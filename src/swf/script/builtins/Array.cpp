@@ -150,7 +150,10 @@ Value finishSort(Machine& m, Object* self, std::vector<SortKey>& keys, uint32_t 
         for (const SortKey& k : keys) out->push(Value(static_cast<double>(k.index)));
         return Value(static_cast<Object*>(out));
     }
-    for (uint32_t i = 0; i < keys.size(); ++i) setElement(m, self, i, keys[i].value);
+    // Only elements that moved are written (a comparison function that emptied the array
+    // leaves holes where elements stayed).
+    for (uint32_t i = 0; i < keys.size(); ++i)
+        if (keys[i].index != i) setElement(m, self, i, keys[i].value);
     return Value(self);
 }
 
