@@ -504,3 +504,13 @@ TEST(ScriptEvents, ClipActionsAreDecodedAtLoad) {
     MovieRun r = runMovie(movie(spec, {defineSprite(5, 1, {showFrame()}), tag(26, w.data()), doAction(root.bytes()), showFrame()}), 1);
     EXPECT_EQ(joined(r.lines), "movieclip");
 }
+
+TEST(ScriptClips, EmptyClipsMadeByScriptAreReachedByName) {
+    // createEmptyMovieClip("a", 1); a.createEmptyMovieClip("b", 2); then paths and variables.
+    Asm a;
+    a.push({1, "a", 2}).getVar("this").push({"createEmptyMovieClip"}).op(kCallMethod).op(kPop);
+    a.push({2, "b", 2}).getVar("a").push({"createEmptyMovieClip"}).op(kCallMethod).trace();
+    a.getVar("a").push({"b"}).op(kGetMember).push({"_target"}).op(kGetMember).trace();
+    a.getVar("a").push({"v", 5}).op(kSetMember).getVar("_root.a.v").trace().getVar("/a/b:_name").trace();
+    EXPECT_EQ(joined(traces(a, 7)), "_level0.a.b|/a/b|5|b");
+}

@@ -174,6 +174,13 @@ std::string ScriptBridge::name(script::ClipObject* clip) {
     return d ? d->name : std::string();
 }
 
+script::ClipObject* ScriptBridge::createEmptyClip(script::ClipObject* parent, const std::string& name, int depth) {
+    Timeline* t = timelineOf(parent);
+    if (!t || !ctx_) return nullptr;
+    Timeline* made = t->createEmptyChild(name, depth, *ctx_);
+    return made ? made->clip() : nullptr;
+}
+
 void ScriptBridge::traceClips(script::Tracer& t) { traceTree(root_, t, 0); }
 
 }  // namespace swf

@@ -26,6 +26,7 @@ public:
     int totalFrames(script::ClipObject* clip) override;
     int framesLoaded(script::ClipObject* clip) override;
     std::string name(script::ClipObject* clip) override;
+    script::ClipObject* createEmptyClip(script::ClipObject* parent, const std::string& name, int depth) override;
 
     // Reports the clips of every timeline in the tree to the collector.
     void traceClips(script::Tracer& t);

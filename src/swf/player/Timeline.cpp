@@ -137,6 +137,21 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     if (p.hasVisible) obj.visible = p.visible != 0;
 }
 
+Timeline* Timeline::createEmptyChild(const std::string& name, int depth, PlayContext& ctx) {
+    static const TimelineDef kEmpty;
+    if (nesting_ + 1 >= kMaxNesting || ctx.newObjectsLeft == 0) return nullptr;
+    --ctx.newObjectsLeft;
+    const uint16_t d = static_cast<uint16_t>(depth < 0 ? 0 : depth > 65535 ? 65535 : depth);
+    DisplayObject obj;
+    obj.depth = d;
+    obj.name = name;
+    DisplayObject& slot = list_[d] = std::move(obj);
+    slot.timeline = std::make_shared<Timeline>(&kEmpty, nesting_ + 1);
+    slot.timeline->bind(ctx, this, d);
+    slot.timeline->start(ctx);
+    return slot.timeline.get();
+}
+
 void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
     for (const ButtonRecord& r : b.characters) {
         if (!r.stateUp) continue;

@@ -91,6 +91,9 @@ public:
     Timeline* findChild(const std::string& name);
 
     void placeButton(const DefineButton& b, PlayContext& ctx);
+    // A script's createEmptyMovieClip: an empty one-frame sprite at the depth (held to the
+    // display list's 0..65535), replacing what is there. Null past the nesting or object caps.
+    Timeline* createEmptyChild(const std::string& name, int depth, PlayContext& ctx);
 
 private:
     void runFrame(int frame, PlayContext& ctx, bool withActions);

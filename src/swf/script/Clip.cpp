@@ -176,6 +176,14 @@ void installClipClass(Machine& m) {
     };
     proto->defineNative(m, "nextFrame", step(1));
     proto->defineNative(m, "prevFrame", step(-1));
+    proto->defineNative(m, "createEmptyMovieClip", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        if (!d || c.count() < 2) return Value();
+        double depth = m.toNumber(c.arg(1));
+        ClipObject* made = d->createEmptyClip(clip, m.toString(c.arg(0)), std::isfinite(depth) ? static_cast<int>(std::fmax(-1e9, std::fmin(depth, 1e9))) : 0);
+        return made ? Value(static_cast<Object*>(made)) : Value();
+    }, kHidden | kOnlySwf6Up);
     proto->defineNative(m, "getBytesLoaded", [](Machine&, NativeCall&) -> Value { return Value(1.0); });
     proto->defineNative(m, "getBytesTotal", [](Machine&, NativeCall&) -> Value { return Value(1.0); });
 }

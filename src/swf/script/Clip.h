@@ -39,6 +39,8 @@ public:
     virtual int totalFrames(ClipObject* clip) = 0;
     virtual int framesLoaded(ClipObject* clip) = 0;
     virtual std::string name(ClipObject* clip) = 0;
+    // A new empty clip inside clip at the depth (replacing what is there); null when it cannot be.
+    virtual ClipObject* createEmptyClip(ClipObject* parent, const std::string& name, int depth) = 0;
 };
 
 class ClipObject : public Object {

@@ -917,7 +917,8 @@ void Runner::simple(uint8_t code) {
     }
     case kActionInitObject: {
         double n = num(c_.pop());
-        size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size() / 2))) : 0;
+        // Pairs past the bottom of the stack read as undefined; one such pair is enough.
+        size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size() / 2 + 1))) : 0;
         Object* o = m_.newObject();
         for (size_t i = 0; i < count; ++i) {
             Value val = c_.pop();
