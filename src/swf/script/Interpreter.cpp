@@ -950,6 +950,12 @@ void Runner::simple(uint8_t code) {
     case kActionAdd2: {
         Value b = c_.pop(), a = c_.pop();
         Value pa = m_.toPrimitive(a), pb = m_.toPrimitive(b);
+        // An object that gave no primitive is not asked again: it joins as its type name.
+        auto settle = [](Value& p) {
+            if (p.isObject()) p = Value(p.object()->isFunction() ? "[type Function]" : "[type Object]");
+        };
+        settle(pa);
+        settle(pb);
         if (pa.isString() || pb.isString()) {
             std::string sa = str(pa), sb = str(pb);
             if (sa.size() + sb.size() > kMaxStringBytes) {

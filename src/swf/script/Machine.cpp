@@ -186,6 +186,8 @@ bool Machine::looseEquals(const Value& a, const Value& b) {
 Value Machine::lessThan(const Value& a, const Value& b) {
     Value pa = toPrimitive(a, Hint::Number);
     Value pb = toPrimitive(b, Hint::Number);
+    // An object that gave no primitive is not asked again: it compares as NaN.
+    if (pa.isObject() || pb.isObject()) return Value();
     if (pa.isString() && pb.isString()) return Value(pa.string() < pb.string());
     double x = toNumber(pa), y = toNumber(pb);
     if (std::isnan(x) || std::isnan(y)) return Value();
