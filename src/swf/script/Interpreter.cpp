@@ -310,7 +310,7 @@ void Runner::callFunctionAction(bool construct) {
     args.reserve(count);
     for (size_t i = 0; i < count; ++i) args.push_back(c_.pop());
     // A function called by name runs with this = the object its variable was found on (a
-    // local's is the activation object) from SWF 6 on.
+    // local's is the activation object).
     Object* holder = nullptr;
     Value fn = getVariable(name, &holder);
     if (auto* sup = dynamic_cast<SuperObject*>(fn.object()); sup && !construct) {
@@ -325,8 +325,7 @@ void Runner::callFunctionAction(bool construct) {
         c_.push(m_.construct(fn, std::move(args)));
         return;
     }
-    // SWF 5 movies have no such this (the function's own timeline stands in).
-    c_.push(m_.call(fn, holder && c_.version >= 6 ? Value(holder) : Value(), std::move(args)));
+    c_.push(m_.call(fn, holder ? Value(holder) : Value(), std::move(args)));
 }
 
 void Runner::callMethodAction(bool construct) {
@@ -362,7 +361,10 @@ void Runner::callMethodAction(bool construct) {
 }
 
 void Runner::defineFunction(const act::DefineFunction& d) {
-    auto* f = m_.make<ScriptFunction>(m_.protos.function, d, c_.scope, c_.home, c_.pool, m_.caseSensitive());
+    // SWF 5 functions close over nothing: they see their own locals, then their timeline.
+    std::vector<Object*> scope = c_.scope;
+    if (c_.version < 6 && !scope.empty()) scope.resize(1);
+    auto* f = m_.make<ScriptFunction>(m_.protos.function, d, std::move(scope), c_.home, c_.pool, m_.caseSensitive());
     Object* proto = m_.newObject();
     proto->define("constructor", Value(static_cast<Object*>(f)), kDontEnum);
     f->define("prototype", Value(proto), kDontEnum);
