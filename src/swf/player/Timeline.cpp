@@ -31,6 +31,8 @@ void Timeline::bind(PlayContext& ctx, Timeline* parent, uint16_t depth) {
     if (!ctx.machine || !def_ || clip_) return;
     clip_ = ctx.machine->make<script::ClipObject>(ctx.machine->protos.movieClip, ctx.display);
     clip_->attach(this);
+    // The root's one variable from the start: the player's version, as getVersion() gives it.
+    if (!parent) clip_->define("$version", ctx.machine->callMethod(script::Value(ctx.machine->global()), "getVersion", {}));
 }
 
 DisplayObject* Timeline::displayObject() {
