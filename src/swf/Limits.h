@@ -49,7 +49,7 @@ constexpr int kMaxCallDepth = 256;
 constexpr int kMaxPrototypeDepth = 256;
 // Native code calling back into scripts (sort comparators, getters, watches) counts as calls too;
 // this bounds the C++ stack under every mix of the two.
-constexpr int kMaxNativeDepth = 64 * 1024;
+constexpr int kMaxNativeDepth = 512;
 // Values on one block's stack.
 constexpr size_t kMaxStackValues = 1u << 20;
 // Script objects alive at once (and made within one frame); a movie above it has its scripts

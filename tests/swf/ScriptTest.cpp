@@ -514,3 +514,16 @@ TEST(ScriptClips, EmptyClipsMadeByScriptAreReachedByName) {
     a.getVar("a").push({"v", 5}).op(kSetMember).getVar("_root.a.v").trace().getVar("/a/b:_name").trace();
     EXPECT_EQ(joined(traces(a, 7)), "_level0.a.b|/a/b|5|b");
 }
+
+TEST(ScriptLimits, NativeCallsCallingThemselvesStopTheScripts) {
+    // o.toString = Object.prototype.toLocaleString (which calls toString): trace(o) recurses
+    // through native code only.
+    Asm a;
+    a.push({"o", 0, "Object"}).op(kNewObject).op(kSetVariable);
+    a.getVar("o").push({"toString"}).getVar("o").push({"toLocaleString"}).op(kGetMember).op(kSetMember);
+    a.getVar("o").trace().traceValue({"not reached"});
+    MovieRun r = runMovie(scriptMovie(a, 7));
+    ASSERT_TRUE(r.player);
+    EXPECT_EQ(joined(r.lines), "");
+    EXPECT_NE(r.player->scriptsStoppedReason(), "");
+}

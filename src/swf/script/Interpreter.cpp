@@ -779,7 +779,8 @@ void Runner::simple(uint8_t code) {
         break;
     case kActionTrace: {
         Value val = c_.pop();
-        m_.trace(val.isUndefined() ? std::string("undefined") : str(val));
+        std::string line = val.isUndefined() ? std::string("undefined") : str(val);
+        if (!m_.hasException()) m_.trace(line);  // a conversion that threw prints nothing
         break;
     }
     case kActionStartDrag: {
