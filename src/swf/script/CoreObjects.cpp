@@ -77,8 +77,9 @@ void installCoreObjects(Machine& m) {
     op->defineNative(m, "isPropertyEnumerable", [](Machine& m, NativeCall& c) -> Value {
         Object* o = c.thisObject();
         if (!o) return Value(false);
+        // Only the hidden flag counts here, whatever the version bits say.
         const Property* p = o->findOwn(m.toString(c.arg(0)));
-        return Value(p && !(p->flags & kDontEnum) && visibleInVersion(p->flags, m.version()));
+        return Value(p && !(p->flags & kDontEnum));
     }, kHidden | kOnlySwf6Up);
     op->defineNative(m, "isPrototypeOf", [](Machine&, NativeCall& c) -> Value {
         Object* self = c.thisObject();
