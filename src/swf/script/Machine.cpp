@@ -77,6 +77,8 @@ std::string Machine::toString(const Value& v) {
     case Type::String: return v.string();
     case Type::Object: {
         Value p = toPrimitive(v, Hint::String);
+        if (p.isObject() && p.object()->isClip() && p.object() != v.object())
+            return static_cast<ClipObject*>(p.object())->targetPath();
         if (p.isObject()) return p.object()->isFunction() ? "[type Function]" : "[type Object]";
         return toString(p);
     }
@@ -118,7 +120,8 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
             called = true;
             Value r = call(f, v, {});
             if (hasException()) return Value();
-            if (!r.isObject()) return r;
+            // A movie clip is a type of its own to the player: taken as the result.
+            if (!r.isObject() || r.object()->isClip()) return r;
         }
     }
     // An object with neither method (no prototype) converts to undefined; one whose methods
