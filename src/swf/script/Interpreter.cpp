@@ -954,9 +954,10 @@ void Runner::simple(uint8_t code) {
         Value b = c_.pop(), a = c_.pop();
         Value pa = m_.toPrimitive(a), pb = m_.toPrimitive(b);
         // An object that gave no primitive is not asked again: it joins as its type name.
+        // A clip stays a clip: it joins a string as its path and adds to a number as NaN.
         auto settle = [](Value& p) {
-            if (p.isObject() && p.object()->isClip()) p = Value(static_cast<ClipObject*>(p.object())->targetPath());
-            else if (p.isObject()) p = Value(p.object()->isFunction() ? "[type Function]" : "[type Object]");
+            if (p.isObject() && !p.object()->isClip())
+                p = Value(p.object()->isFunction() ? "[type Function]" : "[type Object]");
         };
         settle(pa);
         settle(pb);
