@@ -512,7 +512,11 @@ TEST(ScriptClips, EmptyClipsMadeByScriptAreReachedByName) {
     a.push({2, "b", 2}).getVar("a").push({"createEmptyMovieClip"}).op(kCallMethod).trace();
     a.getVar("a").push({"b"}).op(kGetMember).push({"_target"}).op(kGetMember).trace();
     a.getVar("a").push({"v", 5}).op(kSetMember).getVar("_root.a.v").trace().getVar("/a/b:_name").trace();
-    EXPECT_EQ(joined(traces(a, 7)), "_level0.a.b|/a/b|5|b");
+    // In slash paths children come before variables of the same name; a path without a
+    // variable part names a variable of its own when set.
+    a.getVar("a").push({"b", "shadow"}).op(kSetMember).getVar("a/b").trace().getVar("a.b").trace();
+    a.setVar("a/b", 7).getVar("this").push({"a/b"}).op(kGetMember).trace();
+    EXPECT_EQ(joined(traces(a, 7)), "_level0.a.b|/a/b|5|b|_level0.a.b|shadow|7");
 }
 
 TEST(ScriptLimits, NativeCallsCallingThemselvesStopTheScripts) {

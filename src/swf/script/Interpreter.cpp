@@ -177,7 +177,7 @@ bool Runner::splitPath(const std::string& name, std::string& path, std::string& 
             return true;
         }
     }
-    if (!name.empty() && name[0] == '/') {
+    if (name.find('/') != std::string::npos) {
         // A slash path alone names a clip.
         path = name;
         var.clear();
@@ -210,9 +210,16 @@ Object* Runner::resolvePath(const std::string& path, Object* start) {
         }
         i = j + 1;
         if (part.empty()) continue;
+        auto* clip = o->isClip() ? static_cast<ClipObject*>(o) : nullptr;
+        DisplayHost* host = clip ? clip->host() : nullptr;
+        int level = -1;
         if (part == "..") {
-            auto* clip = o->isClip() ? static_cast<ClipObject*>(o) : nullptr;
-            o = clip && clip->host() ? clip->host()->parentOf(clip) : nullptr;
+            o = host ? host->parentOf(clip) : nullptr;
+        } else if (host && isLevelName(part, level)) {
+            o = host->level(level);
+        } else if (ClipObject* child = host ? host->childNamed(clip, part) : nullptr) {
+            // In a path a clip's children come before its variables of the same name.
+            o = child;
         } else if (first && (part == "this" || (!m_.caseSensitive() && lower(part) == "this"))) {
             o = c_.thisValue.object() ? c_.thisValue.object() : o;
         } else if (first && o == start && !o->isClip()) {
@@ -239,9 +246,10 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
     std::string path, var;
     if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
         Object* base = resolvePath(path, c_.currentTarget());
-        if (!base) return Value();
-        if (var.empty()) return Value(base);
-        return m_.getMember(base, var);
+        if (base && var.empty()) return Value(base);
+        if (base) return m_.getMember(base, var);
+        // A slash path that leads nowhere may still be a variable's own name ("a/a").
+        if (!var.empty() || name[0] == '/') return Value();
     }
     const bool cs = m_.caseSensitive();
     auto is = [&](const char* s) { return cs ? name == s : lower(name) == s; };
@@ -277,9 +285,12 @@ void Runner::setVariable(const std::string& name, const Value& v) {
     if (name.empty()) return;
     std::string path, var;
     if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
-        Object* base = resolvePath(path, c_.currentTarget());
-        if (base && !var.empty()) m_.setMember(base, var, v);
-        return;
+        // A path without a variable part ("a/a") names a variable of its own.
+        if (!var.empty()) {
+            Object* base = resolvePath(path, c_.currentTarget());
+            if (base) m_.setMember(base, var, v);
+            return;
+        }
     }
     for (size_t i = c_.scope.size(); i-- > 0;) {
         Object* o = c_.scope[i];
