@@ -307,7 +307,8 @@ ClipObject* Runner::targetOf(const Value& v) {
     if (v.isObject()) return v.object()->isClip() ? static_cast<ClipObject*>(v.object()) : nullptr;
     std::string path = str(v);
     if (path.empty()) return c_.currentTarget();
-    Object* o = resolvePath(path, c_.currentTarget());
+    // After a target that led nowhere, paths start from the original clip again.
+    Object* o = resolvePath(path, c_.currentTarget() ? c_.currentTarget() : c_.home);
     return o && o->isClip() ? static_cast<ClipObject*>(o) : nullptr;
 }
 
@@ -740,14 +741,12 @@ void Runner::simple(uint8_t code) {
         break;
     }
     case kActionSetTarget2: {
-        Value t = c_.pop();
-        std::string path = t.isObject() ? std::string("x") : str(t);
-        if (!t.isObject() && path.empty()) c_.targetSet = false;
-        else {
-            ClipObject* ct = targetOf(t);
-            c_.target = ct;
-            c_.targetSet = true;
-        }
+        // The target is whatever the value reads as a string (a clip reads as its path).
+        // One that leads nowhere leaves the original target (SetTarget's does not).
+        std::string path = str(c_.pop());
+        ClipObject* ct = path.empty() ? nullptr : targetOf(Value(path));
+        c_.target = ct;
+        c_.targetSet = ct != nullptr;
         if (!c_.activation && !c_.scope.empty() && c_.withDepth == 0) {
             ClipObject* ct = c_.currentTarget();
             c_.scope.front() = ct ? static_cast<Object*>(ct) : static_cast<Object*>(c_.home);
