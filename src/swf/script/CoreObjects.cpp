@@ -81,11 +81,11 @@ void installCoreObjects(Machine& m) {
         const Property* p = o->findOwn(m.toString(c.arg(0)));
         return Value(p && !(p->flags & kDontEnum));
     }, kHidden | kOnlySwf6Up);
-    op->defineNative(m, "isPrototypeOf", [](Machine&, NativeCall& c) -> Value {
+    op->defineNative(m, "isPrototypeOf", [](Machine& m, NativeCall& c) -> Value {
         Object* self = c.thisObject();
         Object* o = c.arg(0).object();
         int steps = 0;
-        for (Object* p = o ? o->proto() : nullptr; p && steps < 256; p = p->proto(), ++steps)
+        for (Object* p = o ? o->protoForEnumeration(m.version()) : nullptr; p && steps < 256; p = p->protoForEnumeration(m.version()), ++steps)
             if (p == self) return Value(true);
         return Value(false);
     }, kHidden | kOnlySwf6Up);

@@ -144,7 +144,7 @@ private:
 bool Runner::lookupIn(Object* o, const std::string& name, Value& out) {
     Value special;
     int steps = 0;
-    for (Object* p = o; p; p = p->proto(), ++steps) {
+    for (Object* p = o; p; p = p->protoFor(c_.version), ++steps) {
         if (steps > kMaxPrototypeDepth) {
             m_.unwindBlock("a prototype chain too long");
             return false;

@@ -201,7 +201,7 @@ Value Machine::lessThan(const Value& a, const Value& b) {
 
 Property* Machine::findProperty(Object* o, const std::string& name, Object** holder) {
     int steps = 0;
-    for (Object* p = o; p; p = p->proto(), ++steps) {
+    for (Object* p = o; p; p = p->protoFor(version_), ++steps) {
         if (steps >= kMaxChain) {
             unwindBlock("a prototype chain too long");
             return nullptr;
@@ -219,7 +219,7 @@ Value Machine::getMember(Object* o, const std::string& name) {
     if (!o || hasException()) return Value();
     if (name == "__proto__") return o->proto() ? Value(o->proto()) : Value();
     int steps = 0;
-    for (Object* p = o; p; p = p->proto(), ++steps) {
+    for (Object* p = o; p; p = p->protoFor(version_), ++steps) {
         if (steps >= kMaxChain) {
             // The player gives up past 256 links and ends the running block.
             unwindBlock("a prototype chain too long");
@@ -311,7 +311,7 @@ std::vector<std::string> Machine::enumerableNames(Object* o) {
     std::unordered_set<std::string> seen;
     int steps = 0;
     std::vector<std::string> names;
-    for (Object* p = o; p && steps < kMaxChain; p = p->proto(), ++steps) {
+    for (Object* p = o; p && steps < kMaxChain; p = p->protoForEnumeration(version_), ++steps) {
         names.clear();
         p->ownNames(names);
         for (const std::string& n : names) {
@@ -330,7 +330,7 @@ bool Machine::instanceOf(Object* o, Object* ctor) {
     Object* proto = protoValue.object();
     if (!proto) return false;
     int steps = 0;
-    for (Object* p = o->proto(); p && steps < kMaxChain; p = p->proto(), ++steps) {
+    for (Object* p = o->protoFor(version_); p && steps < kMaxChain; p = p->protoFor(version_), ++steps) {
         if (p == proto) return true;
         // Interfaces a class implements (ImplementsOp) are kept on its prototype.
         Property* ifaces = p->findOwn("__implements__");

@@ -112,6 +112,7 @@ void Object::ownNames(std::vector<std::string>& out) const {
 }
 
 void Object::changeFlags(const std::string& name, uint32_t set, uint32_t clear) {
+    if (name.empty() || name == "__proto__") protoFlags_ = (protoFlags_ & ~clear) | set;
     if (name.empty()) {
         for (Slot& s : slots_) s.prop.flags = (s.prop.flags & ~clear) | set;
         return;

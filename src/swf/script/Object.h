@@ -81,6 +81,25 @@ public:
 
     Object* proto() const { return proto_; }
     void setProto(Object* p) { proto_ = p; }
+    // The flags ASSetPropFlags gave the __proto__ link (it is no table entry here).
+    uint32_t protoFlags() const { return protoFlags_; }
+    // The next object of a lookup: the prototype, unless the link's version bits hide it. The
+    // player reads them its own way on this link: SWF 5 sees none of the four version bits'
+    // links, SWF 6 not those with the SWF 7 bit, later versions see all.
+    Object* protoFor(int version) const {
+        if (!protoFlags_) return proto_;
+        uint32_t hide = version <= 5 ? (kOnlySwf6Up | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up)
+                        : version == 6 ? kOnlySwf7Up : 0;
+        return (protoFlags_ & hide) ? nullptr : proto_;
+    }
+    // The same for for..in and isPrototypeOf, where each later version tests one bit (7's in
+    // 6, 8's in 7, 9's in 8).
+    Object* protoForEnumeration(int version) const {
+        if (!protoFlags_) return proto_;
+        uint32_t hide = version <= 5 ? (kOnlySwf6Up | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up)
+                        : version == 6 ? kOnlySwf7Up : version == 7 ? kOnlySwf8Up : version == 8 ? kOnlySwf9Up : 0;
+        return (protoFlags_ & hide) ? nullptr : proto_;
+    }
 
     // Own table. Names compare as the machine's version rule says (see Machine::caseSensitive);
     // the object learns the rule from the heap that made it.
@@ -139,6 +158,7 @@ private:
     void reindex();
 
     Object* proto_ = nullptr;
+    uint32_t protoFlags_ = 0;
     std::vector<Slot> slots_;
     std::unique_ptr<std::unordered_map<std::string, uint32_t>> index_;  // large tables only
     std::unique_ptr<std::vector<std::pair<std::string, Watch>>> watches_;
