@@ -531,3 +531,16 @@ TEST(ScriptLimits, NativeCallsCallingThemselvesStopTheScripts) {
     EXPECT_EQ(joined(r.lines), "");
     EXPECT_NE(r.player->scriptsStoppedReason(), "");
 }
+
+TEST(ScriptClips, CallRunsAnotherFramesActionsAtOnce) {
+    // Frame 1: call(2) by number and call("two") by label, then trace; frame 2 traces itself.
+    Asm first, second;
+    first.push({2}).raw({0x9e, 0, 0}).push({"two"}).raw({0x9e, 0, 0}).traceValue({"after"}).op(0x07);
+    second.traceValue({"frame 2 ran"});
+    MovieSpec spec;
+    spec.version = 6;
+    spec.frameCount = 2;
+    MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), showFrame(), frameLabel("two"), doAction(second.bytes()), showFrame()}));
+    EXPECT_EQ(joined(r.lines), "frame 2 ran|frame 2 ran|after");
+    EXPECT_EQ(r.player->currentFrame(), 0);  // the timeline did not move
+}

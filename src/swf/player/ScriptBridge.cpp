@@ -174,6 +174,16 @@ std::string ScriptBridge::name(script::ClipObject* clip) {
     return d ? d->name : std::string();
 }
 
+std::vector<std::shared_ptr<const ActionBlock>> ScriptBridge::frameActions(script::ClipObject* clip, int frame) {
+    Timeline* t = timelineOf(clip);
+    return t ? t->frameActions(frame) : std::vector<std::shared_ptr<const ActionBlock>>{};
+}
+
+int ScriptBridge::labelFrame(script::ClipObject* clip, const std::string& label) {
+    Timeline* t = timelineOf(clip);
+    return t ? t->findLabel(label) : -1;
+}
+
 script::ClipObject* ScriptBridge::createEmptyClip(script::ClipObject* parent, const std::string& name, int depth) {
     Timeline* t = timelineOf(parent);
     if (!t || !ctx_) return nullptr;

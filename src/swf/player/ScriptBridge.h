@@ -26,6 +26,8 @@ public:
     int totalFrames(script::ClipObject* clip) override;
     int framesLoaded(script::ClipObject* clip) override;
     std::string name(script::ClipObject* clip) override;
+    std::vector<std::shared_ptr<const ActionBlock>> frameActions(script::ClipObject* clip, int frame) override;
+    int labelFrame(script::ClipObject* clip, const std::string& label) override;
     script::ClipObject* createEmptyClip(script::ClipObject* parent, const std::string& name, int depth) override;
 
     // Reports the clips of every timeline in the tree to the collector.

@@ -242,6 +242,14 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
     runFrame(frame, ctx, true);
 }
 
+std::vector<std::shared_ptr<const ActionBlock>> Timeline::frameActions(int frame) const {
+    std::vector<std::shared_ptr<const ActionBlock>> out;
+    if (!def_ || frame < 0 || frame >= static_cast<int>(def_->frames.size())) return out;
+    for (const ControlTag& t : def_->frames[static_cast<size_t>(frame)].tags)
+        if (t.kind == ControlTag::DoAction && t.actions) out.push_back(t.actions);
+    return out;
+}
+
 int Timeline::findLabel(const std::string& label) const {
     if (!def_) return -1;
     auto it = def_->labels.find(lower(label));

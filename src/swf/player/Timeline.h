@@ -88,6 +88,8 @@ public:
     void advance(PlayContext& ctx);
     void gotoFrame(int frame, PlayContext& ctx);
     int findLabel(const std::string& label) const;
+    // The DoAction blocks of a frame (0-based), none for frames out of range.
+    std::vector<std::shared_ptr<const ActionBlock>> frameActions(int frame) const;
     Timeline* findChild(const std::string& name);
 
     void placeButton(const DefineButton& b, PlayContext& ctx);

@@ -2,9 +2,15 @@
 // instance) has a ClipObject; what scripts ask of the clip (its frame, its parent, its children
 // by name, its properties) goes through the DisplayHost interface the player implements.
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "script/Object.h"
+
+namespace swf {
+struct ActionBlock;
+}
 
 namespace swf::script {
 
@@ -39,6 +45,10 @@ public:
     virtual int totalFrames(ClipObject* clip) = 0;
     virtual int framesLoaded(ClipObject* clip) = 0;
     virtual std::string name(ClipObject* clip) = 0;
+    // The frame actions of one frame of the clip's timeline (0-based), for the Call action.
+    virtual std::vector<std::shared_ptr<const ActionBlock>> frameActions(ClipObject* clip, int frame) = 0;
+    // The frame of a label, or -1.
+    virtual int labelFrame(ClipObject* clip, const std::string& label) = 0;
     // A new empty clip inside clip at the depth (replacing what is there); null when it cannot be.
     virtual ClipObject* createEmptyClip(ClipObject* parent, const std::string& name, int depth) = 0;
 };

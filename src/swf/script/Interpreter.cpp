@@ -1074,9 +1074,38 @@ void Runner::simple(uint8_t code) {
         m_.setMember(sub, "prototype", Value(proto));
         break;
     }
-    case kActionCall:
-        c_.pop();  // running another frame's actions by number is not supported
+    case kActionCall: {
+        // Runs a frame's actions now, on its clip: "frame", "label", "target:frame".
+        Value v = c_.pop();
+        std::string s = str(v);
+        ClipObject* clip = c_.currentTarget();
+        size_t colon = s.rfind(':');
+        if (colon != std::string::npos) {
+            clip = targetOf(Value(s.substr(0, colon)));
+            s = s.substr(colon + 1);
+        }
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        if (!d) break;
+        int frame = -1;
+        double n = stringToNumber(s, c_.version);
+        if (v.isNumber() || (!s.empty() && s.find_first_not_of("0123456789") == std::string::npos))
+            frame = std::isfinite(n) ? static_cast<int>(n) - 1 : -1;
+        else
+            frame = d->labelFrame(clip, s);
+        if (frame < 0 || m_.scriptDepth + 1 >= kMaxCallDepth) break;
+        ++m_.scriptDepth;  // a called frame counts as a call level
+        for (const auto& block : d->frameActions(clip, frame)) {
+            if (m_.hasException()) break;
+            Context inner(m_, *block);
+            inner.home = clip;
+            inner.thisValue = Value(static_cast<Object*>(clip));
+            inner.scope.push_back(clip);
+            inner.registers.assign(4, Value());
+            Runner(inner).run(0, 0, static_cast<int>(block->actions.size()));
+        }
+        --m_.scriptDepth;
         break;
+    }
     default:
         break;
     }
