@@ -461,17 +461,12 @@ bool Runner::step(int& pc, int end) {
         c_.pool = std::make_shared<const std::vector<std::string>>(std::get<act::ConstantPool>(rec).constants);
         return true;
     }
-    case 6: {  // WaitForFrame: every frame is loaded here
-        const auto& w = std::get<act::WaitForFrame>(rec);
-        if (live && w.frame >= d->framesLoaded(target)) pc += w.skipCount;
+    case 6:  // WaitForFrame: a movie here is loaded whole, so every frame (even past the
+             // last) counts as loaded and nothing is skipped
         return true;
-    }
-    case 7: {  // WaitForFrame2
-        const auto& w = std::get<act::WaitForFrame2>(rec);
-        Value f = c_.pop();
-        if (live && num(f) > d->framesLoaded(target)) pc += w.skipCount;
+    case 7:  // WaitForFrame2
+        c_.pop();
         return true;
-    }
     case 8: {  // SetTarget
         const std::string& path = std::get<act::SetTarget>(rec).target;
         if (path.empty()) {

@@ -88,16 +88,20 @@ public:
     // links, SWF 6 not those with the SWF 7 bit, later versions see all.
     Object* protoFor(int version) const {
         if (!protoFlags_) return proto_;
-        uint32_t hide = version <= 5 ? (kOnlySwf6Up | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up)
-                        : version == 6 ? kOnlySwf7Up : 0;
+        uint32_t hide = 0;
+        if (version <= 5) hide = kOnlySwf6Up | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up;
+        else if (version == 6) hide = kOnlySwf7Up;
         return (protoFlags_ & hide) ? nullptr : proto_;
     }
     // The same for for..in and isPrototypeOf, where each later version tests one bit (7's in
     // 6, 8's in 7, 9's in 8).
     Object* protoForEnumeration(int version) const {
         if (!protoFlags_) return proto_;
-        uint32_t hide = version <= 5 ? (kOnlySwf6Up | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up)
-                        : version == 6 ? kOnlySwf7Up : version == 7 ? kOnlySwf8Up : version == 8 ? kOnlySwf9Up : 0;
+        uint32_t hide = 0;
+        if (version <= 5) hide = kOnlySwf6Up | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up;
+        else if (version == 6) hide = kOnlySwf7Up;
+        else if (version == 7) hide = kOnlySwf8Up;
+        else if (version == 8) hide = kOnlySwf9Up;
         return (protoFlags_ & hide) ? nullptr : proto_;
     }
 
