@@ -1200,7 +1200,8 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
             if (reg < c.registers.size()) c.registers[reg] = v;
             ++reg;
         };
-        if (def_.preloadThis) preload(c.thisValue);
+        // This preloaded and suppressed loads nothing (arguments so flagged are loaded all the same).
+        if (def_.preloadThis) preload(def_.suppressThis ? Value() : c.thisValue);
         if (def_.preloadArguments) preload(Value(static_cast<Object*>(makeArguments())));
         if (def_.preloadSuper) preload(Value(makeSuper()));
         if (def_.preloadRoot) {
