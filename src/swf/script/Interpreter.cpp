@@ -122,7 +122,10 @@ private:
     bool lookupIn(Object* o, const std::string& name, Value& out);
     Value getVariable(const std::string& name, Object** holder = nullptr);
     void setVariable(const std::string& name, const Value& v);
-    Object* resolvePath(const std::string& path, Object* start);
+    // scoped: a relative path's first name is looked up along the scope chain (paths to a
+    // variable, "a:x"); otherwise from start only (paths naming a clip, "a/b").
+    Object* resolvePath(const std::string& path, Object* start, bool scoped = false);
+    Object* firstInScope(const std::string& name);
     bool splitPath(const std::string& name, std::string& path, std::string& var) const;
     ClipObject* targetOf(const Value& v);
     Object* variableScopeForSet();
@@ -188,7 +191,7 @@ bool Runner::splitPath(const std::string& name, std::string& path, std::string& 
 
 // Resolves "a/b", "/a/b", "../c", "_root.a.b", "_parent", "_levelN", "this". Null when any
 // part is missing.
-Object* Runner::resolvePath(const std::string& path, Object* start) {
+Object* Runner::resolvePath(const std::string& path, Object* start, bool scoped) {
     Object* o = start;
     size_t i = 0;
     DisplayHost* display = m_.display();
@@ -213,10 +216,14 @@ Object* Runner::resolvePath(const std::string& path, Object* start) {
         auto* clip = o->isClip() ? static_cast<ClipObject*>(o) : nullptr;
         DisplayHost* host = clip ? clip->host() : nullptr;
         int level = -1;
+        Object* inScope = nullptr;
         if (part == "..") {
             o = host ? host->parentOf(clip) : nullptr;
         } else if (host && isLevelName(part, level)) {
             o = host->level(level);
+        } else if (scoped && first && o == start && c_.scope.size() > 1 && (inScope = firstInScope(part))) {
+            // A relative path to a variable starts from the scope chain, innermost first.
+            o = inScope;
         } else if (ClipObject* child = host ? host->childNamed(clip, part) : nullptr) {
             // In a path a clip's children come before its variables of the same name.
             o = child;
@@ -241,11 +248,27 @@ Object* Runner::resolvePath(const std::string& path, Object* start) {
     return o;
 }
 
+// The object a relative path's first name means: along the scope chain, innermost first, a
+// clip's child of that name or else the variable.
+Object* Runner::firstInScope(const std::string& name) {
+    for (size_t i = c_.scope.size(); i-- > 0;) {
+        Object* o = c_.scope[i];
+        if (o->isClip()) {
+            auto* clip = static_cast<ClipObject*>(o);
+            if (DisplayHost* h = clip->host())
+                if (ClipObject* child = h->childNamed(clip, name)) return child;
+        }
+        Value v;
+        if (lookupIn(o, name, v)) return v.object();
+    }
+    return nullptr;
+}
+
 Value Runner::getVariable(const std::string& name, Object** holder) {
     if (name.empty()) return Value();
     std::string path, var;
     if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
-        Object* base = resolvePath(path, c_.currentTarget());
+        Object* base = resolvePath(path, c_.currentTarget(), !var.empty());
         if (base && var.empty()) return Value(base);
         if (base) return m_.getMember(base, var);
         // A slash path that leads nowhere may still be a variable's own name ("a/a").
@@ -287,7 +310,7 @@ void Runner::setVariable(const std::string& name, const Value& v) {
     if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
         // A path without a variable part ("a/a") names a variable of its own.
         if (!var.empty()) {
-            Object* base = resolvePath(path, c_.currentTarget());
+            Object* base = resolvePath(path, c_.currentTarget(), true);
             if (base) m_.setMember(base, var, v);
             return;
         }
