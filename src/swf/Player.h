@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,20 @@ struct RenderOptions {
     int32_t borderColor = -1;
 };
 
+// What a movie's scripts get from the caller. The engine keeps no clock: the movie's own time
+// advances by one frame interval at each advance(); the wall clock Date sees is startTime plus it.
+struct ScriptOptions {
+    bool enabled = true;
+    // Each trace line; none: dropped.
+    std::function<void(const std::string&)> trace;
+    // getURL, loadMovie and FSCommand requests. The saver ignores them (and so does the default).
+    std::function<void(const std::string& url, const std::string& target)> getURL;
+    double startTime = 1167652800000.0;  // ms since 1970 UTC (2007-01-01 12:00 UTC)
+    int timezoneOffsetMinutes = 0;       // local time minus UTC
+    uint64_t randomSeed = 1;
+    uint64_t actionBudgetPerFrame = 0;   // 0: the engine's default
+};
+
 class Player;
 
 struct LoadResult {
@@ -47,6 +62,7 @@ class Player {
 public:
     // Never throws; a movie that can't be used gives an error naming what is wrong.
     static LoadResult load(const uint8_t* data, size_t size);
+    static LoadResult load(const uint8_t* data, size_t size, const ScriptOptions& scripts);
     ~Player();
 
     float frameRate() const;
@@ -61,6 +77,10 @@ public:
     void play();
     void stop();
     bool isPlaying() const;
+    // Why the movie's scripts were stopped (ran too long, too much memory); empty while they run.
+    std::string scriptsStoppedReason() const;
+    // Script actions run since the movie loaded (for benchmarks).
+    uint64_t scriptActionsRun() const;
 
     void render(const Surface& surface, const RenderOptions& options);
 

@@ -36,7 +36,14 @@ std::string renderChecked(swf::Player& player, int width, int height, const swf:
 
 ExerciseResult exerciseMovie(const uint8_t* data, size_t size) {
     ExerciseResult result;
-    swf::LoadResult load = swf::Player::load(data, size);
+    // Scripts run too, on a small budget so that an input's loops end quickly; trace lines and
+    // URL requests are taken and dropped.
+    swf::ScriptOptions scripts;
+    size_t traced = 0;
+    scripts.trace = [&traced](const std::string& line) { traced += line.size() + 1; };
+    scripts.getURL = [](const std::string&, const std::string&) {};
+    scripts.actionBudgetPerFrame = 200000;
+    swf::LoadResult load = swf::Player::load(data, size, scripts);
     if (!load.player) {
         result.loadError = load.error;
         if (load.error.empty()) result.fault = "load failed without saying why";

@@ -113,7 +113,7 @@ TEST(Timeline, FrameActionsMoveTheRoot) {
         {"NaN leaves the frame", {concat({actPushNumber(std::nan("")), actGotoFrame2(false)})}, 0, 0, false},
         {"infinity leaves the frame", {concat({actPushNumber(HUGE_VAL), actGotoFrame2(false)})}, 0, 0, false},
         {"2.9 truncates to frame 2", {concat({actPushNumber(2.9), actGotoFrame2(false)})}, 0, 1, false},
-        {"a text holding 1e10 is a number too", {concat({actPushString("1e10"), actGotoFrame2(false)})}, 0, 2, false},
+        {"a text of digits wraps like a number", {concat({actPushString("99999999999"), actGotoFrame2(false)})}, 0, 2, false},
         {"next frame goes on one and stops", {actNextFrame()}, 3, 1, false},
         {"prev frame from the third goes back one and stops", {{}, {}, actPrevFrame()}, 4, 1, false},
         {"stop then play keeps playing", {concat({actStop(), actPlay()})}, 1, 1, true},

@@ -1,7 +1,11 @@
-// swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] [--out OUT.png]
-//           [--audio OUT.wav]
-// Runs N frames (the first counts as 1, each frame's actions run) and writes the stage as a PNG,
-// and the sound those frames play (44.1 kHz stereo, one frame's time a frame) as a WAV file.
+// swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H]
+//           [--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--time MS] [--timezone MINUTES] [--seed N]
+// Runs N frames (the first counts as 1, each frame's scripts run), writes the stage as a PNG, the
+// sound those frames play (44.1 kHz stereo, one frame's time a frame) as a WAV file, and/or each
+// trace line of the movie's scripts. The scripts' clock is fixed (--time, in ms since 1970 UTC,
+// default 2007-01-01 12:00 UTC, then one frame interval a frame), so runs repeat.
+// A movie that asks to quit (FSCommand quit) runs no further frames.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -66,8 +70,9 @@ bool parseNumber(const std::string& s, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string movie, out, audio, quality = "high";
+    std::string movie, out, audio, quality = "high", tracePath;
     long frames = -1, width = 0, height = 0;
+    swf::ScriptOptions scripts;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& v) {
@@ -90,6 +95,23 @@ int main(int argc, char** argv) {
             if (!value(audio) || audio.empty()) return fail("--audio needs a file name");
         } else if (a == "--out") {
             if (!value(out) || out.empty()) return fail("--out needs a file name");
+        } else if (a == "--trace") {
+            if (!value(tracePath) || tracePath.empty()) return fail("--trace needs a file name or -");
+        } else if (a == "--time") {
+            long long t = 0;
+            char* end = nullptr;
+            if (!value(v) || v.empty() || (t = std::strtoll(v.c_str(), &end, 10), *end != 0) || t < 0 ||
+                t > 8640000000000000LL)
+                return fail("--time needs milliseconds since 1970 (a whole number)");
+            scripts.startTime = double(t);
+        } else if (a == "--timezone") {
+            long tz = 0;
+            if (!value(v) || !parseNumber(v, -1440, 1440, tz)) return fail("--timezone needs minutes from -1440 to 1440");
+            scripts.timezoneOffsetMinutes = int(tz);
+        } else if (a == "--seed") {
+            long seed = 0;
+            if (!value(v) || !parseNumber(v, 0, 2147483647L, seed)) return fail("--seed needs a number");
+            scripts.randomSeed = uint64_t(seed);
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             return fail("unknown option " + a);
         } else if (movie.empty()) {
@@ -100,9 +122,9 @@ int main(int argc, char** argv) {
     }
     if (movie.empty())
         return fail("usage: swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] "
-                    "[--out OUT.png] [--audio OUT.wav]");
+                    "[--out OUT.png] [--audio OUT.wav] [--trace FILE|-]");
     if (frames < 0) return fail("--frames is missing");
-    if (out.empty() && audio.empty()) return fail("--out or --audio is missing");
+    if (out.empty() && audio.empty() && tracePath.empty()) return fail("--out, --audio or --trace is missing");
     if ((width == 0) != (height == 0)) return fail("--width and --height go together");
 
     std::ifstream in(movie, std::ios::binary);
@@ -114,8 +136,31 @@ int main(int argc, char** argv) {
         bytes.insert(bytes.end(), buf, buf + in.gcount());
         if (bytes.size() > kMaxFileBytes) return fail(movie + " is too large");
     }
-    swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size());
-    if (!loaded.player) return fail(movie + ": " + loaded.error);
+    FILE* trace = nullptr;
+    if (tracePath == "-") {
+        trace = stdout;
+    } else if (!tracePath.empty()) {
+        trace = std::fopen(tracePath.c_str(), "wb");
+        if (!trace) return fail("cannot write " + tracePath);
+    }
+    if (trace) {
+        scripts.trace = [trace](const std::string& line) {
+            std::fwrite(line.data(), 1, line.size(), trace);
+            std::fputc('\n', trace);
+        };
+    }
+    // A movie that asks to quit (FSCommand quit) runs no further frames.
+    bool quit = false;
+    scripts.getURL = [&quit](const std::string& url, const std::string&) {
+        std::string u = url.substr(0, 14);
+        for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (u == "fscommand:quit") quit = true;
+    };
+    swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), scripts);
+    if (!loaded.player) {
+        if (trace && trace != stdout) std::fclose(trace);
+        return fail(movie + ": " + loaded.error);
+    }
     swf::Player& player = *loaded.player;
     player.setSoundEnabled(!audio.empty());
     std::vector<int16_t> sound;
@@ -123,7 +168,7 @@ int main(int argc, char** argv) {
     if (!audio.empty() && double(frames) / rate * swf::Player::kSoundRate * 4 > double(kMaxAudioBytes))
         return fail("--audio: that many frames make a sound larger than the tool writes");
     size_t mixed = 0;
-    for (long f = 1; f <= frames; ++f) {
+    for (long f = 1; f <= frames && !(f > 1 && quit); ++f) {
         if (f > 1) player.advance();
         if (audio.empty()) continue;
         // Each frame shows for one frame's time; its sound is mixed while it shows.
@@ -137,6 +182,13 @@ int main(int argc, char** argv) {
         if (!writeWav(audio, sound, swf::Player::kSoundRate, error)) return fail(error);
         for (const std::string& n : player.notes()) std::fprintf(stderr, "swfrender: note: %s\n", n.c_str());
     }
+    if (trace) {
+        bool good = std::fflush(trace) == 0;
+        if (trace != stdout) good = std::fclose(trace) == 0 && good;
+        if (!good) return fail("cannot write " + tracePath);
+    }
+    std::string stopped = player.scriptsStoppedReason();
+    if (!stopped.empty()) std::fprintf(stderr, "swfrender: %s: scripts stopped: %s\n", movie.c_str(), stopped.c_str());
     if (out.empty()) return 0;
 
     if (width == 0) {

@@ -1,4 +1,5 @@
 #include "format/Bitmaps.h"
+#include "Limits.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -13,8 +14,6 @@
 namespace swf {
 
 namespace {
-
-constexpr size_t kMaxInflateRatio = 1100;  // zlib's best is a little over 1000:1
 
 struct JpegError {
     jpeg_error_mgr mgr;

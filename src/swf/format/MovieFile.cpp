@@ -1,4 +1,5 @@
 #include "format/MovieFile.h"
+#include "Limits.h"
 
 #include <cstring>
 #include <zlib.h>
@@ -9,8 +10,6 @@
 namespace swf {
 
 namespace {
-
-constexpr size_t kMaxTags = 4u << 20;
 
 // Output grows as the stream delivers it, so a short file that claims a large movie costs only
 // what it really decodes.

@@ -22,4 +22,10 @@ inline int32_t clampTo(int64_t v, int32_t lo, int32_t hi) {
     return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
 }
 
+// A frame number from a movie (1-based) as a frame index (0-based), with a scene's bias: the
+// integer rule, then one less. A result below 0 names no frame of the timeline.
+inline int32_t frameIndex(double frameNumber, int64_t bias = 0) {
+    return clampTo(int64_t(toInt32(frameNumber)) - 1 + bias, INT32_MIN, INT32_MAX);
+}
+
 }  // namespace swf

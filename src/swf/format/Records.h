@@ -2,20 +2,13 @@
 // say; behaviour lives in player/ and pixels in render/.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-namespace swf {
+#include "Limits.h"
 
-// Limits on anything sized from a file.
-constexpr size_t kMaxMovieBytes = 256u << 20;     // decompressed movie body
-// LZMA decoder state; mostly its dictionary, which a movie's properties may claim up to 4 GB.
-constexpr uint64_t kMaxLzmaDecoderMemory = 320u << 20;
-constexpr size_t kMaxBitmapPixels = 16u << 20;    // one decoded bitmap
-constexpr size_t kMaxMoviePixels = 64u << 20;     // all decoded bitmaps of a movie
-constexpr size_t kMaxRecordsPerShape = 1u << 20;  // shape records of one shape
-constexpr size_t kMaxRecordsPerMovie = 4u << 20;  // shape records of all shapes, fonts, morphs
-constexpr int kMaxNesting = 32;                   // sprites within sprites, masks, buttons
+namespace swf {
 
 struct RGBA {
     uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -129,6 +122,27 @@ struct DefineMorphShape {
 
 enum class BlendMode : uint8_t { Normal = 0 };
 
+struct ActionBlock;
+
+// ClipEventFlags, numbered from the first byte's lowest bit (the 16-bit form of SWF 5 has the
+// first two bytes).
+enum ClipEvent : uint32_t {
+    kClipEventLoad = 1u << 0, kClipEventEnterFrame = 1u << 1, kClipEventUnload = 1u << 2,
+    kClipEventMouseMove = 1u << 3, kClipEventMouseDown = 1u << 4, kClipEventMouseUp = 1u << 5,
+    kClipEventKeyDown = 1u << 6, kClipEventKeyUp = 1u << 7, kClipEventData = 1u << 8,
+    kClipEventInitialize = 1u << 9, kClipEventPress = 1u << 10, kClipEventRelease = 1u << 11,
+    kClipEventReleaseOutside = 1u << 12, kClipEventRollOver = 1u << 13, kClipEventRollOut = 1u << 14,
+    kClipEventDragOver = 1u << 15, kClipEventDragOut = 1u << 16, kClipEventKeyPress = 1u << 17,
+    kClipEventConstruct = 1u << 18,
+};
+
+// A ClipActionRecord: the events it answers and its actions, decoded.
+struct ClipAction {
+    uint32_t events = 0;
+    uint8_t keyCode = 0;  // ClipEventKeyPress only
+    std::shared_ptr<const ActionBlock> actions;
+};
+
 struct PlaceObject {
     int version = 1;
     bool move = false;  // PlaceFlagMove: modify the character at this depth
@@ -148,6 +162,7 @@ struct PlaceObject {
     uint8_t bitmapCache = 0;
     uint8_t visible = 1;
     RGBA backgroundColor{0, 0, 0, 0};
+    std::vector<ClipAction> clipActions;  // PlaceObject2/3 of sprites: onClipEvent handlers
 };
 
 struct RemoveObject {

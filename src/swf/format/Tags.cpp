@@ -1,10 +1,9 @@
 #include "format/Tags.h"
+#include "Limits.h"
 
 namespace swf {
 
 namespace {
-
-constexpr size_t kMaxGlyphs = 65535;
 
 bool readGradient(Reader& r, int shapeVersion, bool focal, Gradient& g) {
     r.align();
@@ -317,7 +316,40 @@ bool readDefineMorphShape(Reader& r, int version, DefineMorphShape& out) {
     return true;
 }
 
-bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out) {
+namespace {
+
+// ClipActions: reserved, the union of all events, then records up to a zero event mask. A
+// record that runs past the tag ends the list.
+void readClipActions(Reader& r, int swfVersion, std::vector<ClipAction>& out, ActionBudget& budget) {
+    auto readFlags = [&]() -> uint32_t {
+        if (swfVersion >= 6) {
+            uint32_t b0 = r.readU8(), b1 = r.readU8(), b2 = r.readU8();
+            r.readU8();
+            return b0 | (b1 << 8) | (b2 << 16);
+        }
+        uint32_t b0 = r.readU8(), b1 = r.readU8();
+        return b0 | (b1 << 8);
+    };
+    r.readU16();
+    readFlags();
+    while (r.ok() && out.size() < kMaxClipActions) {
+        uint32_t events = readFlags();
+        if (!r.ok() || events == 0) break;
+        uint32_t size = r.readU32();
+        if (!r.ok() || size > r.remaining()) break;
+        Reader body = r.sub(size);
+        ClipAction a;
+        a.events = events;
+        if (events & kClipEventKeyPress) a.keyCode = body.readU8();
+        if (!body.ok()) break;
+        a.actions = decodeActions(body.here(), body.remaining(), budget);
+        out.push_back(std::move(a));
+    }
+}
+
+}  // namespace
+
+bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out, ActionBudget* actions) {
     out.version = version;
     if (version == 1) {
         out.hasCharacter = true;
@@ -333,7 +365,8 @@ bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out) {
     }
     uint8_t flags = r.readU8();
     uint8_t flags2 = version >= 3 ? r.readU8() : 0;
-    out.hasClipDepth = flags & 0x40;  // bit 7 is the clip-actions flag
+    const bool hasClipActions = flags & 0x80;
+    out.hasClipDepth = flags & 0x40;
     out.hasName = flags & 0x20;
     out.hasRatio = flags & 0x10;
     out.hasColorTransform = flags & 0x08;
@@ -358,7 +391,10 @@ bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out) {
     if (out.hasName) out.name = r.readString();
     if (out.hasClipDepth) out.clipDepth = r.readU16();
     if (!r.ok()) return false;
-    (void)swfVersion;
+    if (version == 2) {
+        if (hasClipActions && actions) readClipActions(r, swfVersion, out.clipActions, *actions);
+        return true;
+    }
     // What follows only PlaceObject3 has; a damaged tail leaves the placement as read so far.
     if (out.hasFilterList && !readFilterList(r, out.filterIds)) return true;
     if (out.hasBlendMode) out.blendMode = r.readU8();
@@ -370,7 +406,9 @@ bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out) {
     if (!r.ok()) {
         out.hasVisible = false;
         out.visible = 1;
+        return true;
     }
+    if (hasClipActions && actions) readClipActions(r, swfVersion, out.clipActions, *actions);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Parsers of the tags the engine understands. Each takes a reader over the tag's body and fills
 // the record; false means the body is malformed (the tag is then ignored).
 #pragma once
+#include "format/Actions.h"
 #include "format/Reader.h"
 #include "format/Records.h"
 
@@ -8,7 +9,8 @@ namespace swf {
 
 bool readDefineShape(Reader& r, int version, DefineShape& out);
 bool readDefineMorphShape(Reader& r, int version, DefineMorphShape& out);
-bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out);
+// Clip actions are decoded when a budget is given (skipped otherwise).
+bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out, ActionBudget* actions = nullptr);
 bool readRemoveObject(Reader& r, int version, RemoveObject& out);
 bool readDefineText(Reader& r, int version, DefineText& out);
 bool readDefineFont(Reader& r, int version, DefineFont& out);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "format/Actions.h"
 #include "format/MovieFile.h"
 #include "format/Records.h"
 #include "format/Sounds.h"
@@ -15,10 +16,11 @@
 namespace swf {
 
 struct ControlTag {
-    enum Kind : uint8_t { Place, Remove, DoAction, Background, Sound } kind = Place;
+    enum Kind : uint8_t { Place, Remove, DoAction, InitAction, Background, Sound } kind = Place;
     PlaceObject place;
     RemoveObject remove;
-    uint32_t actionOffset = 0, actionLength = 0;  // into the movie body
+    std::shared_ptr<const ActionBlock> actions;  // DoAction, DoInitAction
+    uint16_t spriteId = 0;                        // DoInitAction
     RGBA color;
     uint32_t soundIndex = 0;  // Sound: into the timeline's sounds
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Limits.h"
 #include "format/Bitmaps.h"
 #include "format/Sounds.h"
 #include "format/Tags.h"
@@ -10,9 +11,6 @@
 namespace swf {
 
 namespace {
-
-constexpr size_t kMaxFrames = 1u << 20;  // frames of all timelines
-constexpr size_t kMaxControlTags = 1u << 20;  // placements, removals and actions of all timelines
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -39,6 +37,7 @@ struct Loader {
     size_t bitmapPixelsLeft = kMaxMoviePixels;
     size_t controlTagsLeft = kMaxControlTags;
     size_t framesLeft = kMaxFrames;
+    ActionBudget actionBudget{kMaxActionRecordsPerMovie};
     bool takeControlTag() {
         if (controlTagsLeft == 0) return false;
         if (--controlTagsLeft == 0) note("the movie's timelines exceed what the engine keeps; later tags are skipped");
@@ -187,7 +186,7 @@ struct Loader {
                 ControlTag c;
                 c.kind = ControlTag::Place;
                 int v = t.code == kTagPlaceObject ? 1 : t.code == kTagPlaceObject2 ? 2 : 3;
-                if (readPlaceObject(r, v, swfVersion, c.place) && takeControlTag()) frame.tags.push_back(std::move(c));
+                if (readPlaceObject(r, v, swfVersion, c.place, &actionBudget) && takeControlTag()) frame.tags.push_back(std::move(c));
                 break;
             }
             case kTagRemoveObject:
@@ -201,9 +200,17 @@ struct Loader {
             case kTagDoAction: {
                 ControlTag c;
                 c.kind = ControlTag::DoAction;
-                c.actionOffset = t.offset;
-                c.actionLength = t.length;
-                if (takeControlTag()) frame.tags.push_back(c);
+                c.actions = decodeActions(r.here(), r.remaining(), actionBudget);
+                if (takeControlTag()) frame.tags.push_back(std::move(c));
+                break;
+            }
+            case kTagDoInitAction: {
+                ControlTag c;
+                c.kind = ControlTag::InitAction;
+                c.spriteId = r.readU16();
+                if (!r.ok()) break;
+                c.actions = decodeActions(r.here(), r.remaining(), actionBudget);
+                if (takeControlTag()) frame.tags.push_back(std::move(c));
                 break;
             }
             case kTagSetBackgroundColor: {

@@ -1,12 +1,16 @@
 #include "Player.h"
+#include "Limits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <set>
 
 #include "player/Character.h"
 #include "player/Mixer.h"
+#include "player/ScriptBridge.h"
 #include "player/Timeline.h"
+#include "script/Machine.h"
 #include "render/Geometry.h"
 #include "render/Pixel.h"
 #include "render/Renderer.h"
@@ -14,16 +18,59 @@
 namespace swf {
 
 namespace {
-constexpr size_t kMaxGlyphsPerText = 4096;
-}
+
+class ScriptHost : public script::Host {
+public:
+    ScriptOptions options;
+    double movieMs = 0;
+    int stageW = 0, stageH = 0;
+    double now() override { return options.startTime + movieMs; }
+    double timezoneOffsetMinutes(double) override { return options.timezoneOffsetMinutes; }
+    double movieTime() override { return movieMs; }
+    void trace(const std::string& line) override {
+        if (options.trace) options.trace(line);
+    }
+    void getURL(const std::string& url, const std::string& target, int) override {
+        if (options.getURL) options.getURL(url, target);
+    }
+    void fscommand(const std::string& command, const std::string& args) override {
+        if (options.getURL) options.getURL("FSCommand:" + command, args);
+    }
+    int stageWidth() override { return stageW; }
+    int stageHeight() override { return stageH; }
+};
+
+}  // namespace
 
 struct Player::Impl {
     MovieDef movie;
+    // The machine outlives the timelines (their clips detach as they go).
+    ScriptHost scriptHost;
+    std::unique_ptr<script::Machine> machine;
+    std::unique_ptr<ScriptBridge> bridge;
+    std::set<const ActionBlock*> initDone;
     std::shared_ptr<Timeline> root;
     Renderer renderer;
     std::unique_ptr<Mixer> mixer;
     bool soundOn = true;
     Mixer* sound() { return soundOn ? mixer.get() : nullptr; }
+
+    PlayContext context() {
+        PlayContext ctx{movie, root.get(), {}, nullptr, nullptr, nullptr, {}};
+        ctx.machine = machine && !machine->stopped() ? machine.get() : nullptr;
+        ctx.display = bridge.get();
+        ctx.initDone = &initDone;
+        ctx.sound = sound();
+        if (bridge) bridge->setContext(nullptr);
+        return ctx;
+    }
+    // Runs what the tick queued, then the collector if it is due.
+    void finishTick(PlayContext& ctx) {
+        if (bridge) bridge->setContext(&ctx);
+        runActions(ctx);
+        if (bridge) bridge->setContext(nullptr);
+        if (machine && !machine->stopped()) machine->collectIfDue();
+    }
 
     void drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawObject(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
@@ -34,7 +81,9 @@ struct Player::Impl {
 Player::Player() : impl_(new Impl) {}
 Player::~Player() = default;
 
-LoadResult Player::load(const uint8_t* data, size_t size) {
+LoadResult Player::load(const uint8_t* data, size_t size) { return load(data, size, ScriptOptions{}); }
+
+LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& scripts) {
     LoadResult result;
     try {
         std::unique_ptr<Player> p(new Player());
@@ -43,12 +92,29 @@ LoadResult Player::load(const uint8_t* data, size_t size) {
             result.error = error;
             return result;
         }
-        p->impl_->root = std::make_shared<Timeline>(&p->impl_->movie.root, 0);
-        p->impl_->mixer = std::make_unique<Mixer>(p->impl_->movie);
-        PlayContext ctx{p->impl_->movie, p->impl_->root.get(), {}};
-        ctx.sound = p->impl_->sound();
-        p->impl_->root->start(ctx);
-        runActions(ctx);
+        Impl& im = *p->impl_;
+        im.root = std::make_shared<Timeline>(&im.movie.root, 0);
+        im.mixer = std::make_unique<Mixer>(im.movie);
+        if (scripts.enabled) {
+            im.scriptHost.options = scripts;
+            im.scriptHost.stageW = p->stageWidth();
+            im.scriptHost.stageH = p->stageHeight();
+            script::MachineSettings settings;
+            settings.version = im.movie.file.header.version;
+            settings.randomSeed = scripts.randomSeed;
+            settings.actionBudgetPerFrame = scripts.actionBudgetPerFrame;
+            im.machine = std::make_unique<script::Machine>(im.scriptHost, settings);
+            im.bridge = std::make_unique<ScriptBridge>(im.root.get());
+            im.machine->setDisplay(im.bridge.get());
+            ScriptBridge* bridge = im.bridge.get();
+            im.machine->addRoot([bridge](script::Tracer& t) { bridge->traceClips(t); });
+        }
+        PlayContext ctx = im.context();
+        im.root->bind(ctx, nullptr, 0);
+        if (ctx.machine) ctx.machine->beginFrame();
+        if (im.bridge) im.bridge->setContext(&ctx);
+        im.root->start(ctx);
+        im.finishTick(ctx);
         result.player = std::move(p);
     } catch (const std::bad_alloc&) {
         result.player.reset();
@@ -78,10 +144,21 @@ uint32_t Player::backgroundColor() const {
 
 void Player::advance() {
     try {
-        PlayContext ctx{impl_->movie, impl_->root.get(), {}};
-        ctx.sound = impl_->sound();
-        impl_->root->advance(ctx);
-        runActions(ctx);
+        Impl& im = *impl_;
+        float rate = im.movie.file.header.frameRate;
+        im.scriptHost.movieMs += rate > 0 ? 1000.0 / rate : 1000.0 / 12;
+        PlayContext ctx = im.context();
+        if (ctx.machine) ctx.machine->beginFrame();
+        if (im.bridge) im.bridge->setContext(&ctx);
+        // Timers that fell due since the last frame fire first, then the timelines move on.
+        if (ctx.machine) {
+            ctx.machine->runTimers(im.scriptHost.movieMs);
+            runActions(ctx);
+        }
+        im.root->advance(ctx);
+        // Then every clip's enterFrame handlers, after the frame actions the tick queued.
+        im.root->queueEvent(ctx, kClipEventEnterFrame, true);
+        im.finishTick(ctx);
     } catch (const std::exception&) {
         // Out of memory while playing: the frame stays as it is.
     }
@@ -89,10 +166,11 @@ void Player::advance() {
 
 void Player::gotoFrame(int frame) {
     try {
-        PlayContext ctx{impl_->movie, impl_->root.get(), {}};
-        ctx.sound = impl_->sound();
+        PlayContext ctx = impl_->context();
+        if (ctx.machine) ctx.machine->beginFrame();
+        if (impl_->bridge) impl_->bridge->setContext(&ctx);
         impl_->root->gotoFrame(frame, ctx);
-        runActions(ctx);
+        impl_->finishTick(ctx);
     } catch (const std::exception&) {
     }
 }
@@ -131,6 +209,12 @@ std::vector<std::string> Player::notes() const {
     std::vector<std::string> all = impl_->movie.notes;
     for (const std::string& p : impl_->mixer->problems()) all.push_back(p);
     return all;
+}
+
+uint64_t Player::scriptActionsRun() const { return impl_->machine ? impl_->machine->actionsRun() : 0; }
+
+std::string Player::scriptsStoppedReason() const {
+    return impl_->machine && impl_->machine->stopped() ? impl_->machine->abortReason() : std::string();
 }
 
 void Player::Impl::drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx) {

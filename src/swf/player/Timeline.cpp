@@ -5,16 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "format/Numbers.h"
 #include "format/Reader.h"
 #include "player/Mixer.h"
+#include "script/Clip.h"
+#include "script/Machine.h"
 
 namespace swf {
 
 namespace {
 
-constexpr size_t kMaxActionsPerTick = 100000;
-constexpr size_t kMaxQueuedPerTick = 10000;
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -22,6 +21,46 @@ std::string lower(std::string s) {
 }
 
 }  // namespace
+
+Timeline::~Timeline() {
+    if (clip_) clip_->detach();
+}
+
+void Timeline::bind(PlayContext& ctx, Timeline* parent, uint16_t depth) {
+    parent_ = parent;
+    depth_ = depth;
+    if (!ctx.machine || !def_ || clip_) return;
+    clip_ = ctx.machine->make<script::ClipObject>(ctx.machine->protos.movieClip, ctx.display);
+    clip_->attach(this);
+    // The root's one variable from the start: the player's version, as getVersion() gives it.
+    if (!parent) clip_->define("$version", ctx.machine->callMethod(script::Value(ctx.machine->global()), "getVersion", {}));
+}
+
+DisplayObject* Timeline::displayObject() {
+    if (!parent_) return nullptr;
+    auto it = parent_->list_.find(depth_);
+    if (it == parent_->list_.end() || it->second.timeline.get() != this) return nullptr;
+    return &it->second;
+}
+
+void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
+    if (!ctx.machine || ctx.queue.size() >= kMaxQueuedPerTick) return;
+    for (const ClipAction& a : clipEvents_)
+        if ((a.events & event) && a.actions) ctx.queue.push_back(PendingActions{weak_from_this(), a.actions});
+    if (event == kClipEventEnterFrame && clip_) ctx.queue.push_back(PendingActions{weak_from_this(), nullptr, "onEnterFrame"});
+    if (!children) return;
+    for (auto& [depth, obj] : list_)
+        if (obj.timeline && obj.timeline->def_) obj.timeline->queueEvent(ctx, event, true);
+}
+
+// A sprite placed by a tag: its handlers from the placement, its first frame, then its load
+// handlers (after the first frame's actions).
+void Timeline::startSprite(const PlaceObject& p, PlayContext& ctx) {
+    clipEvents_ = p.clipActions;
+    queueEvent(ctx, kClipEventInitialize | kClipEventConstruct, false);
+    start(ctx);
+    queueEvent(ctx, kClipEventLoad, false);
+}
 
 void Timeline::start(PlayContext& ctx) {
     current_ = -1;
@@ -75,9 +114,11 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (ch && nesting_ + 1 < kMaxNesting) {
             if (ch->kind == Character::Sprite) {
                 slot.timeline = std::make_shared<Timeline>(&ch->sprite, nesting_ + 1);
-                slot.timeline->start(ctx);
+                slot.timeline->bind(ctx, this, p.depth);
+                slot.timeline->startSprite(p, ctx);
             } else if (ch->kind == Character::Button) {
                 slot.timeline = std::make_shared<Timeline>(nullptr, nesting_ + 1);
+                slot.timeline->bind(ctx, this, p.depth);
                 slot.timeline->placeButton(ch->button, ctx);
             }
         }
@@ -99,6 +140,21 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     if (p.hasName) obj.name = p.name;
     if (p.hasClipDepth) obj.clipDepth = p.clipDepth;
     if (p.hasVisible) obj.visible = p.visible != 0;
+}
+
+Timeline* Timeline::createEmptyChild(const std::string& name, int depth, PlayContext& ctx) {
+    static const TimelineDef kEmpty;
+    if (nesting_ + 1 >= kMaxNesting || ctx.newObjectsLeft == 0) return nullptr;
+    --ctx.newObjectsLeft;
+    const uint16_t d = static_cast<uint16_t>(depth < 0 ? 0 : depth > 65535 ? 65535 : depth);
+    DisplayObject obj;
+    obj.depth = d;
+    obj.name = name;
+    DisplayObject& slot = list_[d] = std::move(obj);
+    slot.timeline = std::make_shared<Timeline>(&kEmpty, nesting_ + 1);
+    slot.timeline->bind(ctx, this, d);
+    slot.timeline->start(ctx);
+    return slot.timeline.get();
 }
 
 void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
@@ -135,8 +191,14 @@ void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
             list_.erase(t.remove.depth);
             break;
         case ControlTag::DoAction:
-            if (withActions && ctx.queue.size() < kMaxQueuedPerTick)
-                ctx.queue.push_back(PendingActions{weak_from_this(), t.actionOffset, t.actionLength});
+            if (withActions && ctx.machine && ctx.queue.size() < kMaxQueuedPerTick)
+                ctx.queue.push_back(PendingActions{weak_from_this(), t.actions});
+            break;
+        case ControlTag::InitAction:
+            // Once per movie, when its frame is first reached (even when passed over).
+            if (ctx.machine && ctx.initDone && t.actions && ctx.initDone->insert(t.actions.get()).second &&
+                ctx.initQueue.size() < kMaxQueuedPerTick)
+                ctx.initQueue.push_back(PendingActions{weak_from_this(), t.actions});
             break;
         case ControlTag::Background:
             break;
@@ -190,6 +252,14 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
     runFrame(frame, ctx, true);
 }
 
+std::vector<std::shared_ptr<const ActionBlock>> Timeline::frameActions(int frame) const {
+    std::vector<std::shared_ptr<const ActionBlock>> out;
+    if (!def_ || frame < 0 || frame >= static_cast<int>(def_->frames.size())) return out;
+    for (const ControlTag& t : def_->frames[static_cast<size_t>(frame)].tags)
+        if (t.kind == ControlTag::DoAction && t.actions) out.push_back(t.actions);
+    return out;
+}
+
 int Timeline::findLabel(const std::string& label) const {
     if (!def_) return -1;
     auto it = def_->labels.find(lower(label));
@@ -202,151 +272,20 @@ Timeline* Timeline::findChild(const std::string& name) {
     return nullptr;
 }
 
-namespace {
-
-struct Value {
-    bool isNumber = false;
-    double number = 0;
-    std::string text;
-};
-
-Timeline* resolveTarget(Timeline* self, Timeline* root, const std::string& path) {
-    if (path.empty()) return self;
-    Timeline* t = self;
-    size_t i = 0;
-    if (path[0] == '/') {
-        t = root;
-        i = 1;
-    }
-    while (t && i < path.size()) {
-        size_t j = path.find_first_of("/.", i);
-        std::string part = path.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (part == "_root" || part == "_level0") t = root;
-        else if (!part.empty() && part != "this") t = t->findChild(part);
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
-    return t;
-}
-
-void runActionBlock(PlayContext& ctx, Timeline* self, Timeline* root, uint32_t offset, uint32_t length, size_t& budget) {
-    const auto& body = ctx.movie.file.body;
-    if (size_t(offset) + length > body.size()) return;
-    Reader r(body.data() + offset, length);
-    Timeline* target = self;
-    std::vector<Value> stack;
-    while (r.ok() && !r.atEnd()) {
-        if (budget == 0) return;
-        --budget;
-        uint8_t code = r.readU8();
-        if (code == 0) break;
-        uint16_t len = code >= 0x80 ? r.readU16() : 0;
-        Reader a = r.sub(len);
-        if (!r.ok()) break;
-        switch (code) {
-        case 0x04:  // NextFrame: go on one frame and stop there
-            if (target) {
-                target->gotoFrame(target->currentFrame() + 1, ctx);
-                target->setPlaying(false);
-            }
-            break;
-        case 0x05:  // PrevFrame: go back one frame and stop there
-            if (target) {
-                target->gotoFrame(target->currentFrame() - 1, ctx);
-                target->setPlaying(false);
-            }
-            break;
-        case 0x06:  // Play
-            if (target) target->setPlaying(true);
-            break;
-        case 0x07:  // Stop
-            if (target) target->setPlaying(false);
-            break;
-        case 0x17:  // Pop
-            if (!stack.empty()) stack.pop_back();
-            break;
-        case 0x81: {  // GotoFrame
-            uint16_t f = a.readU16();
-            if (a.ok() && target) target->gotoFrame(f, ctx);  // playing or not stays as it is
-            break;
-        }
-        case 0x8B: {  // SetTarget
-            std::string path = a.readString();
-            target = resolveTarget(self, root, path);
-            break;
-        }
-        case 0x8C: {  // GotoLabel
-            std::string label = a.readString();
-            if (target) {
-                int f = target->findLabel(label);
-                if (f >= 0) target->gotoFrame(f, ctx);
-            }
-            break;
-        }
-        case 0x96:  // Push
-            while (a.ok() && !a.atEnd() && stack.size() < 1024) {
-                uint8_t type = a.readU8();
-                Value v;
-                switch (type) {
-                case 0: v.text = a.readString(); break;
-                case 1: v.isNumber = true; v.number = a.readFloat(); break;
-                case 2: case 3: break;
-                case 4: a.readU8(); break;
-                case 5: v.isNumber = true; v.number = a.readU8(); break;
-                case 6: {
-                    uint32_t hi = a.readU32(), lo = a.readU32();
-                    uint64_t bits = (uint64_t(hi) << 32) | lo;
-                    double d;
-                    std::memcpy(&d, &bits, 8);
-                    v.isNumber = true;
-                    v.number = d;
-                    break;
-                }
-                case 7: v.isNumber = true; v.number = a.readS32(); break;
-                case 8: a.readU8(); break;
-                case 9: a.readU16(); break;
-                default: a.fail(); break;
-                }
-                if (a.ok()) stack.push_back(v);
-            }
-            break;
-        case 0x9F: {  // GotoFrame2
-            uint8_t flags = a.readU8();
-            int bias = (flags & 2) ? a.readU16() : 0;
-            if (!a.ok() || stack.empty() || !target) break;
-            Value v = stack.back();
-            stack.pop_back();
-            // A number (or a text that is one) is a 1-based frame; other texts are labels.
-            int frame = -1;
-            char* end = nullptr;
-            double n = v.isNumber ? v.number : std::strtod(v.text.c_str(), &end);
-            if (v.isNumber || (!v.text.empty() && end && *end == 0))
-                frame = clampTo(int64_t(toInt32(n)) - 1 + bias, -1, INT32_MAX);
-            else
-                frame = target->findLabel(v.text);
-            if (frame >= 0) target->gotoFrame(frame, ctx);
-            target->setPlaying(flags & 1);
-            break;
-        }
-        default:
-            break;  // other actions are skipped by their length
-        }
-    }
-}
-
-}  // namespace
-
 void runActions(PlayContext& ctx) {
-    size_t budget = kMaxActionsPerTick;
-    size_t i = 0;
-    while (i < ctx.queue.size() && budget > 0) {
-        PendingActions p = ctx.queue[i++];
+    size_t i = 0, j = 0;
+    size_t blocks = 0;
+    while ((i < ctx.initQueue.size() || j < ctx.queue.size()) && blocks++ < kMaxQueuedPerTick * 2) {
+        // Init actions first: a frame's classes exist before its scripts run.
+        PendingActions p = i < ctx.initQueue.size() ? ctx.initQueue[i++] : ctx.queue[j++];
         auto t = p.timeline.lock();
-        if (!t) continue;
-        runActionBlock(ctx, t.get(), ctx.root ? ctx.root : t.get(), p.offset, p.length, budget);
-        if (ctx.queue.size() > kMaxQueuedPerTick) break;
+        if (!t || !ctx.machine) continue;
+        if (p.handler) ctx.machine->runHandler(t->clip(), p.handler);
+        else if (p.actions) ctx.machine->runBlock(*p.actions, t->clip());
+        if (ctx.queue.size() > kMaxQueuedPerTick || ctx.initQueue.size() > kMaxQueuedPerTick) break;
     }
     ctx.queue.clear();
+    ctx.initQueue.clear();
 }
 
 }  // namespace swf

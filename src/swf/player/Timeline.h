@@ -3,12 +3,20 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Limits.h"
 #include "player/Character.h"
 
 namespace swf {
+
+namespace script {
+class Machine;
+class ClipObject;
+class DisplayHost;
+}  // namespace script
 
 class Timeline;
 class Mixer;
@@ -31,18 +39,20 @@ struct DisplayObject {
 
 struct PendingActions {
     std::weak_ptr<Timeline> timeline;
-    uint32_t offset, length;
+    std::shared_ptr<const ActionBlock> actions;
+    const char* handler = nullptr;  // instead of actions: the clip's method of this name
 };
-
-// Sprites placing sprites can multiply: one tick creates at most this many objects.
-constexpr size_t kMaxNewObjectsPerTick = 20000;
-// Gotos back and forth replay frames: one tick processes at most this many frames and tags.
-constexpr size_t kMaxFrameWorkPerTick = 2000000;
 
 struct PlayContext {
     const MovieDef& movie;
     Timeline* root = nullptr;
     std::vector<PendingActions> queue;
+    // Scripts: the machine (null when the movie runs without), the display side it talks to,
+    // the init blocks already run, and those the frames just reached ask for.
+    script::Machine* machine = nullptr;
+    script::DisplayHost* display = nullptr;
+    std::set<const ActionBlock*>* initDone = nullptr;
+    std::vector<PendingActions> initQueue;
     size_t newObjectsLeft = kMaxNewObjectsPerTick;
     size_t frameWorkLeft = kMaxFrameWorkPerTick;
     Mixer* sound = nullptr;  // null while sound is off: sound tags are passed over
@@ -51,6 +61,20 @@ struct PlayContext {
 class Timeline : public std::enable_shared_from_this<Timeline> {
 public:
     Timeline(const TimelineDef* def, int nesting) : def_(def), nesting_(nesting) {}
+    ~Timeline();
+
+    // Gives the timeline its script object (sprites and the root), and its place.
+    void bind(PlayContext& ctx, Timeline* parent, uint16_t depth);
+    script::ClipObject* clip() const { return clip_; }
+    Timeline* parent() const { return parent_; }
+    uint16_t depth() const { return depth_; }
+    // Its object in the parent's display list; null for the root.
+    DisplayObject* displayObject();
+    // onClipEvent handlers given by the placement that made it.
+    const std::vector<ClipAction>& clipEvents() const { return clipEvents_; }
+    // Queues this timeline's handlers of an event (the clip's blocks and, for enterFrame, its
+    // onEnterFrame method), then those of its children.
+    void queueEvent(PlayContext& ctx, uint32_t event, bool children);
 
     int currentFrame() const { return current_; }
     int frameCount() const { return def_ ? def_->frameCount : 1; }
@@ -66,12 +90,18 @@ public:
     void advance(PlayContext& ctx);
     void gotoFrame(int frame, PlayContext& ctx);
     int findLabel(const std::string& label) const;
+    // The DoAction blocks of a frame (0-based), none for frames out of range.
+    std::vector<std::shared_ptr<const ActionBlock>> frameActions(int frame) const;
     Timeline* findChild(const std::string& name);
 
     void placeButton(const DefineButton& b, PlayContext& ctx);
+    // A script's createEmptyMovieClip: an empty one-frame sprite at the depth (held to the
+    // display list's 0..65535), replacing what is there. Null past the nesting or object caps.
+    Timeline* createEmptyChild(const std::string& name, int depth, PlayContext& ctx);
 
 private:
     void runFrame(int frame, PlayContext& ctx, bool withActions);
+    void startSprite(const PlaceObject& p, PlayContext& ctx);
     void place(const PlaceObject& p, PlayContext& ctx);
 
     const TimelineDef* def_;
@@ -81,10 +111,15 @@ private:
     int nesting_;
     int current_ = -1;
     bool playing_ = true;
+    script::ClipObject* clip_ = nullptr;
+    Timeline* parent_ = nullptr;
+    uint16_t depth_ = 0;
+    std::vector<ClipAction> clipEvents_;
     std::map<uint16_t, DisplayObject> list_;
 };
 
-// Runs the queued frame actions (which may queue more), with a bound on the work of one tick.
+// Runs the queued init and frame actions (which may queue more), with a bound on the work of
+// one tick.
 void runActions(PlayContext& ctx);
 
 }  // namespace swf

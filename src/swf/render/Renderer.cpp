@@ -1,4 +1,5 @@
 #include "render/Renderer.h"
+#include "Limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,7 @@ namespace swf {
 
 namespace {
 
-constexpr int kMaxCurveSteps = 256;
 constexpr float kCurveTolerance = 2.0f;  // twips
-constexpr size_t kMaxMasks = 16;          // masks in effect at once
 
 struct PaintSink : Rasterizer::Sink {
     PaintSink(Renderer* r, const Paint* p) : renderer(r), paint(p) {}

@@ -1,0 +1,82 @@
+// Every cap the engine puts on a movie, in one place. A movie that reaches one of them is
+// handled in a defined way (the rest of a table skipped, a tag ignored, its scripts stopped while
+// the timeline goes on); it never exhausts the machine or hangs the saver.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace swf {
+
+// ---- Loading: anything sized from a file
+constexpr size_t kMaxMovieBytes = 256u << 20;     // decompressed movie body
+// LZMA decoder state; mostly its dictionary, which a movie's properties may claim up to 4 GB.
+constexpr uint64_t kMaxLzmaDecoderMemory = 320u << 20;
+constexpr size_t kMaxInflateRatio = 1100;         // zlib's best is a little over 1000:1
+constexpr size_t kMaxTags = 4u << 20;             // tags of the movie and its sprites
+constexpr size_t kMaxBitmapPixels = 16u << 20;    // one decoded bitmap
+constexpr size_t kMaxMoviePixels = 64u << 20;     // all decoded bitmaps of a movie
+constexpr size_t kMaxRecordsPerShape = 1u << 20;  // shape records of one shape
+constexpr size_t kMaxRecordsPerMovie = 4u << 20;  // shape records of all shapes, fonts, morphs
+constexpr size_t kMaxGlyphs = 65535;              // glyphs of one font
+constexpr int kMaxNesting = 32;                   // sprites within sprites, masks, buttons
+constexpr size_t kMaxFrames = 1u << 20;           // frames of all timelines
+constexpr size_t kMaxControlTags = 1u << 20;      // placements, removals and actions of all timelines
+constexpr int kMaxBodyNesting = 64;               // script functions defined within functions
+constexpr size_t kMaxClipActions = 256;           // onClipEvent handlers of one placement
+
+// ---- Playing
+// Sprites placing sprites can multiply: one tick creates at most this many objects.
+constexpr size_t kMaxNewObjectsPerTick = 20000;
+// Gotos back and forth replay frames: one tick processes at most this many frames and tags.
+constexpr size_t kMaxFrameWorkPerTick = 2000000;
+// Action blocks one tick queues (frame scripts that keep sending gotos).
+constexpr size_t kMaxQueuedPerTick = 10000;
+
+// ---- Drawing
+constexpr size_t kMaxGlyphsPerText = 4096;  // glyphs of one static text drawn
+constexpr int kMaxCurveSteps = 256;         // line segments of one flattened curve
+constexpr size_t kMaxMasks = 16;            // masks in effect at once
+
+// ---- Scripts
+// Fires of one timer within one tick (an interval of 1 ms in a slow movie).
+constexpr int kMaxFiresPerTimer = 1000;
+
+// Script actions one frame may run (all blocks, events, timers and calls together) before the
+// movie's scripts are stopped: a script that runs too long is aborted. A setting of the engine.
+constexpr uint64_t kDefaultActionBudgetPerFrame = 20'000'000;
+// Nested calls of script functions (the player's own limit).
+constexpr int kMaxCallDepth = 256;
+// Links of a prototype chain a lookup follows; a longer chain ends the running block, as a
+// too deep recursion does (and a chain made into a loop ends there too).
+constexpr int kMaxPrototypeDepth = 256;
+// Native code calling back into scripts (sort comparators, getters, watches) counts as calls too;
+// this bounds the C++ stack under every mix of the two.
+constexpr int kMaxNativeDepth = 512;
+// Values on one block's stack.
+constexpr size_t kMaxStackValues = 1u << 20;
+// Script objects alive at once (and made within one frame); a movie above it has its scripts
+// stopped. The bytes its objects hold (strings counted where referenced) are capped likewise.
+constexpr size_t kMaxScriptObjects = 300'000;
+constexpr size_t kMaxScriptBytes = 512u << 20;
+// Building strings costs actions too: one for each this many bytes made.
+constexpr size_t kStringBytesPerAction = 64;
+// Bytes of one string (concatenation, repetition, joins); longer results stop the scripts.
+constexpr size_t kMaxStringBytes = 64u << 20;
+// Elements an array may be given at once (new Array(n), length = n) ...
+constexpr uint32_t kMaxArrayLength = 1u << 24;
+// A collection runs between frames once this many objects were made since the last one (or
+// half the live count, if more): its cost stays proportional to the allocation it answers.
+constexpr size_t kCollectAfterObjects = 20000;
+// Actions of one decoded block, and bytes of action data a movie may decode in all.
+constexpr size_t kMaxActionsPerBlock = 1u << 20;
+constexpr size_t kMaxActionRecordsPerMovie = 8u << 20;
+// Entries of one constant pool (16-bit by the format) and registers of a function.
+constexpr size_t kMaxRegisters = 256;
+// Frames with..end may nest; try blocks nest within a call.
+constexpr int kMaxWithDepth = 16;
+// Timers (setInterval/setTimeout) alive at once.
+constexpr size_t kMaxTimers = 10000;
+// Trace lines one frame may write (a runaway loop of trace calls).
+constexpr size_t kMaxTraceLinesPerFrame = 100000;
+
+}  // namespace swf

@@ -1,0 +1,1291 @@
+#include "script/Interpreter.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Limits.h"
+#include "script/Machine.h"
+
+namespace swf::script {
+
+namespace {
+
+struct Context {
+    Machine& m;
+    const ActionBlock& block;
+    int version;
+    std::vector<Value> stack;
+    std::vector<Value> registers;
+    std::vector<Object*> scope;  // back: innermost (activation, with objects)
+    Value thisValue;
+    ClipObject* home = nullptr;    // the clip the code belongs to
+    ClipObject* target = nullptr;  // tellTarget's clip; null when a target was not found
+    bool targetSet = false;        // SetTarget chose a target (the home otherwise)
+    Object* activation = nullptr;  // function locals; null in frame code
+    ConstantPoolRef pool;
+    Value returnValue;
+    bool returned = false;
+    int withDepth = 0;
+
+    Context(Machine& machine, const ActionBlock& b) : m(machine), block(b), version(machine.version()) {
+        stack.reserve(16);
+    }
+
+    Value pop() {
+        if (stack.empty()) return Value();
+        Value v = std::move(stack.back());
+        stack.pop_back();
+        return v;
+    }
+    void push(Value v) {
+        if (stack.size() >= kMaxStackValues) {
+            m.abort("the stack overflowed");
+            return;
+        }
+        stack.push_back(std::move(v));
+    }
+    // Results of comparisons and logic: numbers in SWF 4, booleans after.
+    void pushBool(bool b) {
+        if (version < 5) push(Value(b ? 1.0 : 0.0));
+        else push(Value(b));
+    }
+    ClipObject* currentTarget() const { return targetSet ? target : home; }
+};
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool isLevelName(const std::string& name, int& level) {
+    if (name.size() < 7 || lower(name.substr(0, 6)) != "_level") return false;
+    int n = 0;
+    for (size_t i = 6; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 100000) return false;
+        n = n * 10 + (name[i] - '0');
+    }
+    level = n;
+    return true;
+}
+
+// ---- UTF-8 helpers for the multibyte string actions
+
+std::vector<uint32_t> decodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = c;
+        size_t n = 1;
+        if (c >= 0xf0 && i + 3 < s.size() + 0) n = 4, cp = c & 0x07;
+        else if (c >= 0xe0) n = 3, cp = c & 0x0f;
+        else if (c >= 0xc0) n = 2, cp = c & 0x1f;
+        if (i + n > s.size()) n = 1, cp = c;
+        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+std::string encodeUtf8(uint32_t cp) {
+    std::string s;
+    if (cp < 0x80) s += static_cast<char>(cp);
+    else if (cp < 0x800) {
+        s += static_cast<char>(0xc0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xe0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        s += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        s += static_cast<char>(0xf0 | ((cp >> 18) & 0x07));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        s += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+    return s;
+}
+
+class Runner {
+public:
+    explicit Runner(Context& c) : c_(c), m_(c.m) {}
+
+    // Runs records from pc while pc stays in [begin, end); returns the pc it left at.
+    int run(int pc, int begin, int end);
+
+private:
+    bool step(int& pc, int end);
+    void simple(uint8_t code);
+
+    // Variables and paths
+    bool lookupIn(Object* o, const std::string& name, Value& out);
+    Value getVariable(const std::string& name, Object** holder = nullptr);
+    void setVariable(const std::string& name, const Value& v);
+    // scoped: a relative path's first name is looked up along the scope chain (paths to a
+    // variable, "a:x"); otherwise from start only (paths naming a clip, "a/b").
+    Object* resolvePath(const std::string& path, Object* start, bool scoped = false);
+    Object* firstInScope(const std::string& name);
+    bool splitPath(const std::string& name, std::string& path, std::string& var) const;
+    ClipObject* targetOf(const Value& v);
+    Object* variableScopeForSet();
+
+    void callFunctionAction(bool construct);
+    void callMethodAction(bool construct);
+    void defineFunction(const act::DefineFunction& d);
+    void gotoFrame2(const act::GotoFrame2& g);
+    void runTry(const act::Try& t, int& pc, int end);
+    std::string str(const Value& v) { return m_.toString(v); }
+    double num(const Value& v) { return m_.toNumber(v); }
+
+    Context& c_;
+    Machine& m_;
+};
+
+// ---- Variables
+
+bool Runner::lookupIn(Object* o, const std::string& name, Value& out) {
+    Value special;
+    int steps = 0;
+    for (Object* p = o; p; p = p->protoFor(c_.version), ++steps) {
+        if (steps > kMaxPrototypeDepth) {
+            m_.unwindBlock("a prototype chain too long");
+            return false;
+        }
+        if (p->getSpecial(m_, name, special)) {
+            out = special;
+            return true;
+        }
+        if (Property* prop = p->findOwn(name)) {
+            if (!visibleInVersion(prop->flags, m_.version())) continue;
+            out = prop->getter ? m_.getMember(o, name) : prop->value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Runner::splitPath(const std::string& name, std::string& path, std::string& var) const {
+    size_t colon = name.rfind(':');
+    if (colon != std::string::npos) {
+        path = name.substr(0, colon);
+        var = name.substr(colon + 1);
+        return true;
+    }
+    if (c_.version >= 5) {
+        size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
+            path = name.substr(0, dot);
+            var = name.substr(dot + 1);
+            return true;
+        }
+    }
+    if (name.find('/') != std::string::npos) {
+        // A slash path alone names a clip.
+        path = name;
+        var.clear();
+        return true;
+    }
+    return false;
+}
+
+// Resolves "a/b", "/a/b", "../c", "_root.a.b", "_parent", "_levelN", "this". Null when any
+// part is missing.
+Object* Runner::resolvePath(const std::string& path, Object* start, bool scoped) {
+    Object* o = start;
+    size_t i = 0;
+    DisplayHost* display = m_.display();
+    if (!path.empty() && path[0] == '/') {
+        ClipObject* clip = c_.currentTarget() ? c_.currentTarget() : c_.home;
+        o = clip && display && clip->host() ? static_cast<Object*>(display->rootOf(clip)) : nullptr;
+        i = 1;
+    }
+    bool first = true;
+    int parts = 0;
+    while (o && i < path.size() && parts++ < 1024) {
+        size_t j = path.find_first_of("/.:", i);
+        if (j == std::string::npos) j = path.size();
+        std::string part = path.substr(i, j - i);
+        // ".." is the parent in slash paths.
+        if (part.empty() && j < path.size() && path[j] == '.' && j + 1 < path.size() && path[j + 1] == '.') {
+            part = "..";
+            j += 1;
+        }
+        i = j + 1;
+        if (part.empty()) continue;
+        auto* clip = o->isClip() ? static_cast<ClipObject*>(o) : nullptr;
+        DisplayHost* host = clip ? clip->host() : nullptr;
+        int level = -1;
+        Object* inScope = nullptr;
+        if (part == "..") {
+            o = host ? host->parentOf(clip) : nullptr;
+        } else if (host && isLevelName(part, level)) {
+            o = host->level(level);
+        } else if (scoped && first && o == start && c_.scope.size() > 1 && (inScope = firstInScope(part))) {
+            // A relative path to a variable starts from the scope chain, innermost first.
+            o = inScope;
+        } else if (ClipObject* child = host ? host->childNamed(clip, part) : nullptr) {
+            // In a path a clip's children come before its variables of the same name.
+            o = child;
+        } else if (first && (part == "this" || (!m_.caseSensitive() && lower(part) == "this"))) {
+            o = c_.thisValue.object() ? c_.thisValue.object() : o;
+        } else if (first && o == start && !o->isClip()) {
+            Value v = getVariable(part);
+            o = v.object();
+        } else {
+            Value v;
+            if (first && start == nullptr) return nullptr;
+            if (first) {
+                // The first part may be a variable of the scope chain or a child of the clip.
+                if (!lookupIn(o, part, v)) v = getVariable(part);
+            } else {
+                v = m_.getMember(o, part);
+            }
+            o = v.object();
+        }
+        first = false;
+    }
+    return o;
+}
+
+// The object a relative path's first name means: along the scope chain, innermost first, a
+// clip's child of that name or else the variable.
+Object* Runner::firstInScope(const std::string& name) {
+    for (size_t i = c_.scope.size(); i-- > 0;) {
+        Object* o = c_.scope[i];
+        if (o->isClip()) {
+            auto* clip = static_cast<ClipObject*>(o);
+            if (DisplayHost* h = clip->host())
+                if (ClipObject* child = h->childNamed(clip, name)) return child;
+        }
+        Value v;
+        if (lookupIn(o, name, v)) return v.object();
+    }
+    return nullptr;
+}
+
+Value Runner::getVariable(const std::string& name, Object** holder) {
+    if (name.empty()) return Value();
+    std::string path, var;
+    if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
+        Object* base = resolvePath(path, c_.currentTarget(), !var.empty());
+        if (base && var.empty()) return Value(base);
+        if (base) return m_.getMember(base, var);
+        // A slash path that leads nowhere may still be a variable's own name ("a/a").
+        if (!var.empty() || name[0] == '/') return Value();
+    }
+    const bool cs = m_.caseSensitive();
+    auto is = [&](const char* s) { return cs ? name == s : lower(name) == s; };
+    if (is("this")) return c_.thisValue;
+    if (c_.version >= 6 && is("_global")) return Value(m_.global());
+    int level;
+    if (isLevelName(name, level)) {
+        DisplayHost* d = m_.display();
+        return d ? Value(static_cast<Object*>(d->level(level))) : Value();
+    }
+    Value out;
+    for (size_t i = c_.scope.size(); i-- > 0;) {
+        if (lookupIn(c_.scope[i], name, out)) {
+            if (holder) *holder = c_.scope[i];
+            return out;
+        }
+        if (m_.hasException()) return Value();
+    }
+    if (lookupIn(m_.global(), name, out)) {
+        if (holder) *holder = m_.global();
+        return out;
+    }
+    return Value();
+}
+
+Object* Runner::variableScopeForSet() {
+    // Undeclared assignments go to the timeline at the bottom of the chain.
+    if (!c_.scope.empty()) return c_.scope.front();
+    return c_.home;
+}
+
+void Runner::setVariable(const std::string& name, const Value& v) {
+    if (name.empty()) return;
+    std::string path, var;
+    if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
+        // A path without a variable part ("a/a") names a variable of its own.
+        if (!var.empty()) {
+            Object* base = resolvePath(path, c_.currentTarget(), true);
+            if (base) m_.setMember(base, var, v);
+            return;
+        }
+    }
+    for (size_t i = c_.scope.size(); i-- > 0;) {
+        Object* o = c_.scope[i];
+        Value ignored;
+        if (m_.findProperty(o, name) != nullptr || (o->isClip() && o->getSpecial(m_, name, ignored))) {
+            m_.setMember(o, name, v);
+            return;
+        }
+    }
+    if (Object* o = variableScopeForSet()) m_.setMember(o, name, v);
+}
+
+ClipObject* Runner::targetOf(const Value& v) {
+    if (v.isObject()) return v.object()->isClip() ? static_cast<ClipObject*>(v.object()) : nullptr;
+    std::string path = str(v);
+    if (path.empty()) return c_.currentTarget();
+    // After a target that led nowhere, paths start from the original clip again.
+    Object* o = resolvePath(path, c_.currentTarget() ? c_.currentTarget() : c_.home);
+    return o && o->isClip() ? static_cast<ClipObject*>(o) : nullptr;
+}
+
+// ---- Calls
+
+void Runner::callFunctionAction(bool construct) {
+    std::string name = str(c_.pop());
+    double n = num(c_.pop());
+    size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size()))) : 0;
+    std::vector<Value> args;
+    args.reserve(count);
+    for (size_t i = 0; i < count; ++i) args.push_back(c_.pop());
+    // A function called by name runs with this = the object its variable was found on (a
+    // local's is the activation object).
+    Object* holder = nullptr;
+    Value fn = getVariable(name, &holder);
+    if (auto* sup = dynamic_cast<SuperObject*>(fn.object()); sup && !construct) {
+        // super(...) called by name: the superclass constructor on this.
+        m_.pendingHome = sup->lookup;
+        Value r = m_.call(sup->ctor, Value(sup->thisObject), std::move(args));
+        m_.pendingHome = nullptr;
+        c_.push(r);
+        return;
+    }
+    if (construct) {
+        c_.push(m_.construct(fn, std::move(args)));
+        return;
+    }
+    c_.push(m_.call(fn, holder ? Value(holder) : Value(), std::move(args)));
+}
+
+void Runner::callMethodAction(bool construct) {
+    Value nameValue = c_.pop();
+    Value object = c_.pop();
+    double n = num(c_.pop());
+    size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size()))) : 0;
+    std::vector<Value> args;
+    args.reserve(count);
+    for (size_t i = 0; i < count; ++i) args.push_back(c_.pop());
+    std::string name = nameValue.isUndefined() ? std::string() : str(nameValue);
+    if (auto* sup = dynamic_cast<SuperObject*>(object.object())) {
+        // super(...) runs the superclass constructor; super.m(...) a method of the class above.
+        Value fn = name.empty() ? sup->ctor : m_.getMember(sup->lookup, name);
+        m_.pendingHome = sup->lookup;
+        Value r = m_.call(fn, Value(sup->thisObject), std::move(args));
+        m_.pendingHome = nullptr;
+        c_.push(r);
+        return;
+    }
+    if (name.empty()) {
+        if (construct) c_.push(m_.construct(object, std::move(args)));
+        else c_.push(m_.call(object, Value(), std::move(args)));
+        return;
+    }
+    Value fn = m_.getMember(object, name);
+    if (construct) {
+        c_.push(m_.construct(fn, std::move(args)));
+        return;
+    }
+    Value self = object.isObject() ? object : Value(m_.toObject(object));
+    c_.push(m_.call(fn, self, std::move(args)));
+}
+
+void Runner::defineFunction(const act::DefineFunction& d) {
+    // SWF 5 functions close over nothing: they see their own locals, then their timeline.
+    std::vector<Object*> scope = c_.scope;
+    if (c_.version < 6 && !scope.empty()) scope.resize(1);
+    auto* f = m_.make<ScriptFunction>(m_.protos.function, d, std::move(scope), c_.home, c_.pool, m_.caseSensitive());
+    Object* proto = m_.newObject();
+    proto->define("constructor", Value(static_cast<Object*>(f)), kDontEnum);
+    f->define("prototype", Value(proto), kDontEnum);
+    if (d.name.empty()) {
+        c_.push(Value(static_cast<Object*>(f)));
+        return;
+    }
+    if (c_.activation) c_.activation->define(d.name, Value(static_cast<Object*>(f)));
+    else if (Object* o = variableScopeForSet()) m_.setMember(o, d.name, Value(static_cast<Object*>(f)));
+}
+
+void Runner::gotoFrame2(const act::GotoFrame2& g) {
+    Value v = c_.pop();
+    DisplayHost* d = m_.display();
+    ClipObject* clip = c_.currentTarget();
+    if (!d) return;
+    if (v.isString()) {
+        std::string s = v.string();
+        size_t colon = s.rfind(':');
+        if (colon != std::string::npos) {
+            clip = targetOf(Value(s.substr(0, colon)));
+            s = s.substr(colon + 1);
+        }
+        if (!clip || !clip->host()) return;
+        double f = stringToNumber(s, c_.version);
+        if (!s.empty() && std::isfinite(f) && s.find_first_not_of("0123456789") == std::string::npos)
+            d->gotoFrame(clip, frameIndex(f, g.sceneBias), g.play);
+        else if (!d->gotoLabel(clip, s, g.play))
+            d->setPlaying(clip, g.play);
+        return;
+    }
+    if (!clip || !clip->host()) return;
+    d->gotoFrame(clip, frameIndex(num(v), g.sceneBias), g.play);
+}
+
+// ---- The records
+
+int Runner::run(int pc, int begin, int end) {
+    const int size = static_cast<int>(c_.block.actions.size());
+    if (end > size) end = size;
+    while (pc >= begin && pc < end && !c_.returned && !m_.hasException()) {
+        if (!m_.spendAction()) break;
+        if (m_.heap().objectCount() > kMaxScriptObjects) {
+            m_.abort("the movie made too many objects");
+            break;
+        }
+        if (!step(pc, end)) break;
+    }
+    return pc;
+}
+
+bool Runner::step(int& pc, int end) {
+    const Action& rec = c_.block.actions[static_cast<size_t>(pc)];
+    ++pc;
+    DisplayHost* d = m_.display();
+    ClipObject* target = c_.currentTarget();
+    bool live = d && target && target->host();
+    switch (rec.index()) {
+    case 0:  // Simple
+        simple(std::get<act::Simple>(rec).code);
+        return true;
+    case 1:  // Unknown
+        return true;
+    case 2: {  // GotoFrame
+        // Playing or stopped stays as it was (gotoAndStop is this and a Stop).
+        if (live) d->gotoFrame(target, std::get<act::GotoFrame>(rec).frame, d->playing(target));
+        return true;
+    }
+    case 3: {  // GetURL
+        const auto& g = std::get<act::GetURL>(rec);
+        m_.host().getURL(g.url, g.target, 0);
+        return true;
+    }
+    case 4: {  // StoreRegister
+        uint8_t r = std::get<act::StoreRegister>(rec).reg;
+        if (r < c_.registers.size()) c_.registers[r] = c_.stack.empty() ? Value() : c_.stack.back();
+        return true;
+    }
+    case 5: {  // ConstantPool
+        c_.pool = std::make_shared<const std::vector<std::string>>(std::get<act::ConstantPool>(rec).constants);
+        return true;
+    }
+    case 6:  // WaitForFrame: a movie here is loaded whole, so every frame (even past the
+             // last) counts as loaded and nothing is skipped
+        return true;
+    case 7:  // WaitForFrame2
+        c_.pop();
+        return true;
+    case 8: {  // SetTarget
+        const std::string& path = std::get<act::SetTarget>(rec).target;
+        if (path.empty()) {
+            c_.targetSet = false;
+        } else {
+            // Each path is relative to the target of the one before.
+            ClipObject* t = targetOf(Value(path));
+            c_.target = t;
+            c_.targetSet = true;
+        }
+        if (!c_.activation && !c_.scope.empty() && c_.withDepth == 0) {
+            ClipObject* t = c_.currentTarget();
+            c_.scope.front() = t ? static_cast<Object*>(t) : static_cast<Object*>(c_.home);
+        }
+        return true;
+    }
+    case 9: {  // GotoLabel
+        if (live) d->gotoLabel(target, std::get<act::GotoLabel>(rec).label, d->playing(target));
+        return true;
+    }
+    case 10: {  // Push
+        for (const act::PushValue& v : std::get<act::Push>(rec).values) {
+            switch (v.kind) {
+            case act::PushValue::String: c_.push(Value(v.text)); break;
+            case act::PushValue::Float:
+            case act::PushValue::Double:
+            case act::PushValue::Integer: c_.push(Value(v.number)); break;
+            case act::PushValue::Null: c_.push(Value::null()); break;
+            case act::PushValue::Undefined: c_.push(Value()); break;
+            case act::PushValue::Register: {
+                size_t r = static_cast<size_t>(v.number);
+                c_.push(r < c_.registers.size() ? c_.registers[r] : Value());
+                break;
+            }
+            case act::PushValue::Boolean: c_.push(Value(v.number != 0)); break;
+            case act::PushValue::Constant: {
+                size_t i = static_cast<size_t>(v.number);
+                c_.push(c_.pool && i < c_.pool->size() ? Value((*c_.pool)[i]) : Value());
+                break;
+            }
+            }
+        }
+        return true;
+    }
+    case 11: {  // Jump
+        int t = std::get<act::Jump>(rec).target;
+        pc = t < 0 ? static_cast<int>(c_.block.actions.size()) : t;
+        return true;
+    }
+    case 12: {  // If
+        Value cond = c_.pop();
+        if (m_.toBoolean(cond)) {
+            int t = std::get<act::If>(rec).target;
+            pc = t < 0 ? static_cast<int>(c_.block.actions.size()) : t;
+        }
+        return true;
+    }
+    case 13: {  // GetURL2
+        const auto& g = std::get<act::GetURL2>(rec);
+        Value targetName = c_.pop();
+        Value url = c_.pop();
+        m_.host().getURL(str(url), str(targetName), g.sendVarsMethod);
+        return true;
+    }
+    case 14:  // GotoFrame2
+        gotoFrame2(std::get<act::GotoFrame2>(rec));
+        return true;
+    case 15:  // DefineFunction
+        defineFunction(std::get<act::DefineFunction>(rec));
+        return true;
+    case 16: {  // With
+        const auto& w = std::get<act::With>(rec);
+        Value o = c_.pop();
+        int bodyEnd = w.end < 0 ? static_cast<int>(c_.block.actions.size()) : w.end;
+        Object* obj = o.isObject() ? o.object() : m_.toObject(o);
+        if (!obj || c_.withDepth >= kMaxWithDepth) {
+            pc = bodyEnd;
+            return true;
+        }
+        c_.scope.push_back(obj);
+        ++c_.withDepth;
+        pc = run(pc, pc, bodyEnd);
+        --c_.withDepth;
+        c_.scope.pop_back();
+        return true;
+    }
+    case 17:  // Try
+        runTry(std::get<act::Try>(rec), pc, end);
+        return true;
+    }
+    return true;
+}
+
+void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
+    const int size = static_cast<int>(c_.block.actions.size());
+    auto at = [&](int i) { return i < 0 ? size : i; };
+    const int tryEnd = at(t.catchStart);
+    const int catchEnd = at(t.finallyStart);
+    const int finallyEnd = at(t.end);
+    int next = run(pc, pc, tryEnd);
+    bool jumpedOut = next < pc - 1 || next > tryEnd || (next != tryEnd && !c_.returned && !m_.hasException());
+    if (t.hasCatch && m_.hasException() && !m_.aborted()) {
+        Value e = m_.takeException();
+        if (t.catchInRegister) {
+            if (t.catchRegister < c_.registers.size()) c_.registers[t.catchRegister] = e;
+        } else if (c_.activation) {
+            c_.activation->define(t.catchName, e);
+        } else {
+            setVariable(t.catchName, e);
+        }
+        next = run(tryEnd, tryEnd, catchEnd);
+        jumpedOut = next != catchEnd && !c_.returned && !m_.hasException();
+    }
+    // A jump out of the try or catch block (break, continue) leaves without the finally block.
+    if (t.hasFinally && !m_.aborted() && !jumpedOut) {
+        // The finally block runs with any pending exception or return put aside.
+        bool throwing = m_.hasException();
+        Value pending = throwing ? m_.takeException() : Value();
+        bool returned = c_.returned;
+        Value returnValue = c_.returnValue;
+        c_.returned = false;
+        int after = run(catchEnd, catchEnd, finallyEnd);
+        if (m_.hasException() || c_.returned) {
+            pc = after;
+            return;  // the finally block's own throw or return wins
+        }
+        if (throwing) m_.throwValue(pending);
+        c_.returned = returned;
+        c_.returnValue = returnValue;
+        if (after != finallyEnd && !throwing && !returned) {
+            pc = after;
+            return;
+        }
+    }
+    pc = jumpedOut ? next : finallyEnd;
+}
+
+void Runner::simple(uint8_t code) {
+    const int v = c_.version;
+    switch (code) {
+    case kActionNextFrame:
+    case kActionPrevFrame: {
+        DisplayHost* d = m_.display();
+        ClipObject* t = c_.currentTarget();
+        if (d && t && t->host()) {
+            d->gotoFrame(t, d->currentFrame(t) + (code == kActionNextFrame ? 1 : -1), false);
+            d->setPlaying(t, false);
+        }
+        break;
+    }
+    case kActionPlay:
+    case kActionStop: {
+        DisplayHost* d = m_.display();
+        ClipObject* t = c_.currentTarget();
+        if (d && t && t->host()) d->setPlaying(t, code == kActionPlay);
+        break;
+    }
+    case kActionToggleQuality:
+    case kActionStopSounds:
+        break;
+    case kActionAdd: {
+        double b = num(c_.pop()), a = num(c_.pop());
+        c_.push(Value(a + b));
+        break;
+    }
+    case kActionSubtract: {
+        double b = num(c_.pop()), a = num(c_.pop());
+        c_.push(Value(a - b));
+        break;
+    }
+    case kActionMultiply: {
+        double b = num(c_.pop()), a = num(c_.pop());
+        c_.push(Value(a * b));
+        break;
+    }
+    case kActionDivide: {
+        double b = num(c_.pop()), a = num(c_.pop());
+        if (b == 0 && v < 5) c_.push(Value("#ERROR#"));
+        else c_.push(Value(a / b));
+        break;
+    }
+    case kActionEquals: {
+        double b = num(c_.pop()), a = num(c_.pop());
+        c_.pushBool(a == b);
+        break;
+    }
+    case kActionLess: {
+        double b = num(c_.pop()), a = num(c_.pop());
+        c_.pushBool(a < b);
+        break;
+    }
+    case kActionAnd: {
+        bool b = m_.toBoolean(c_.pop()), a = m_.toBoolean(c_.pop());
+        c_.pushBool(a && b);
+        break;
+    }
+    case kActionOr: {
+        bool b = m_.toBoolean(c_.pop()), a = m_.toBoolean(c_.pop());
+        c_.pushBool(a || b);
+        break;
+    }
+    case kActionNot:
+        c_.pushBool(!m_.toBoolean(c_.pop()));
+        break;
+    case kActionStringEquals: {
+        std::string b = str(c_.pop()), a = str(c_.pop());
+        c_.pushBool(a == b);
+        break;
+    }
+    case kActionStringLess: {
+        std::string b = str(c_.pop()), a = str(c_.pop());
+        c_.pushBool(a < b);
+        break;
+    }
+    case kActionStringGreater: {
+        std::string b = str(c_.pop()), a = str(c_.pop());
+        c_.pushBool(a > b);
+        break;
+    }
+    case kActionStringLength:
+        c_.push(Value(static_cast<double>(str(c_.pop()).size())));
+        break;
+    case kActionMBStringLength:
+        c_.push(Value(static_cast<double>(decodeUtf8(str(c_.pop())).size())));
+        break;
+    case kActionStringExtract:
+    case kActionMBStringExtract: {
+        double count = num(c_.pop());
+        double index = num(c_.pop());
+        std::string s = str(c_.pop());
+        const bool mb = code == kActionMBStringExtract;
+        std::vector<uint32_t> chars;
+        if (mb) chars = decodeUtf8(s);
+        const double len = mb ? double(chars.size()) : double(s.size());
+        if (!(index >= 1)) index = 1;
+        if (std::isnan(count) || count < 0) count = len;
+        double start = std::floor(index) - 1;
+        if (start >= len) {
+            c_.push(Value(""));
+            break;
+        }
+        double n = std::min(std::floor(count), len - start);
+        if (mb) {
+            std::string out;
+            for (size_t i = static_cast<size_t>(start); i < static_cast<size_t>(start + n); ++i) out += encodeUtf8(chars[i]);
+            c_.push(Value(out));
+        } else {
+            c_.push(Value(s.substr(static_cast<size_t>(start), static_cast<size_t>(n))));
+        }
+        break;
+    }
+    case kActionPop:
+        c_.pop();
+        break;
+    case kActionToInteger:
+        c_.push(Value(static_cast<double>(toInt32(num(c_.pop())))));
+        break;
+    case kActionGetVariable: {
+        std::string name = str(c_.pop());
+        c_.push(getVariable(name));
+        break;
+    }
+    case kActionSetVariable: {
+        Value val = c_.pop();
+        std::string name = str(c_.pop());
+        setVariable(name, val);
+        break;
+    }
+    case kActionSetTarget2: {
+        // The target is whatever the value reads as a string (a clip reads as its path).
+        // One that leads nowhere leaves the original target (SetTarget's does not).
+        std::string path = str(c_.pop());
+        ClipObject* ct = path.empty() ? nullptr : targetOf(Value(path));
+        c_.target = ct;
+        c_.targetSet = ct != nullptr;
+        if (!c_.activation && !c_.scope.empty() && c_.withDepth == 0) {
+            ClipObject* ct = c_.currentTarget();
+            c_.scope.front() = ct ? static_cast<Object*>(ct) : static_cast<Object*>(c_.home);
+        }
+        break;
+    }
+    case kActionStringAdd: {
+        std::string b = str(c_.pop()), a = str(c_.pop());
+        if (a.size() + b.size() > kMaxStringBytes) {
+            m_.abort("a string grew too long");
+            break;
+        }
+        if (!m_.spendBytes(a.size() + b.size())) break;
+        c_.push(Value(a + b));
+        break;
+    }
+    case kActionGetProperty: {
+        double index = num(c_.pop());
+        ClipObject* t = targetOf(c_.pop());
+        DisplayHost* d = m_.display();
+        int32_t i = toInt32(index);
+        if (d && t && t->host() && i >= 0 && i < kPropCount) c_.push(d->getProperty(t, i));
+        else c_.push(Value());
+        break;
+    }
+    case kActionSetProperty: {
+        Value val = c_.pop();
+        double index = num(c_.pop());
+        ClipObject* t = targetOf(c_.pop());
+        DisplayHost* d = m_.display();
+        int32_t i = toInt32(index);
+        if (d && t && t->host() && i >= 0 && i < kPropCount) d->setProperty(t, i, val);
+        break;
+    }
+    case kActionCloneSprite:
+        c_.pop(), c_.pop(), c_.pop();
+        break;
+    case kActionRemoveSprite:
+        c_.pop();
+        break;
+    case kActionTrace: {
+        Value val = c_.pop();
+        std::string line = val.isUndefined() ? std::string("undefined") : str(val);
+        if (!m_.hasException()) m_.trace(line);  // a conversion that threw prints nothing
+        break;
+    }
+    case kActionStartDrag: {
+        c_.pop();
+        c_.pop();
+        if (m_.toBoolean(c_.pop())) c_.pop(), c_.pop(), c_.pop(), c_.pop();
+        break;
+    }
+    case kActionEndDrag:
+        break;
+    case kActionThrow:
+        m_.throwValue(c_.pop());
+        break;
+    case kActionCastOp: {
+        Value obj = c_.pop();
+        Value ctor = c_.pop();
+        Object* o = obj.object();
+        c_.push(o && m_.instanceOf(o, ctor.object()) ? obj : Value::null());
+        break;
+    }
+    case kActionImplementsOp: {
+        Value ctor = c_.pop();
+        double n = num(c_.pop());
+        size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size()))) : 0;
+        Object* proto = ctor.object() ? m_.getMember(ctor.object(), "prototype").object() : nullptr;
+        ArrayObject* list = nullptr;
+        if (proto) {
+            list = m_.newArray();
+            proto->define("__implements__", Value(static_cast<Object*>(list)), kHidden);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            Value iface = c_.pop();
+            if (list) list->push(iface);
+        }
+        break;
+    }
+    case kActionFSCommand2: {
+        double n = num(c_.pop());
+        size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size()))) : 0;
+        std::vector<std::string> parts;
+        for (size_t i = 0; i < count; ++i) parts.push_back(str(c_.pop()));
+        m_.host().fscommand(parts.empty() ? std::string() : parts[0], parts.size() > 1 ? parts[1] : std::string());
+        break;
+    }
+    case kActionRandomNumber: {
+        double max = num(c_.pop());
+        int32_t n = toInt32(max);
+        c_.push(Value(static_cast<double>(n > 0 ? m_.randomBelow(static_cast<uint32_t>(n)) : 0)));
+        break;
+    }
+    case kActionCharToAscii: {
+        std::string s = str(c_.pop());
+        c_.push(s.empty() ? Value(0.0) : Value(static_cast<double>(static_cast<unsigned char>(s[0]))));
+        break;
+    }
+    case kActionMBCharToAscii: {
+        auto chars = decodeUtf8(str(c_.pop()));
+        c_.push(chars.empty() ? Value(0.0) : Value(static_cast<double>(chars[0])));
+        break;
+    }
+    case kActionAsciiToChar: {
+        int32_t n = toInt32(num(c_.pop()));
+        c_.push(Value(std::string(1, static_cast<char>(n & 0xff))));
+        break;
+    }
+    case kActionMBAsciiToChar: {
+        uint32_t n = toUint32(num(c_.pop())) & 0x1fffff;
+        c_.push(Value(encodeUtf8(n)));
+        break;
+    }
+    case kActionGetTime:
+        c_.push(Value(std::floor(m_.host().movieTime())));
+        break;
+    case kActionDelete: {
+        std::string name = str(c_.pop());
+        Value o = c_.pop();
+        c_.push(Value(o.object() ? m_.deleteMember(o.object(), name) : false));
+        break;
+    }
+    case kActionDelete2: {
+        std::string name = str(c_.pop());
+        bool done = false;
+        for (size_t i = c_.scope.size(); i-- > 0 && !done;) {
+            if (c_.scope[i]->findOwn(name)) {
+                c_.push(Value(m_.deleteMember(c_.scope[i], name)));
+                done = true;
+            }
+        }
+        if (!done && m_.global()->findOwn(name)) {
+            c_.push(Value(m_.deleteMember(m_.global(), name)));
+            done = true;
+        }
+        if (!done) c_.push(Value(false));
+        break;
+    }
+    case kActionDefineLocal: {
+        Value val = c_.pop();
+        std::string name = str(c_.pop());
+        if (c_.activation) c_.activation->define(name, val);
+        else setVariable(name, val);
+        break;
+    }
+    case kActionDefineLocal2: {
+        std::string name = str(c_.pop());
+        Object* o = c_.activation ? c_.activation : variableScopeForSet();
+        if (o && !o->findOwn(name)) o->define(name, Value());
+        break;
+    }
+    case kActionCallFunction:
+        callFunctionAction(false);
+        break;
+    case kActionNewObject:
+        callFunctionAction(true);
+        break;
+    case kActionCallMethod:
+        callMethodAction(false);
+        break;
+    case kActionNewMethod:
+        callMethodAction(true);
+        break;
+    case kActionReturn:
+        c_.returnValue = c_.pop();
+        c_.returned = true;
+        break;
+    case kActionModulo: {
+        double b = num(c_.pop()), a = num(c_.pop());
+        c_.push(Value(std::fmod(a, b)));
+        break;
+    }
+    case kActionInitArray: {
+        double n = num(c_.pop());
+        size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size()))) : 0;
+        ArrayObject* a = m_.newArray();
+        for (size_t i = 0; i < count; ++i) a->push(c_.pop());
+        c_.push(Value(static_cast<Object*>(a)));
+        break;
+    }
+    case kActionInitObject: {
+        double n = num(c_.pop());
+        // Pairs past the bottom of the stack read as undefined; one such pair is enough.
+        size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size() / 2 + 1))) : 0;
+        Object* o = m_.newObject();
+        for (size_t i = 0; i < count; ++i) {
+            Value val = c_.pop();
+            std::string name = str(c_.pop());
+            m_.setMember(o, name, val);
+        }
+        c_.push(Value(o));
+        break;
+    }
+    case kActionTypeOf:
+        c_.push(Value(m_.typeOf(c_.pop())));
+        break;
+    case kActionTargetPath: {
+        Value o = c_.pop();
+        if (o.object() && o.object()->isClip()) c_.push(Value(static_cast<ClipObject*>(o.object())->targetPath()));
+        else c_.push(Value());
+        break;
+    }
+    case kActionEnumerate:
+    case kActionEnumerate2: {
+        Value o = c_.pop();
+        Object* obj = code == kActionEnumerate ? getVariable(str(o)).object() : o.object();
+        c_.push(Value::null());
+        if (!obj) break;
+        std::vector<std::string> names = m_.enumerableNames(obj);
+        for (size_t i = names.size(); i-- > 0;) c_.push(Value(names[i]));
+        break;
+    }
+    case kActionAdd2: {
+        Value b = c_.pop(), a = c_.pop();
+        Value pa = m_.toPrimitive(a), pb = m_.toPrimitive(b);
+        // An object that gave no primitive is not asked again: it joins as its type name.
+        // A clip stays a clip: it joins a string as its path and adds to a number as NaN.
+        auto settle = [](Value& p) {
+            if (p.isObject() && !p.object()->isClip())
+                p = Value(p.object()->isFunction() ? "[type Function]" : "[type Object]");
+        };
+        settle(pa);
+        settle(pb);
+        if (pa.isString() || pb.isString()) {
+            std::string sa = str(pa), sb = str(pb);
+            if (sa.size() + sb.size() > kMaxStringBytes) {
+                m_.abort("a string grew too long");
+                break;
+            }
+            if (!m_.spendBytes(sa.size() + sb.size())) break;
+            c_.push(Value(sa + sb));
+        } else {
+            c_.push(Value(num(pa) + num(pb)));
+        }
+        break;
+    }
+    case kActionLess2: {
+        Value b = c_.pop(), a = c_.pop();
+        c_.push(m_.lessThan(a, b));
+        break;
+    }
+    case kActionGreater: {
+        Value b = c_.pop(), a = c_.pop();
+        c_.push(m_.lessThan(b, a));
+        break;
+    }
+    case kActionEquals2: {
+        Value b = c_.pop(), a = c_.pop();
+        c_.push(Value(m_.looseEquals(a, b)));
+        break;
+    }
+    case kActionStrictEquals: {
+        Value b = c_.pop(), a = c_.pop();
+        c_.push(Value(a.strictEquals(b)));
+        break;
+    }
+    case kActionToNumber:
+        c_.push(Value(num(c_.pop())));
+        break;
+    case kActionToString:
+        c_.push(Value(str(c_.pop())));
+        break;
+    case kActionPushDuplicate:
+        c_.push(c_.stack.empty() ? Value() : c_.stack.back());
+        break;
+    case kActionStackSwap:
+        if (c_.stack.size() >= 2) std::swap(c_.stack[c_.stack.size() - 1], c_.stack[c_.stack.size() - 2]);
+        break;
+    case kActionGetMember: {
+        Value name = c_.pop();
+        Value o = c_.pop();
+        c_.push(m_.getMember(o, str(name)));
+        break;
+    }
+    case kActionSetMember: {
+        Value val = c_.pop();
+        Value name = c_.pop();
+        Value o = c_.pop();
+        m_.setMember(o, str(name), val);
+        break;
+    }
+    case kActionIncrement:
+        c_.push(Value(num(c_.pop()) + 1));
+        break;
+    case kActionDecrement:
+        c_.push(Value(num(c_.pop()) - 1));
+        break;
+    case kActionInstanceOf: {
+        Value ctor = c_.pop();
+        Value o = c_.pop();
+        c_.push(Value(o.object() && m_.instanceOf(o.object(), ctor.object())));
+        break;
+    }
+    case kActionBitAnd:
+    case kActionBitOr:
+    case kActionBitXor:
+    case kActionBitLShift:
+    case kActionBitRShift:
+    case kActionBitURShift: {
+        double bd = num(c_.pop()), ad = num(c_.pop());
+        int32_t a = toInt32(ad), b = toInt32(bd);
+        double r = 0;
+        switch (code) {
+        case kActionBitAnd: r = a & b; break;
+        case kActionBitOr: r = a | b; break;
+        case kActionBitXor: r = a ^ b; break;
+        case kActionBitLShift: r = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); break;
+        case kActionBitRShift: r = a >> (b & 31); break;
+        default: r = static_cast<uint32_t>(a) >> (b & 31); break;
+        }
+        c_.push(Value(r));
+        break;
+    }
+    case kActionExtends: {
+        Value superclass = c_.pop();
+        Value subclass = c_.pop();
+        Object* sub = subclass.object();
+        Object* sup = superclass.object();
+        if (!sub || !sup) break;
+        Object* proto = m_.newObject();
+        Value superProto = m_.getMember(sup, "prototype");
+        proto->setProto(superProto.object());
+        proto->define("__constructor__", superclass, kDontEnum);
+        m_.setMember(sub, "prototype", Value(proto));
+        break;
+    }
+    case kActionCall: {
+        // Runs a frame's actions now, on its clip: "frame", "label", "target:frame".
+        Value v = c_.pop();
+        std::string s = str(v);
+        ClipObject* clip = c_.currentTarget();
+        size_t colon = s.rfind(':');
+        if (colon != std::string::npos) {
+            clip = targetOf(Value(s.substr(0, colon)));
+            s = s.substr(colon + 1);
+        }
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        if (!d) break;
+        int frame = -1;
+        double n = stringToNumber(s, c_.version);
+        if (v.isNumber() || (!s.empty() && s.find_first_not_of("0123456789") == std::string::npos))
+            frame = frameIndex(n);
+        else
+            frame = d->labelFrame(clip, s);
+        if (frame < 0 || m_.scriptDepth + 1 >= kMaxCallDepth) break;
+        ++m_.scriptDepth;  // a called frame counts as a call level
+        for (const auto& block : d->frameActions(clip, frame)) {
+            if (m_.hasException()) break;
+            Context inner(m_, *block);
+            inner.home = clip;
+            inner.thisValue = Value(static_cast<Object*>(clip));
+            inner.scope.push_back(clip);
+            inner.registers.assign(4, Value());
+            Runner(inner).run(0, 0, static_cast<int>(block->actions.size()));
+        }
+        --m_.scriptDepth;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+Object* homeProtoFor(Machine& m, const Value& thisValue) {
+    Object* home = m.pendingHome;
+    m.pendingHome = nullptr;
+    if (home) return home;
+    Object* t = thisValue.object();
+    return t ? t->proto() : nullptr;
+}
+
+void runContext(Context& c) {
+    Runner r(c);
+    r.run(0, 0, static_cast<int>(c.block.actions.size()));
+}
+
+}  // namespace
+
+// ---- Script functions
+
+namespace {
+
+// Whether a block (or a function inside it, which may close over the name) mentions a name in
+// a push or a constant pool, or may build names at run time (eval-like string operations on
+// GetVariable are not told apart: any pushed name that is not a plain word counts).
+bool mentions(const ActionBlock& block, const ConstantPoolRef& pool, const std::string& name, bool cs, int depth) {
+    auto same = [&](const std::string& s) { return cs ? s == name : lower(s) == name; };
+    if (pool)
+        for (const std::string& s : *pool)
+            if (same(s)) return true;
+    for (const Action& a : block.actions) {
+        if (auto* p = std::get_if<act::Push>(&a)) {
+            for (const act::PushValue& v : p->values)
+                if (v.kind == act::PushValue::String && same(v.text)) return true;
+        } else if (auto* c = std::get_if<act::ConstantPool>(&a)) {
+            for (const std::string& s : c->constants)
+                if (same(s)) return true;
+        } else if (auto* f = std::get_if<act::DefineFunction>(&a)) {
+            if (!f->body || depth > 8 || mentions(*f->body, nullptr, name, cs, depth + 1)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+ScriptFunction::ScriptFunction(Object* proto, const act::DefineFunction& def, std::vector<Object*> scope,
+                               ClipObject* home, ConstantPoolRef pool, bool caseSensitive)
+    : FunctionObject(proto), def_(def), scope_(std::move(scope)), home_(home), pool_(std::move(pool)) {
+    if (def_.body) {
+        usesArguments_ = mentions(*def_.body, pool_, "arguments", caseSensitive, 0);
+        usesSuper_ = mentions(*def_.body, pool_, "super", caseSensitive, 0);
+    }
+}
+
+Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
+    if (!def_.body) return Value();
+    Object* homeProto = homeProtoFor(m, call.thisValue);
+    // The frame's own block counts as the first level.
+    if (m.scriptDepth + 1 >= kMaxCallDepth) {
+        // As the player does: the movie's scripts stop for good, not only this block.
+        m.abort("more than 256 levels of recursion");
+        return Value();
+    }
+    Context c(m, *def_.body);
+    c.pool = pool_;
+    c.home = home_;
+    c.scope = scope_;
+    c.thisValue = call.thisValue;
+    Object* activation = m.make<Object>(nullptr);
+    c.activation = activation;
+    c.scope.push_back(activation);
+    c.registers.assign(def_.version == 2 ? std::max<size_t>(def_.registerCount, 1) : 4, Value());
+
+    // arguments, with callee and caller
+    ArrayObject* args = nullptr;
+    auto makeArguments = [&]() {
+        args = m.newArray(call.args);
+        args->define("callee", Value(static_cast<Object*>(this)), kDontEnum);
+        args->define("caller", m.callers.empty() ? Value::null() : Value(m.callers.back()), kDontEnum);
+        return args;
+    };
+    Object* superObject = nullptr;
+    auto makeSuper = [&]() -> Object* {
+        Object* t = c.thisValue.object();
+        Object* above = homeProto ? homeProto->proto() : nullptr;
+        if (!t) return nullptr;
+        Value ctor = homeProto ? m.getMember(homeProto, "__constructor__") : Value();
+        superObject = m.make<SuperObject>(t, above ? above : m.protos.object, ctor);
+        return superObject;
+    };
+    if (def_.version == 2) {
+        size_t reg = 1;
+        auto preload = [&](const Value& v) {
+            if (reg < c.registers.size()) c.registers[reg] = v;
+            ++reg;
+        };
+        // This preloaded and suppressed loads nothing (arguments so flagged are loaded all the same).
+        if (def_.preloadThis) preload(def_.suppressThis ? Value() : c.thisValue);
+        if (def_.preloadArguments) preload(Value(static_cast<Object*>(makeArguments())));
+        if (def_.preloadSuper) preload(Value(makeSuper()));
+        if (def_.preloadRoot) {
+            DisplayHost* d = m.display();
+            preload(d && home_ && home_->host() ? Value(static_cast<Object*>(d->rootOf(home_))) : Value());
+        }
+        if (def_.preloadParent) {
+            DisplayHost* d = m.display();
+            preload(d && home_ && home_->host() ? Value(static_cast<Object*>(d->parentOf(home_))) : Value());
+        }
+        if (def_.preloadGlobal) preload(Value(m.global()));
+        if (!def_.suppressArguments && !def_.preloadArguments && usesArguments_)
+            activation->define("arguments", Value(static_cast<Object*>(args ? args : makeArguments())));
+        if (!def_.suppressSuper && !def_.preloadSuper && usesSuper_) {
+            if (Object* s = superObject ? superObject : makeSuper()) activation->define("super", Value(s));
+        }
+    } else {
+        if (usesArguments_) activation->define("arguments", Value(static_cast<Object*>(makeArguments())));
+        if (usesSuper_)
+            if (Object* s = makeSuper()) activation->define("super", Value(s));
+    }
+    for (size_t i = 0; i < def_.params.size(); ++i) {
+        const act::FunctionParam& p = def_.params[i];
+        Value v = i < call.args.size() ? call.args[i] : Value();
+        if (def_.version == 2 && p.reg != 0) {
+            if (p.reg < c.registers.size()) c.registers[p.reg] = v;
+        } else {
+            activation->define(p.name, v);
+        }
+    }
+    ++m.scriptDepth;
+    m.callers.push_back(this);
+    runContext(c);
+    m.callers.pop_back();
+    --m.scriptDepth;
+    return c.returned ? c.returnValue : Value();
+}
+
+void ScriptFunction::trace(Tracer& t) const {
+    FunctionObject::trace(t);
+    for (Object* o : scope_) t.mark(o);
+    t.mark(home_);
+}
+
+bool SuperObject::getSpecial(Machine& m, const std::string& name, Value& out) {
+    out = lookup ? m.getMember(lookup, name) : Value();
+    return true;
+}
+
+void SuperObject::trace(Tracer& t) const {
+    Object::trace(t);
+    t.mark(thisObject);
+    t.mark(lookup);
+    t.mark(ctor);
+}
+
+void runBlock(Machine& m, const ActionBlock& block, ClipObject* clip) {
+    Context c(m, block);
+    c.home = clip;
+    c.thisValue = clip ? Value(static_cast<Object*>(clip)) : Value();
+    if (clip) c.scope.push_back(clip);
+    c.registers.assign(4, Value());
+    runContext(c);
+}
+
+}  // namespace swf::script

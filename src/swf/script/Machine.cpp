@@ -1,0 +1,565 @@
+#include "script/Machine.h"
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
+
+#include "Limits.h"
+#include "script/Clip.h"
+#include "script/CoreObjects.h"
+#include "script/Interpreter.h"
+#include "script/Timers.h"
+#include "script/builtins/Builtins.h"
+
+namespace swf::script {
+
+namespace {
+
+constexpr int kMaxChain = kMaxPrototypeDepth + 1;  // objects of a chain a lookup visits
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+Machine::Machine(Host& host, const MachineSettings& settings)
+    : host_(host),
+      version_(settings.version),
+      caseSensitive_(settings.version >= 7),
+      heap_(&caseSensitive_),
+      randomState_(settings.randomSeed ? settings.randomSeed : 0x5eed),
+      settings_(settings) {
+    protos.object = heap_.make<Object>(nullptr);
+    protos.function = heap_.make<Object>(protos.object);
+    global_ = heap_.make<Object>(protos.object);
+    installCoreObjects(*this);
+    installBuiltins(*this);
+    installClipClass(*this);
+    installTimers(*this);
+    beginFrame();
+}
+
+Machine::~Machine() = default;
+
+bool Machine::sameName(const std::string& a, const std::string& b) const {
+    if (caseSensitive_) return a == b;
+    return a.size() == b.size() && lowerAscii(a) == lowerAscii(b);
+}
+
+// Conversions
+
+double Machine::toNumber(const Value& v) {
+    switch (v.type()) {
+    case Type::Undefined: return version_ >= 7 ? std::numeric_limits<double>::quiet_NaN() : 0;
+    case Type::Null: return version_ >= 7 ? std::numeric_limits<double>::quiet_NaN() : 0;
+    case Type::Boolean: return v.boolean() ? 1 : 0;
+    case Type::Number: return v.number();
+    case Type::String: return stringToNumber(v.string(), version_);
+    case Type::Object: {
+        Value p = toPrimitive(v, Hint::Number);
+        if (p.isObject()) return std::numeric_limits<double>::quiet_NaN();
+        return toNumber(p);
+    }
+    }
+    return 0;
+}
+
+std::string Machine::toString(const Value& v) {
+    switch (v.type()) {
+    case Type::Undefined: return version_ >= 7 ? "undefined" : "";
+    case Type::Null: return "null";
+    case Type::Boolean: return v.boolean() ? "true" : "false";
+    case Type::Number: return numberToString(v.number());
+    case Type::String: return v.string();
+    case Type::Object: {
+        Value p = toPrimitive(v, Hint::String);
+        if (p.isObject() && p.object()->isClip() && p.object() != v.object())
+            return static_cast<ClipObject*>(p.object())->targetPath();
+        if (p.isObject()) return p.object()->isFunction() ? "[type Function]" : "[type Object]";
+        return toString(p);
+    }
+    }
+    return "";
+}
+
+bool Machine::toBoolean(const Value& v) const {
+    switch (v.type()) {
+    case Type::Undefined:
+    case Type::Null: return false;
+    case Type::Boolean: return v.boolean();
+    case Type::Number: return v.number() != 0 && !std::isnan(v.number());
+    case Type::String:
+        if (version_ >= 7) return !v.string().empty();
+        {
+            double d = stringToNumber(v.string(), version_);
+            return d != 0 && !std::isnan(d);
+        }
+    case Type::Object: return true;
+    }
+    return false;
+}
+
+Value Machine::toPrimitive(const Value& v, Hint hint) {
+    Object* o = v.object();
+    if (!o) return v;
+    if (hasException()) return Value();
+    // Dates without a hint convert as strings (ECMAScript's rule for Date objects).
+    if (hint == Hint::None && std::string_view(o->className()) == "Date") hint = Hint::String;
+    // Wrappers give their value; everything else asks its valueOf / toString.
+    const char* first = hint == Hint::String ? "toString" : "valueOf";
+    const char* second = hint == Hint::String ? "valueOf" : "toString";
+    bool called = false;
+    for (const char* name : {first, second}) {
+        Value f = getMember(o, name);
+        if (hasException()) return Value();
+        if (f.isObject() && f.object()->isFunction()) {
+            called = true;
+            Value r = call(f, v, {});
+            if (hasException()) return Value();
+            // A movie clip is a type of its own to the player: taken as the result.
+            if (!r.isObject() || r.object()->isClip()) return r;
+        }
+    }
+    // An object with neither method (no prototype) converts to undefined; one whose methods
+    // gave objects stays itself (and prints as "[type Object]").
+    return called ? v : Value();
+}
+
+Object* Machine::toObject(const Value& v) {
+    switch (v.type()) {
+    case Type::Undefined:
+    case Type::Null: return nullptr;
+    case Type::Boolean: return heap_.make<PrimitiveObject>(protos.boolean ? protos.boolean : protos.object, v);
+    case Type::Number: return heap_.make<PrimitiveObject>(protos.number ? protos.number : protos.object, v);
+    case Type::String: return heap_.make<PrimitiveObject>(protos.string ? protos.string : protos.object, v);
+    case Type::Object: return v.object();
+    }
+    return nullptr;
+}
+
+double Machine::toInteger(const Value& v) {
+    double d = toNumber(v);
+    if (std::isnan(d)) return 0;
+    if (std::isinf(d)) return d;
+    return std::trunc(d);
+}
+
+std::string Machine::typeOf(const Value& v) const {
+    switch (v.type()) {
+    case Type::Undefined: return "undefined";
+    case Type::Null: return "null";
+    case Type::Boolean: return "boolean";
+    case Type::Number: return "number";
+    case Type::String: return "string";
+    case Type::Object:
+        if (v.object()->isClip()) return "movieclip";
+        return v.object()->isFunction() ? "function" : "object";
+    }
+    return "undefined";
+}
+
+bool Machine::looseEquals(const Value& a, const Value& b) {
+    if (a.type() == b.type()) {
+        if (a.isNumber()) return a.number() == b.number();
+        return a.strictEquals(b);
+    }
+    if (a.isNullish() && b.isNullish()) return true;
+    if (a.isNullish() || b.isNullish()) return false;
+    if (a.isNumber() && b.isString()) return a.number() == toNumber(b);
+    if (a.isString() && b.isNumber()) return toNumber(a) == b.number();
+    if (a.isBoolean()) return looseEquals(Value(a.boolean() ? 1.0 : 0.0), b);
+    if (b.isBoolean()) return looseEquals(a, Value(b.boolean() ? 1.0 : 0.0));
+    if (a.isObject() && !b.isObject()) {
+        Value p = toPrimitive(a);
+        if (p.isObject()) return false;
+        return looseEquals(p, b);
+    }
+    if (b.isObject() && !a.isObject()) {
+        Value p = toPrimitive(b);
+        if (p.isObject()) return false;
+        return looseEquals(a, p);
+    }
+    return false;
+}
+
+Value Machine::lessThan(const Value& a, const Value& b) {
+    Value pa = toPrimitive(a, Hint::Number);
+    Value pb = toPrimitive(b, Hint::Number);
+    // An object that gave no primitive is not asked again: it compares as NaN.
+    if (pa.isObject() || pb.isObject()) return Value();
+    if (pa.isString() && pb.isString()) return Value(pa.string() < pb.string());
+    double x = toNumber(pa), y = toNumber(pb);
+    if (std::isnan(x) || std::isnan(y)) return Value();
+    return Value(x < y);
+}
+
+// Members
+
+Property* Machine::findProperty(Object* o, const std::string& name, Object** holder) {
+    int steps = 0;
+    for (Object* p = o; p; p = p->protoFor(version_), ++steps) {
+        if (steps >= kMaxChain) {
+            unwindBlock("a prototype chain too long");
+            return nullptr;
+        }
+        Property* prop = p->findOwn(name);
+        if (prop && visibleInVersion(prop->flags, version_)) {
+            if (holder) *holder = p;
+            return prop;
+        }
+    }
+    return nullptr;
+}
+
+Value Machine::getMember(Object* o, const std::string& name) {
+    if (!o || hasException()) return Value();
+    if (name == "__proto__") return o->proto() ? Value(o->proto()) : Value();
+    int steps = 0;
+    for (Object* p = o; p; p = p->protoFor(version_), ++steps) {
+        if (steps >= kMaxChain) {
+            // The player gives up past 256 links and ends the running block.
+            unwindBlock("a prototype chain too long");
+            return Value();
+        }
+        Value special;
+        if (p->getSpecial(*this, name, special)) return special;
+        Property* prop = p->findOwn(name);
+        if (prop && visibleInVersion(prop->flags, version_)) {
+            if (prop->getter) return call(Value(static_cast<Object*>(prop->getter)), Value(o), {});
+            return prop->value;
+        }
+    }
+    if (name == "__resolve") return Value();
+    Value resolve = getMember(o, "__resolve");
+    if (resolve.isObject() && resolve.object()->isFunction()) return call(resolve, Value(o), {Value(name)});
+    return Value();
+}
+
+Value Machine::getMember(const Value& v, const std::string& name) {
+    if (v.isObject()) return getMember(v.object(), name);
+    if (v.isNullish()) return Value();
+    if (v.isString() && name == "length") return Value(static_cast<double>(stringLength(v.string(), version_)));
+    Object* proto = v.isString() ? protos.string : v.isNumber() ? protos.number : protos.boolean;
+    if (!proto) return Value();
+    // Look the member up on the prototype, without making a wrapper unless a getter needs it.
+    Property* prop = findProperty(proto, name);
+    if (!prop) return Value();
+    if (prop->getter) return call(Value(static_cast<Object*>(prop->getter)), Value(toObject(v)), {});
+    return prop->value;
+}
+
+void Machine::setMember(Object* o, const std::string& name, const Value& value) {
+    if (!o || hasException()) return;
+    if (name == "__proto__") {
+        o->setProto(value.object());
+        return;
+    }
+    if (o->setSpecial(*this, name, value)) return;
+    Value stored = value;
+    if (Object::Watch* w = o->findWatch(name)) {
+        if (!w->running && w->callback) {
+            w->running = true;
+            Property* old = o->findOwn(name);
+            Value oldValue = old && !old->getter ? old->value : Value();
+            FunctionObject* cb = w->callback;
+            Value user = w->userData;
+            stored = call(Value(static_cast<Object*>(cb)), Value(o), {Value(name), oldValue, value, user});
+            if (Object::Watch* again = o->findWatch(name)) again->running = false;
+            if (hasException()) return;
+        }
+    }
+    Object* holder = nullptr;
+    Property* prop = findProperty(o, name, &holder);
+    if (prop && prop->getter) {
+        if (prop->setter && !(prop->flags & kReadOnly))
+            call(Value(static_cast<Object*>(prop->setter)), Value(o), {stored});
+        return;
+    }
+    if (prop && holder == o) {
+        if (prop->flags & kReadOnly) return;
+        prop->value = stored;
+        o->afterSet(*this, name);
+        return;
+    }
+    o->define(name, stored);
+    o->afterSet(*this, name);
+}
+
+void Machine::setMember(const Value& v, const std::string& name, const Value& value) {
+    if (v.isObject()) setMember(v.object(), name, value);
+    // Members set on primitives go to a wrapper that is gone at once.
+}
+
+bool Machine::deleteMember(Object* o, const std::string& name) {
+    if (!o) return false;
+    if (name == "__proto__") {
+        if (!o->proto()) return false;
+        o->setProto(nullptr);
+        return true;
+    }
+    Property* p = o->findOwn(name);
+    if (!p || !visibleInVersion(p->flags, version_)) return false;
+    return o->removeOwn(name);
+}
+
+std::vector<std::string> Machine::enumerableNames(Object* o) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    int steps = 0;
+    std::vector<std::string> names;
+    for (Object* p = o; p && steps < kMaxChain; p = p->protoForEnumeration(version_), ++steps) {
+        names.clear();
+        p->ownNames(names);
+        for (const std::string& n : names) {
+            std::string key = caseSensitive_ ? n : lowerAscii(n);
+            if (!seen.insert(key).second) continue;
+            const Property* prop = p->findOwn(n);
+            if (prop && !(prop->flags & kDontEnum) && visibleInVersion(prop->flags, version_)) out.push_back(n);
+        }
+    }
+    return out;
+}
+
+bool Machine::instanceOf(Object* o, Object* ctor) {
+    if (!o || !ctor) return false;
+    Value protoValue = getMember(ctor, "prototype");
+    Object* proto = protoValue.object();
+    if (!proto) return false;
+    int steps = 0;
+    for (Object* p = o->protoFor(version_); p && steps < kMaxChain; p = p->protoFor(version_), ++steps) {
+        if (p == proto) return true;
+        // Interfaces a class implements (ImplementsOp) are kept on its prototype.
+        Property* ifaces = p->findOwn("__implements__");
+        if (ifaces) {
+            if (auto* list = dynamic_cast<ArrayObject*>(ifaces->value.object())) {
+                for (uint32_t i = 0; i < list->length() && i < 1024; ++i) {
+                    Object* iface = list->at(i).object();
+                    if (iface == ctor) return true;
+                    if (iface && iface != ctor && steps < kMaxChain / 2) {
+                        Value ip = getMember(iface, "prototype");
+                        if (ip.object() == proto) return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Calls
+
+Value Machine::call(const Value& fn, const Value& thisValue, std::vector<Value> args) {
+    Object* f = fn.object();
+    if (!f || !f->isFunction() || hasException()) return Value();
+    if (callDepth_ >= kMaxNativeDepth) {
+        abort("too deep a recursion");
+        return Value();
+    }
+    NativeCall c;
+    c.thisValue = thisValue;
+    c.args = std::move(args);
+    c.callee = static_cast<FunctionObject*>(f);
+    ++callDepth_;
+    Value r = c.callee->invoke(*this, c);
+    --callDepth_;
+    return r;
+}
+
+Value Machine::callMethod(const Value& object, const std::string& name, std::vector<Value> args) {
+    Value f = getMember(object, name);
+    Value self = object.isObject() ? object : Value(toObject(object));
+    return call(f, self, std::move(args));
+}
+
+Value Machine::construct(const Value& ctor, std::vector<Value> args) {
+    Object* f = ctor.object();
+    if (!f || !f->isFunction() || hasException()) return Value();
+    Object* o = newObject();
+    Value proto = getMember(f, "prototype");
+    o->setProto(proto.isObject() ? proto.object() : protos.object);
+    o->define("__constructor__", ctor, kDontEnum);
+    if (version_ < 6) o->define("constructor", ctor, kDontEnum);
+    if (callDepth_ >= kMaxNativeDepth) {
+        abort("too deep a recursion");
+        return Value();
+    }
+    NativeCall c;
+    c.thisValue = Value(o);
+    c.args = std::move(args);
+    c.callee = static_cast<FunctionObject*>(f);
+    c.constructing = true;
+    ++callDepth_;
+    Value r = c.callee->invoke(*this, c);
+    --callDepth_;
+    if (r.isObject()) return r;
+    return Value(o);
+}
+
+// Making objects
+
+Object* Machine::newObject() { return heap_.make<Object>(protos.object); }
+
+ArrayObject* Machine::newArray() {
+    return heap_.make<ArrayObject>(protos.array ? protos.array : protos.object);
+}
+
+ArrayObject* Machine::newArray(const std::vector<Value>& elements) {
+    ArrayObject* a = newArray();
+    for (const Value& v : elements) a->push(v);
+    return a;
+}
+
+NativeFunction* Machine::newNative(NativeFn fn) {
+    return heap_.make<NativeFunction>(protos.function, std::move(fn));
+}
+
+NativeFunction* Machine::newConstructor(NativeFn fn, Object* proto) {
+    NativeFunction* f = newNative(std::move(fn));
+    if (!proto) proto = newObject();
+    proto->define("constructor", Value(static_cast<Object*>(f)), kDontEnum);
+    f->define("prototype", Value(proto), kDontEnum | kDontDelete);
+    return f;
+}
+
+int Machine::addRoot(std::function<void(Tracer&)> roots) {
+    int id = nextRootId_++;
+    roots_.emplace_back(id, std::move(roots));
+    return id;
+}
+
+void Machine::removeRoot(int id) {
+    for (auto it = roots_.begin(); it != roots_.end(); ++it)
+        if (it->first == id) {
+            roots_.erase(it);
+            return;
+        }
+}
+
+size_t Machine::collectGarbage() {
+    return heap_.collect([this](Tracer& t) {
+        t.mark(global_);
+        for (Object* p : {protos.object, protos.function, protos.array, protos.string, protos.number,
+                          protos.boolean, protos.error, protos.movieClip})
+            t.mark(p);
+        t.mark(exception_);
+        for (const Timer& timer : timers) {
+            t.mark(timer.function);
+            for (const Value& v : timer.args) t.mark(v);
+        }
+        for (Object* o : callers) t.mark(o);
+        for (auto& [id, fn] : roots_) fn(t);
+    });
+}
+
+// Exceptions
+
+void Machine::throwValue(const Value& v) {
+    if (aborted_) return;
+    throwing_ = true;
+    exception_ = v;
+}
+
+void Machine::throwError(const std::string& message) {
+    Object* e = heap_.make<Object>(protos.error ? protos.error : protos.object);
+    e->define("message", Value(message));
+    throwValue(Value(e));
+}
+
+Value Machine::takeException() {
+    Value v = exception_;
+    exception_ = Value();
+    throwing_ = false;
+    return v;
+}
+
+void Machine::abort(const std::string& reason) {
+    if (!aborted_ || !fatal_) abortReason_ = reason;
+    aborted_ = true;
+    fatal_ = true;
+    throwing_ = false;
+    exception_ = Value();
+}
+
+void Machine::unwindBlock(const std::string& reason) {
+    if (aborted_) return;
+    aborted_ = true;
+    abortReason_ = reason;
+    throwing_ = false;
+    exception_ = Value();
+}
+
+void Machine::beginFrame() {
+    budgetLeft_ = settings_.actionBudgetPerFrame ? settings_.actionBudgetPerFrame : kDefaultActionBudgetPerFrame;
+    if (aborted_ && !fatal_) {
+        aborted_ = false;
+        abortReason_.clear();
+    }
+}
+
+void Machine::runBlock(const ActionBlock& block, ClipObject* clip) {
+    if (aborted_ && fatal_) return;
+    script::runBlock(*this, block, clip);
+    // A block ends what it started: an uncaught exception or a recursion unwind stops here.
+    if (throwing_) takeException();
+    if (aborted_ && !fatal_) {
+        aborted_ = false;
+        abortReason_.clear();
+    }
+    callers.clear();
+    scriptDepth = 0;
+    callDepth_ = 0;
+    pendingHome = nullptr;
+}
+
+bool Machine::spendBytes(size_t n) {
+    uint64_t cost = n / kStringBytesPerAction;
+    if (cost <= budgetLeft_) {
+        budgetLeft_ -= cost;
+        return true;
+    }
+    budgetLeft_ = 0;
+    abort("a script ran too long");
+    return false;
+}
+
+void Machine::runHandler(Object* object, const std::string& name) {
+    if (!object || (aborted_ && fatal_)) return;
+    Value fn = getMember(object, name);
+    if (fn.isObject() && fn.object()->isFunction()) call(fn, Value(object), {});
+    if (throwing_) takeException();
+    if (aborted_ && !fatal_) {
+        aborted_ = false;
+        abortReason_.clear();
+    }
+    callers.clear();
+    scriptDepth = 0;
+    callDepth_ = 0;
+    pendingHome = nullptr;
+}
+
+void Machine::collectIfDue() {
+    size_t live = heap_.objectCount();
+    size_t made = heap_.madeSinceCollect();
+    if (made >= kCollectAfterObjects && made >= live / 2) collectGarbage();
+    if (heap_.exhausted() || heap_.objectCount() > kMaxScriptObjects) abort("the movie made too many objects");
+}
+
+double Machine::random() {
+    // xorshift64*: reproducible for a seed, good enough for a movie's random().
+    randomState_ ^= randomState_ >> 12;
+    randomState_ ^= randomState_ << 25;
+    randomState_ ^= randomState_ >> 27;
+    uint64_t r = randomState_ * 0x2545F4914F6CDD1Dull;
+    return static_cast<double>(r >> 11) * (1.0 / 9007199254740992.0);
+}
+
+uint32_t Machine::randomBelow(uint32_t n) {
+    if (n == 0) return 0;
+    return static_cast<uint32_t>(random() * n);
+}
+
+}  // namespace swf::script

@@ -1,0 +1,249 @@
+// The ActionScript 1/2 machine of one movie.
+//
+// Design
+// - Values (Value.h) are small copies; objects (Object.h) live on the machine's heap (Heap.h)
+//   and are referenced by plain pointers. A tracing collector runs between frames only, from
+//   the roots the machine knows (global object, prototypes, the timelines' objects, timers,
+//   registered roots); native code may keep pointers in locals during a call.
+// - The machine runs action records decoded at load (format/Actions.h); it never reads bytes.
+// - Errors are values: a script exception is a pending state of the machine, never a C++
+//   exception. Native code throws with throwValue()/throwError() and returns; code that calls
+//   back into scripts checks hasException() (or aborted()) and returns at once when set. Aborts
+//   (too deep a recursion, a script running too long, memory exhausted) look the same to native
+//   code but no script catch sees them.
+// - The version of the movie (3..10) decides the language's rules: names ignore case before 7,
+//   undefined reads as "" before 7, string/number conversions differ in 4 and 5.
+// - The machine knows no clock, time zone, file or window: the Host gives the time and receives
+//   trace lines and requests to open URLs or send commands (which the saver ignores).
+// - The built-in objects are made by installBuiltins() (builtins/Builtins.h) when the machine
+//   starts; Object and Function (CoreObjects.cpp) come first, then the rest.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/Heap.h"
+#include "script/Object.h"
+#include "script/Value.h"
+
+namespace swf {
+struct ActionBlock;
+}
+
+namespace swf::script {
+
+class ClipObject;
+class DisplayHost;
+
+// What the machine needs from outside. Defaults make a quiet host with a fixed clock.
+class Host {
+public:
+    virtual ~Host() = default;
+    // Milliseconds since 1970-01-01 UTC (Date, GetTime's base).
+    virtual double now() { return 0; }
+    // Minutes to add to UTC for local time at the given UTC moment (e.g. 60 for UTC+1).
+    virtual double timezoneOffsetMinutes(double /*utcMs*/) { return 0; }
+    // Milliseconds since the movie started (getTimer, GetTime).
+    virtual double movieTime() { return 0; }
+    // One trace line.
+    virtual void trace(const std::string& /*line*/) {}
+    // getURL, loadMovie by URL, FSCommand: the saver opens nothing; a host may log them.
+    virtual void getURL(const std::string& /*url*/, const std::string& /*target*/, int /*method*/) {}
+    virtual void fscommand(const std::string& /*command*/, const std::string& /*args*/) {}
+    // The stage, for Stage.width and the like.
+    virtual int stageWidth() { return 0; }
+    virtual int stageHeight() { return 0; }
+};
+
+struct MachineSettings {
+    int version = 8;                  // the movie's SWF version
+    uint64_t randomSeed = 0x5eed;     // random() is reproducible for a seed
+    // Actions one frame may run before the movie's scripts are stopped (see Limits.h).
+    uint64_t actionBudgetPerFrame = 0;  // 0: the default of Limits.h
+};
+
+// The prototypes and constructors the machine itself needs (to make arrays, wrap primitives,
+// report errors). installBuiltins() fills what it makes; the machine fills object/function.
+struct Prototypes {
+    Object* object = nullptr;
+    Object* function = nullptr;
+    Object* array = nullptr;
+    Object* string = nullptr;
+    Object* number = nullptr;
+    Object* boolean = nullptr;
+    Object* error = nullptr;      // throwError() makes its errors from this
+    Object* movieClip = nullptr;  // timelines' objects
+};
+
+class Machine {
+public:
+    Machine(Host& host, const MachineSettings& settings);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // --- The movie's rules
+    int version() const { return version_; }
+    bool caseSensitive() const { return caseSensitive_; }
+    // Whether two property names are the same name under the version's rule.
+    bool sameName(const std::string& a, const std::string& b) const;
+
+    // --- Conversions (ECMAScript's, with the version rules)
+    double toNumber(const Value& v);
+    std::string toString(const Value& v);
+    bool toBoolean(const Value& v) const;
+    enum class Hint { None, Number, String };
+    Value toPrimitive(const Value& v, Hint hint = Hint::None);
+    // Wraps primitives (String, Number, Boolean objects); null for undefined and null.
+    Object* toObject(const Value& v);
+    int32_t toInt32(const Value& v) { return script::toInt32(toNumber(v)); }
+    double toInteger(const Value& v);
+    // "undefined", "null", "boolean", "number", "string", "object", "function", "movieclip".
+    std::string typeOf(const Value& v) const;
+    // ==, strict ===, and < (undefined when either side is NaN), as the version has them.
+    bool looseEquals(const Value& a, const Value& b);
+    Value lessThan(const Value& a, const Value& b);
+
+    // --- Members with their full meaning (prototype chain, getters/setters, __resolve, watch)
+    Value getMember(Object* o, const std::string& name);
+    Value getMember(const Value& v, const std::string& name);  // primitives use their prototype
+    void setMember(Object* o, const std::string& name, const Value& value);
+    void setMember(const Value& v, const std::string& name, const Value& value);
+    bool deleteMember(Object* o, const std::string& name);
+    // Looks along the prototype chain without calling getters; null when absent.
+    Property* findProperty(Object* o, const std::string& name, Object** holder = nullptr);
+    bool hasProperty(Object* o, const std::string& name) { return findProperty(o, name) != nullptr; }
+    // Enumerable names of o and its prototypes, as for..in visits them.
+    std::vector<std::string> enumerableNames(Object* o);
+    // o instanceof ctor (prototype chain, plus interfaces of implementsOp).
+    bool instanceOf(Object* o, Object* ctor);
+
+    // --- Calls
+    // Calls any value; undefined (no error) when it is not a function.
+    Value call(const Value& fn, const Value& thisValue, std::vector<Value> args);
+    Value callMethod(const Value& object, const std::string& name, std::vector<Value> args);
+    // new ctor(args...): an object whose __proto__ is ctor.prototype, given to ctor as this.
+    Value construct(const Value& ctor, std::vector<Value> args);
+
+    // --- Making objects
+    Object* newObject();                  // __proto__ = Object.prototype
+    ArrayObject* newArray();              // __proto__ = Array.prototype
+    ArrayObject* newArray(const std::vector<Value>& elements);
+    // A native function, with Function.prototype as __proto__ and no prototype property.
+    NativeFunction* newNative(NativeFn fn);
+    // A native constructor: like newNative, plus a prototype object (made when proto is null)
+    // whose constructor is the function. Returns the function.
+    NativeFunction* newConstructor(NativeFn fn, Object* proto = nullptr);
+    template <class T, class... Args>
+    T* make(Args&&... args) { return heap_.template make<T>(std::forward<Args>(args)...); }
+    Heap& heap() { return heap_; }
+
+    Object* global() const { return global_; }
+    Prototypes protos;
+
+    // Extra roots the collector must see (built-ins with private state, broadcasters' lists).
+    // The callback reports them; the returned id removes the root again.
+    int addRoot(std::function<void(Tracer&)> roots);
+    void removeRoot(int id);
+    // Frees what no root reaches. Only between frames, never while a script or native runs.
+    size_t collectGarbage();
+
+    // --- Exceptions
+    void throwValue(const Value& v);
+    // Throws a new Error (protos.error) with the message.
+    void throwError(const std::string& message);
+    bool hasException() const { return throwing_ || aborted_; }
+    // Takes the pending exception (script catch blocks, tests).
+    Value takeException();
+    // Stops the movie's scripts for good (recursion, time, memory). Not catchable.
+    void abort(const std::string& reason);
+    // Ends the running action block without stopping the movie (too deep a recursion).
+    void unwindBlock(const std::string& reason);
+    bool aborted() const { return aborted_; }
+    const std::string& abortReason() const { return abortReason_; }
+
+    // --- The host's services
+    Host& host() { return host_; }
+    double now() { return host_.now(); }
+    double timezoneOffsetMinutes(double utcMs) { return host_.timezoneOffsetMinutes(utcMs); }
+    // Uniform in [0, 1), from the machine's seeded generator.
+    double random();
+    // Uniform in [0, n) for n > 0; 0 otherwise.
+    uint32_t randomBelow(uint32_t n);
+    void trace(const std::string& line) { host_.trace(line); }
+
+    // --- Running scripts (the player's side)
+    void setDisplay(DisplayHost* display) { display_ = display; }
+    DisplayHost* display() const { return display_; }
+    // A new frame: the action budget is full again; a block unwound by recursion is over.
+    void beginFrame();
+    // Runs a frame's, an event's or an init block, this = the clip. Nothing once stopped.
+    void runBlock(const ActionBlock& block, ClipObject* clip);
+    // Calls the object's method of that name, if it has one, as an event handler (onEnterFrame).
+    void runHandler(Object* object, const std::string& name);
+    // True once the movie's scripts are stopped for good (too long, too much memory).
+    bool stopped() const { return aborted_ && fatal_; }
+    // Collects when enough was made since the last collection; stops the scripts when the
+    // movie keeps too many objects alive.
+    void collectIfDue();
+    // Counts one action against the frame's budget; false (and the scripts stopped) when spent.
+    bool spendAction() {
+        if (budgetLeft_ > 0) {
+            --budgetLeft_;
+            ++actionsRun_;
+            return true;
+        }
+        abort("a script ran too long");
+        return false;
+    }
+    // Charges the making of n bytes of string against the budget.
+    bool spendBytes(size_t n);
+    uint64_t actionsRun() const { return actionsRun_; }
+
+    // setInterval / setTimeout: due times are in movie time (Host::movieTime).
+    struct Timer {
+        int id = 0;
+        Value function;       // a function, or the object whose method is named
+        std::string method;   // set for setInterval(object, "name", ...)
+        std::vector<Value> args;
+        double interval = 0;
+        double due = 0;
+        bool repeat = true;
+    };
+    std::vector<Timer> timers;
+    int nextTimerId = 1;
+    // Fires the timers due by now, earliest first (each interval as often as it fell due).
+    void runTimers(double now);
+
+    // The running script functions (arguments.caller) and the depth of script calls.
+    std::vector<Object*> callers;
+    int scriptDepth = 0;
+    // The prototype a method was found on when called through super (see SuperObject).
+    Object* pendingHome = nullptr;
+
+private:
+    Host& host_;
+    int version_;
+    bool caseSensitive_;
+    Heap heap_;
+    Object* global_ = nullptr;
+    uint64_t randomState_;
+    bool throwing_ = false;
+    bool aborted_ = false;
+    Value exception_;
+    std::string abortReason_;
+    bool fatal_ = false;  // aborted_ stops the movie's scripts, not only the running block
+    int callDepth_ = 0;
+    int nextRootId_ = 1;
+    std::vector<std::pair<int, std::function<void(Tracer&)>>> roots_;
+    MachineSettings settings_;
+    DisplayHost* display_ = nullptr;
+    uint64_t budgetLeft_ = 0;
+    uint64_t actionsRun_ = 0;
+
+    friend class Interpreter;
+};
+
+}  // namespace swf::script

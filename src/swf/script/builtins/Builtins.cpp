@@ -1,0 +1,86 @@
+#include "script/builtins/Builtins.h"
+
+#include <cmath>
+
+#include "script/builtins/BuiltinUtil.h"
+
+namespace swf::script {
+
+void installBuiltins(Machine& m) {
+    // Error first: conversions that fail while the others install throw Errors.
+    builtins::installError(m);
+    builtins::installArray(m);
+    builtins::installString(m);
+    builtins::installNumberBoolean(m);
+    builtins::installMath(m);
+    builtins::installDate(m);
+    builtins::installGlobals(m);
+    builtins::installBroadcaster(m);
+    builtins::installSystem(m);
+}
+
+namespace builtins {
+
+double intArg(Machine& m, const NativeCall& c, size_t i, double def) {
+    if (i >= c.count()) return def;
+    return m.toInteger(c.arg(i));
+}
+
+bool isFunctionValue(const Value& v) { return v.isObject() && v.object()->isFunction(); }
+
+std::vector<uint32_t> decodeChars(const Machine& m, const std::string& s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    if (m.version() < 6) {
+        for (unsigned char c : s) out.push_back(c);
+        return out;
+    }
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        uint32_t cp = n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : n == 4 ? (c & 0x07) : c;
+        bool ok = n > 0 && i + n <= s.size();
+        for (size_t k = 1; ok && k < n; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xc0) != 0x80) ok = false;
+            else cp = (cp << 6) | (d & 0x3f);
+        }
+        if (!ok) {
+            out.push_back(c);
+            ++i;
+        } else {
+            out.push_back(cp);
+            i += n;
+        }
+    }
+    return out;
+}
+
+void appendChar(const Machine& m, std::string& out, uint32_t c) {
+    if (m.version() < 6 || c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | ((c >> 18) & 0x07));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+}
+
+std::string encodeChars(const Machine& m, const std::vector<uint32_t>& chars, size_t from, size_t to) {
+    std::string out;
+    to = std::min(to, chars.size());
+    for (size_t i = from; i < to; ++i) appendChar(m, out, chars[i]);
+    return out;
+}
+
+}  // namespace builtins
+
+}  // namespace swf::script

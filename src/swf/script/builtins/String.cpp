@@ -1,0 +1,291 @@
+// String: the constructor (a conversion when called), String.fromCharCode and the methods of
+// String.prototype. Positions count characters: UTF-8 code points from SWF 6, bytes before.
+#include <algorithm>
+#include <cmath>
+
+#include "Limits.h"
+#include "script/builtins/BuiltinUtil.h"
+
+namespace swf::script::builtins {
+
+namespace {
+
+// The string a method works on: a String object's value, or this converted.
+std::string thisString(Machine& m, const NativeCall& c) {
+    if (Object* o = c.thisObject()) {
+        if (auto* p = dynamic_cast<PrimitiveObject*>(o); p && p->value.isString()) return p->value.string();
+    }
+    return m.toString(c.thisValue);
+}
+
+// The characters of this, the decoding charged to the frame's budget (a loop over a long
+// string pays for the length each time, so it ends instead of hanging the saver).
+std::vector<uint32_t> thisChars(Machine& m, const NativeCall& c) {
+    std::string s = thisString(m, c);
+    m.spendBytes(s.size());
+    return decodeChars(m, s);
+}
+
+// The i-th character of s as text and code (SWF 5: bytes), walking no further than i; false
+// when there is none. Charged like thisChars for the part walked.
+bool charAt(Machine& m, const std::string& s, double i, std::string& text, uint32_t& code) {
+    if (!(i >= 0) || i >= static_cast<double>(s.size())) return false;
+    size_t want = static_cast<size_t>(i);
+    if (m.version() < 6) {
+        code = static_cast<unsigned char>(s[want]);
+        text = s.substr(want, 1);
+        return true;
+    }
+    size_t pos = 0, index = 0;
+    while (pos < s.size()) {
+        unsigned char b = static_cast<unsigned char>(s[pos]);
+        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+        if (pos + n > s.size()) n = 1;
+        if (index == want) {
+            std::vector<uint32_t> one = decodeChars(m, s.substr(pos, n));
+            code = one.empty() ? 0 : one[0];
+            text.clear();
+            appendChar(m, text, code);
+            if (one.size() > 1) {  // a broken sequence: its first byte is the character
+                code = b;
+                text.clear();
+                appendChar(m, text, b);
+            }
+            m.spendBytes(pos);
+            return true;
+        }
+        // A lead byte with wrong continuation bytes counts as one character of its own.
+        if (n > 1) {
+            for (size_t k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(s[pos + k]) & 0xc0) != 0x80) n = 1;
+        }
+        pos += n;
+        ++index;
+    }
+    m.spendBytes(pos);
+    return false;
+}
+
+uint32_t upper(uint32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c < 0x80) return c;
+    if ((c >= 0xe0 && c <= 0xfe && c != 0xf7)) return c - 32;
+    if (c == 0xff) return 0x178;
+    if (c >= 0x100 && c <= 0x17f && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17f) {
+        bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17e);
+        if (oddPairs ? (c % 2 == 0) : (c % 2 == 1)) return c - 1;
+        return c;
+    }
+    if (c >= 0x3b1 && c <= 0x3c9 && c != 0x3c2) return c - 32;
+    if (c >= 0x430 && c <= 0x44f) return c - 32;
+    if (c >= 0x450 && c <= 0x45f) return c - 80;
+    return c;
+}
+
+uint32_t lower(uint32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c < 0x80) return c;
+    if (c >= 0xc0 && c <= 0xde && c != 0xd7) return c + 32;
+    if (c == 0x178) return 0xff;
+    if (c >= 0x100 && c <= 0x17f && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17f) {
+        bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17e);
+        if (oddPairs ? (c % 2 == 1) : (c % 2 == 0)) return c + 1;
+        return c;
+    }
+    if (c >= 0x391 && c <= 0x3a9 && c != 0x3a2) return c + 32;
+    if (c >= 0x410 && c <= 0x42f) return c + 32;
+    if (c >= 0x400 && c <= 0x40f) return c + 80;
+    return c;
+}
+
+// Index of needle in hay at or after from; -1 when absent.
+long find(const std::vector<uint32_t>& hay, const std::vector<uint32_t>& needle, size_t from) {
+    if (needle.size() > hay.size()) return -1;
+    for (size_t i = from; i + needle.size() <= hay.size(); ++i)
+        if (std::equal(needle.begin(), needle.end(), hay.begin() + static_cast<long>(i))) return static_cast<long>(i);
+    return -1;
+}
+
+Value fromCharCode(Machine& m, NativeCall& c) {
+    std::string out;
+    for (const Value& v : c.args) {
+        uint32_t code = static_cast<uint16_t>(toUint32(m.toNumber(v)));
+        if (code == 0) break;  // the player's strings end at a zero
+        if (m.version() < 6 && code > 0xff) {
+            out += static_cast<char>(code >> 8);
+            out += static_cast<char>(code & 0xff);
+        } else {
+            appendChar(m, out, code);
+        }
+    }
+    return Value(out);
+}
+
+}  // namespace
+
+void installString(Machine& m) {
+    Object* proto = m.make<PrimitiveObject>(m.protos.object, Value(""));
+    m.protos.string = proto;
+    NativeFunction* ctor = m.newConstructor(
+        [](Machine& m, NativeCall& c) -> Value {
+            std::string s = c.count() > 0 ? m.toString(c.arg(0)) : "";
+            if (!c.constructing) return Value(s);
+            auto* o = adoptNew(c, m.make<PrimitiveObject>(m.protos.string, Value(s)));
+            o->define("length", Value(static_cast<double>(stringLength(s, m.version()))), kHidden);
+            return Value(static_cast<Object*>(o));
+        },
+        proto);
+    defineClass(m, "String", ctor, proto);
+    ctor->defineNative(m, "fromCharCode", fromCharCode);
+
+    proto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
+        Object* o = c.thisObject();
+        if (auto* p = dynamic_cast<PrimitiveObject*>(o); p && p->value.isString()) return p->value;
+        if (c.thisValue.isString()) return c.thisValue;
+        return Value(m.toString(c.thisValue));
+    });
+    proto->defineNative(m, "valueOf", [](Machine& m, NativeCall& c) -> Value {
+        Object* o = c.thisObject();
+        if (auto* p = dynamic_cast<PrimitiveObject*>(o); p && p->value.isString()) return p->value;
+        if (c.thisValue.isString()) return c.thisValue;
+        return Value(m.toString(c.thisValue));
+    });
+    proto->defineNative(m, "charAt", [](Machine& m, NativeCall& c) -> Value {
+        std::string text;
+        uint32_t code;
+        if (!charAt(m, thisString(m, c), intArg(m, c, 0, 0), text, code)) return Value("");
+        return Value(text);
+    });
+    proto->defineNative(m, "charCodeAt", [](Machine& m, NativeCall& c) -> Value {
+        std::string text;
+        uint32_t code;
+        if (!charAt(m, thisString(m, c), intArg(m, c, 0, 0), text, code)) return Value(std::nan(""));
+        return Value(static_cast<double>(code));
+    });
+    proto->defineNative(m, "concat", [](Machine& m, NativeCall& c) -> Value {
+        std::string s = thisString(m, c);
+        for (const Value& v : c.args) {
+            s += m.toString(v);
+            if (s.size() > kMaxStringBytes || !m.spendBytes(s.size())) {
+                m.abort("a string grew too long");
+                return Value();
+            }
+        }
+        return Value(s);
+    });
+    proto->defineNative(m, "indexOf", [](Machine& m, NativeCall& c) -> Value {
+        std::vector<uint32_t> s = thisChars(m, c);
+        if (c.count() == 0) return Value(-1);
+        std::vector<uint32_t> needle = decodeChars(m, m.toString(c.arg(0)));
+        double from = intArg(m, c, 1, 0);
+        if (from < 0) from = 0;
+        if (from > s.size()) return Value(needle.empty() ? static_cast<double>(s.size()) : -1.0);
+        return Value(static_cast<double>(find(s, needle, static_cast<size_t>(from))));
+    });
+    proto->defineNative(m, "lastIndexOf", [](Machine& m, NativeCall& c) -> Value {
+        std::vector<uint32_t> s = thisChars(m, c);
+        if (c.count() == 0) return Value(-1);
+        std::vector<uint32_t> needle = decodeChars(m, m.toString(c.arg(0)));
+        double from = c.count() > 1 ? intArg(m, c, 1, 0) : static_cast<double>(s.size());
+        if (from < 0) return Value(-1);
+        if (needle.size() > s.size()) return Value(-1);
+        size_t start = static_cast<size_t>(std::min<double>(from, s.size() - needle.size()));
+        for (size_t i = start + 1; i-- > 0;)
+            if (std::equal(needle.begin(), needle.end(), s.begin() + static_cast<long>(i))) return Value(static_cast<double>(i));
+        return Value(-1);
+    });
+    proto->defineNative(m, "slice", [](Machine& m, NativeCall& c) -> Value {
+        std::vector<uint32_t> s = thisChars(m, c);
+        if (c.count() == 0) return Value();
+        double len = static_cast<double>(s.size());
+        double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
+        if (a < 0) a = std::max(0.0, a + len);
+        if (b < 0) b = std::max(0.0, b + len);
+        a = std::min(a, len);
+        b = std::min(b, len);
+        if (b <= a) return Value("");
+        return Value(encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
+    });
+    proto->defineNative(m, "substring", [](Machine& m, NativeCall& c) -> Value {
+        std::vector<uint32_t> s = thisChars(m, c);
+        if (c.count() == 0) return Value();
+        double len = static_cast<double>(s.size());
+        double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
+        // A start at or past the end gives "" whatever the end (the player swaps only within).
+        a = std::max(a, 0.0);
+        if (a >= len) return Value("");
+        b = std::clamp(b, 0.0, len);
+        if (a > b) std::swap(a, b);
+        return Value(encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
+    });
+    proto->defineNative(m, "substr", [](Machine& m, NativeCall& c) -> Value {
+        std::vector<uint32_t> s = thisChars(m, c);
+        if (c.count() == 0) return Value();
+        double len = static_cast<double>(s.size());
+        double a = intArg(m, c, 0, 0);
+        if (a < 0) a = std::max(0.0, a + len);
+        a = std::min(a, len);
+        double n = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
+        if (n < 0) n = std::max(0.0, n + len);  // the player counts a negative length from the end
+        double b = std::min(len, a + n);
+        if (b <= a) return Value("");
+        return Value(encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
+    });
+    proto->defineNative(m, "split", [](Machine& m, NativeCall& c) -> Value {
+        std::string text = thisString(m, c);
+        ArrayObject* out = m.newArray();
+        double limit = 4294967295.0;
+        if (c.count() > 1 && !c.arg(1).isUndefined()) {
+            limit = m.toInt32(c.arg(1));
+            if (limit <= 0) return Value(static_cast<Object*>(out));
+        }
+        if (c.count() == 0 || c.arg(0).isUndefined()) {
+            out->push(Value(text));
+            return Value(static_cast<Object*>(out));
+        }
+        std::string sep = m.toString(c.arg(0));
+        std::vector<uint32_t> s = decodeChars(m, text);
+        std::vector<uint32_t> needle = decodeChars(m, sep);
+        // SWF 5 splits at single characters only: any other separator leaves the string whole.
+        if (m.version() < 6 && needle.size() != 1) {
+            out->push(Value(text));
+            return Value(static_cast<Object*>(out));
+        }
+        if (needle.empty()) {
+            if (m.version() < 6) {
+                out->push(Value(text));
+                return Value(static_cast<Object*>(out));
+            }
+            for (size_t i = 0; i < s.size() && out->length() < limit && i < kMaxArrayWork && m.spendAction(); ++i)
+                out->push(Value(encodeChars(m, s, i, i + 1)));
+            return Value(static_cast<Object*>(out));
+        }
+        if (s.empty() && m.version() >= 6) {
+            out->push(Value(""));
+            return Value(static_cast<Object*>(out));
+        }
+        size_t start = 0;
+        while (out->length() < limit && out->length() < kMaxArrayWork && m.spendAction()) {
+            long at = find(s, needle, start);
+            if (at < 0) {
+                out->push(Value(encodeChars(m, s, start)));
+                break;
+            }
+            out->push(Value(encodeChars(m, s, start, static_cast<size_t>(at))));
+            start = static_cast<size_t>(at) + needle.size();
+        }
+        return Value(static_cast<Object*>(out));
+    });
+    proto->defineNative(m, "toLowerCase", [](Machine& m, NativeCall& c) -> Value {
+        std::vector<uint32_t> s = thisChars(m, c);
+        for (uint32_t& ch : s) ch = lower(ch);
+        return Value(encodeChars(m, s));
+    });
+    proto->defineNative(m, "toUpperCase", [](Machine& m, NativeCall& c) -> Value {
+        std::vector<uint32_t> s = thisChars(m, c);
+        for (uint32_t& ch : s) ch = upper(ch);
+        return Value(encodeChars(m, s));
+    });
+}
+
+}  // namespace swf::script::builtins

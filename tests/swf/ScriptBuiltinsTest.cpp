@@ -1,0 +1,674 @@
+// The built-in objects called through the machine: array methods and sort orders, string
+// methods by version, number formatting, the global functions, Date on a fixed clock and time
+// zone, Math, AsBroadcaster, Stage and System.capabilities, and hostile input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "script/Machine.h"
+
+using namespace swf::script;
+
+namespace {
+
+class TestHost : public Host {
+public:
+    double nowMs = 0;
+    double offsetMinutes = 0;
+    int width = 0, height = 0;
+    double now() override { return nowMs; }
+    double timezoneOffsetMinutes(double) override { return offsetMinutes; }
+    int stageWidth() override { return width; }
+    int stageHeight() override { return height; }
+};
+
+struct Env {
+    explicit Env(int version, TestHost h = TestHost(), uint64_t budget = 0)
+        : host(h), machine(host, settings(version, budget)) {
+        machine.beginFrame();
+    }
+    static MachineSettings settings(int version, uint64_t budget) {
+        MachineSettings s;
+        s.version = version;
+        s.actionBudgetPerFrame = budget;
+        return s;
+    }
+    // A global or a member of one ("Math.max").
+    Value global(const std::string& path) {
+        Value v(machine.global());
+        size_t i = 0;
+        while (i <= path.size()) {
+            size_t j = path.find('.', i);
+            if (j == std::string::npos) j = path.size();
+            v = machine.getMember(v, path.substr(i, j - i));
+            i = j + 1;
+        }
+        return v;
+    }
+    // Calls a global function or a method given by its path; this is the owner.
+    Value call(const std::string& path, std::vector<Value> args) {
+        size_t dot = path.rfind('.');
+        Value self = dot == std::string::npos ? Value(machine.global()) : global(path.substr(0, dot));
+        return machine.call(global(path), self, std::move(args));
+    }
+    Value method(const Value& self, const std::string& name, std::vector<Value> args = {}) {
+        return machine.callMethod(self, name, std::move(args));
+    }
+    Value make(const std::string& ctor, std::vector<Value> args = {}) {
+        return machine.construct(global(ctor), std::move(args));
+    }
+    Value array(const std::vector<Value>& elements) { return Value(static_cast<Object*>(machine.newArray(elements))); }
+    std::string str(const Value& v) { return machine.toString(v); }
+
+    TestHost host;
+    Machine machine;
+};
+
+const double kNaN = std::nan("");
+
+// --- Array
+
+TEST(ScriptBuiltinsArray, JoinPrintsElementsByTheVersionsRules) {
+    for (int version : {6, 7}) {
+        Env e(version);
+        Value a = e.array({Value(1), Value(0.5), Value(), Value::null(), Value("x"), Value(1e21), Value(true)});
+        std::string undefinedText = version >= 7 ? "undefined" : "";
+        EXPECT_EQ(e.str(e.method(a, "join")), "1,0.5," + undefinedText + ",null,x,1e+21,true") << version;
+        EXPECT_EQ(e.str(e.method(a, "join", {Value(" - ")})), "1 - 0.5 - " + undefinedText + " - null - x - 1e+21 - true");
+        EXPECT_EQ(e.str(e.method(a, "toString")), e.str(e.method(a, "join")));
+        // Nested arrays join with commas; holes print like undefined.
+        Value nested = e.array({Value(1), e.array({Value(2), Value(3)})});
+        EXPECT_EQ(e.str(e.method(nested, "join", {Value(";")})), "1;2,3");
+    }
+}
+
+TEST(ScriptBuiltinsArray, ConstructorForms) {
+    Env e(7);
+    struct Case {
+        std::vector<Value> args;
+        double length;
+        const char* text;
+    } cases[] = {
+        {{}, 0, ""},
+        {{Value(3)}, 3, "undefined,undefined,undefined"},
+        {{Value("3")}, 1, "3"},
+        {{Value(1), Value(2)}, 2, "1,2"},
+        {{Value(-1)}, 0, ""},
+        {{Value(2.5)}, 2, "undefined,undefined"},
+    };
+    for (const Case& c : cases) {
+        Value a = e.make("Array", c.args);
+        EXPECT_EQ(e.machine.toNumber(e.machine.getMember(a, "length")), c.length) << c.text;
+        EXPECT_EQ(e.str(a), c.text);
+    }
+    // Array(...) without new makes an array too.
+    Value called = e.call("Array", {Value(1), Value(2)});
+    ASSERT_TRUE(called.isObject());
+    EXPECT_TRUE(called.object()->isArray());
+}
+
+TEST(ScriptBuiltinsArray, MethodsChangeAndReturnAsTheLanguageSays) {
+    Env e(7);
+    auto arr = [&]() { return e.array({Value(1), Value(2), Value(3), Value(4), Value(5)}); };
+    struct Case {
+        const char* method;
+        std::vector<Value> args;
+        const char* result;  // the returned value as text
+        const char* after;   // the array afterwards
+    } cases[] = {
+        {"push", {Value(6), Value(7)}, "7", "1,2,3,4,5,6,7"},
+        {"pop", {}, "5", "1,2,3,4"},
+        {"shift", {}, "1", "2,3,4,5"},
+        {"unshift", {Value(0)}, "6", "0,1,2,3,4,5"},
+        {"reverse", {}, "5,4,3,2,1", "5,4,3,2,1"},
+        {"slice", {Value(1), Value(3)}, "2,3", "1,2,3,4,5"},
+        {"slice", {Value(-2)}, "4,5", "1,2,3,4,5"},
+        {"slice", {Value(3), Value(1)}, "", "1,2,3,4,5"},
+        {"splice", {Value(1), Value(2)}, "2,3", "1,4,5"},
+        {"splice", {Value(-2), Value(1), Value("a"), Value("b")}, "4", "1,2,3,a,b,5"},
+        {"splice", {Value(2)}, "3,4,5", "1,2"},
+        {"splice", {Value(1), Value(0), Value("x")}, "", "1,x,2,3,4,5"},
+        {"concat", {Value(6), e.array({Value(7), Value(8)})}, "1,2,3,4,5,6,7,8", "1,2,3,4,5"},
+    };
+    for (const Case& c : cases) {
+        Value a = arr();
+        Value r = e.method(a, c.method, c.args);
+        EXPECT_EQ(e.str(r), c.result) << c.method;
+        EXPECT_EQ(e.str(a), c.after) << c.method;
+    }
+    // Empty arrays: pop and shift give undefined and keep length 0.
+    Value empty = e.array({});
+    EXPECT_TRUE(e.method(empty, "pop").isUndefined());
+    EXPECT_TRUE(e.method(empty, "shift").isUndefined());
+    EXPECT_EQ(e.machine.toNumber(e.machine.getMember(empty, "length")), 0);
+}
+
+TEST(ScriptBuiltinsArray, SortFlagsAndTheDefaultOrder) {
+    Env e(7);
+    auto values = [&]() {
+        return e.array({Value("b"), Value(10), Value("A"), Value(9), Value("a"), Value(1)});
+    };
+    struct Case {
+        int flags;
+        const char* expected;
+    } cases[] = {
+        {-1, "1,10,9,A,a,b"},    // no flags: strings in character order
+        {1, "1,10,9,A,a,b"},     // CASEINSENSITIVE: A and a are equal, A stays first
+        {2, "b,a,A,9,10,1"},     // DESCENDING
+        {16, "1,9,10,A,a,b"},    // NUMERIC: numbers by value, strings after them
+        {16 | 2, "b,a,A,10,9,1"},
+        {8, "5,1,3,2,4,0"},      // RETURNINDEXEDARRAY: the order as indices
+        {4 | 1, "0"},            // UNIQUESORT with A == a
+    };
+    for (const Case& c : cases) {
+        Value a = values();
+        std::vector<Value> args;
+        if (c.flags >= 0) args.push_back(Value(c.flags));
+        EXPECT_EQ(e.str(e.method(a, "sort", args)), c.expected) << c.flags;
+        if (c.flags >= 0 && (c.flags & (4 | 8))) {
+            EXPECT_EQ(e.str(a), "b,10,A,9,a,1") << "left alone: " << c.flags;
+        }
+    }
+}
+
+TEST(ScriptBuiltinsArray, SortCallsTheFunctionInThePlayersOrder) {
+    Env e(7);
+    std::vector<std::string> calls;
+    Value compare(static_cast<Object*>(e.machine.newNative([&](Machine& m, NativeCall& c) -> Value {
+        std::string a = m.toString(c.arg(0)), b = m.toString(c.arg(1));
+        calls.push_back(a + b);
+        return Value(a < b ? -1 : a > b ? 1 : 0);
+    })));
+    Value a = e.array({Value("a"), Value("c"), Value("b"), Value("d")});
+    EXPECT_EQ(e.str(e.method(a, "sort", {compare})), "a,b,c,d");
+    EXPECT_EQ(calls, (std::vector<std::string>{"ac", "ad", "ab", "ac", "cb", "cd", "cb"}));
+
+    // DESCENDING reverses the ascending result: the function sees the same calls.
+    calls.clear();
+    Value b = e.array({Value("a"), Value("c"), Value("b"), Value("d")});
+    EXPECT_EQ(e.str(e.method(b, "sort", {compare, Value(2)})), "d,c,b,a");
+    EXPECT_EQ(calls.size(), 7u);
+
+    // UNIQUESORT with a function: equal neighbours in the result, whatever the function said.
+    Value never0(static_cast<Object*>(e.machine.newNative([](Machine& m, NativeCall& c) -> Value {
+        return Value(m.toString(c.arg(0)) < m.toString(c.arg(1)) ? -1 : 1);
+    })));
+    Value dup = e.array({Value("a"), Value("c"), Value("b"), Value("c")});
+    EXPECT_EQ(e.str(e.method(dup, "sort", {never0, Value(4)})), "0");
+}
+
+TEST(ScriptBuiltinsArray, SortWritesBackOnlyWhatMoved) {
+    // A comparison function that empties the array: the elements that kept their place are
+    // gone, the moved ones are written back.
+    Env e(7);
+    Value x = e.array({Value("a"), Value("d"), Value("b"), Value("c"), Value("e"), Value("g"), Value("f")});
+    Value emptying(static_cast<Object*>(e.machine.newNative([x](Machine& m, NativeCall& c) -> Value {
+        m.setMember(x, "length", Value(0));
+        std::string a = m.toString(c.arg(0)), b = m.toString(c.arg(1));
+        return Value(a < b ? -1 : a > b ? 1 : 0);
+    })));
+    EXPECT_EQ(e.str(e.method(x, "sort", {emptying})), "undefined,b,c,d,undefined,f,g");
+}
+
+TEST(ScriptBuiltinsArray, SortOnFieldsWithOptionsPerField) {
+    Env e(7);
+    auto record = [&](int a, int b, const char* name) {
+        Object* o = e.machine.newObject();
+        o->define("a", Value(a));
+        o->define("b", Value(b));
+        o->define("name", Value(name));
+        return Value(o);
+    };
+    auto records = [&]() {
+        return e.array({record(2, 1, "w"), record(1, 4, "x"), record(3, 2, "y"), record(2, 2, "z")});
+    };
+    auto names = [&](const Value& sorted) {
+        std::string s;
+        uint32_t n = static_cast<uint32_t>(e.machine.toNumber(e.machine.getMember(sorted, "length")));
+        for (uint32_t i = 0; i < n; ++i) {
+            Value v = e.machine.getMember(sorted, std::to_string(i));
+            s += v.isObject() ? e.str(e.machine.getMember(v, "name")) : e.str(v);
+        }
+        return s;
+    };
+    EXPECT_EQ(names(e.method(records(), "sortOn", {Value("a")})), "xwzy");
+    EXPECT_EQ(names(e.method(records(), "sortOn", {e.array({Value("a"), Value("b")})})), "xwzy");
+    EXPECT_EQ(names(e.method(records(), "sortOn", {e.array({Value("a"), Value("b")}), e.array({Value(0), Value(2)})})),
+              "xzwy");
+    EXPECT_EQ(names(e.method(records(), "sortOn", {Value("a"), Value(2)})), "yzwx");  // ascending, reversed
+    EXPECT_EQ(names(e.method(records(), "sortOn", {Value("a"), Value(8)})), "1032");
+    EXPECT_EQ(e.str(e.method(records(), "sortOn", {Value("a"), Value(4)})), "0");
+}
+
+TEST(ScriptBuiltinsArray, HugeLengthsAndSelfReferenceStayBounded) {
+    Env e(7, TestHost(), 2'000'000);  // a small budget: the sorts below end by spending it
+    Value huge = e.make("Array", {Value(4294967295.0)});
+    EXPECT_EQ(e.machine.toNumber(e.machine.getMember(huge, "length")), 4294967295.0);
+    // Pushing past the largest length adds nothing and does not wrap around.
+    EXPECT_EQ(e.machine.toNumber(e.method(huge, "push", {Value(1)})), 4294967295.0);
+
+    Value sparse = e.array({Value(3), Value(1)});
+    e.machine.setMember(sparse, "length", Value(1e9));
+    e.method(sparse, "sort");           // bounded by the work cap and the action budget
+    e.method(sparse, "reverse");
+    e.method(sparse, "splice", {Value(0), Value(1)});
+    EXPECT_TRUE(!e.machine.hasException() || e.machine.aborted());
+
+    // An array that holds itself prints once per level up to a depth, never forever.
+    Env f(7);
+    Value self = f.array({Value(1)});
+    f.machine.setMember(self, "1", self);
+    std::string text = f.str(self);
+    EXPECT_EQ(text.substr(0, 6), "1,1,1,");
+    EXPECT_LT(text.size(), 1000u);
+}
+
+TEST(ScriptBuiltinsArray, AComparatorThatThrowsEndsTheSort) {
+    Env e(7);
+    int calls = 0;
+    Value thrower(static_cast<Object*>(e.machine.newNative([&](Machine& m, NativeCall&) -> Value {
+        ++calls;
+        m.throwValue(Value("stop"));
+        return Value();
+    })));
+    Value a = e.array({Value(3), Value(2), Value(1)});
+    e.method(a, "sort", {thrower});
+    EXPECT_TRUE(e.machine.hasException());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(e.str(e.machine.takeException()), "stop");
+    EXPECT_EQ(e.str(a), "3,2,1");
+}
+
+// --- String
+
+TEST(ScriptBuiltinsString, MethodsByVersion) {
+    struct Case {
+        int version;
+        const char* text;
+        const char* method;
+        std::vector<Value> args;
+        const char* expected;
+    } cases[] = {
+        {7, "Hello World", "charAt", {Value(4)}, "o"},
+        {7, "Hello World", "charAt", {Value(11)}, ""},
+        {7, "Hello", "charCodeAt", {Value(1)}, "101"},
+        {7, "Hello", "charCodeAt", {Value(9)}, "NaN"},
+        {7, "abcabc", "indexOf", {Value("c")}, "2"},
+        {7, "abcabc", "indexOf", {Value("c"), Value(3)}, "5"},
+        {7, "abcabc", "indexOf", {Value("x")}, "-1"},
+        {7, "abcabc", "lastIndexOf", {Value("b")}, "4"},
+        {7, "abcabc", "lastIndexOf", {Value("b"), Value(3)}, "1"},
+        {7, "Hello World", "slice", {Value(-5)}, "World"},
+        {7, "Hello World", "slice", {Value(3), Value(-3)}, "lo Wo"},
+        {7, "Hello World", "substring", {Value(5), Value(0)}, "Hello"},
+        {7, "Hello World", "substring", {Value(11), Value(-5)}, ""},
+        {7, "Hello World", "substring", {Value(-2), Value(3)}, "Hel"},
+        {7, "Hello World", "substr", {Value(-5), Value(3)}, "Wor"},
+        {7, "Hello World", "substr", {Value(6)}, "World"},
+        {7, "Hello", "concat", {Value(1), Value(true)}, "Hello1true"},
+        {7, "MiXeD", "toUpperCase", {}, "MIXED"},
+        {7, "MiXeD", "toLowerCase", {}, "mixed"},
+        {7, "\xc3\xa4\xc3\xb6" "b", "toUpperCase", {}, "\xc3\x84\xc3\x96" "B"},
+        {7, "\xc3\xa4\xc3\xb6", "charAt", {Value(1)}, "\xc3\xb6"},
+        {5, "\xc3\xa4\xc3\xb6", "charAt", {Value(1)}, "\xa4"},  // SWF 5 counts bytes
+        {7, "\xc3\xa4" "b", "charCodeAt", {Value(0)}, "228"},
+        {7, "a\xc3(b", "charAt", {Value(2)}, "("},  // a broken sequence: its lead byte is one character
+        {7, "a\xc3(b", "charCodeAt", {Value(1)}, "195"},
+        {7, "a\xc3(b", "indexOf", {Value("b")}, "3"},
+    };
+    for (const Case& c : cases) {
+        Env e(c.version);
+        Value r = e.method(Value(c.text), c.method, c.args);
+        EXPECT_EQ(e.str(r), c.expected) << c.version << " " << c.text << "." << c.method;
+    }
+}
+
+TEST(ScriptBuiltinsString, SplitEdgeCases) {
+    struct Case {
+        int version;
+        const char* text;
+        std::vector<Value> args;
+        const char* expected;  // elements joined by |
+    } cases[] = {
+        {7, "a,b,,c", {Value(",")}, "a|b||c"},
+        {7, "a,b,c", {Value(","), Value(2)}, "a|b"},
+        {7, "a,b,c", {Value(","), Value(0)}, ""},
+        {7, "a,b,c", {Value(","), Value(-1)}, ""},
+        {7, "abc", {Value("")}, "a|b|c"},
+        {7, "abc", {}, "abc"},
+        {7, "", {Value(",")}, ""},
+        {7, "a23b23", {Value("23")}, "a|b|"},
+        {5, "abc", {Value("")}, "abc"},       // SWF 5 splits at one character only
+        {5, "a23b", {Value("23")}, "a23b"},
+        {5, "a,b", {Value(",")}, "a|b"},
+        {7, "\xc3\xa4\xc3\xb6", {Value("")}, "\xc3\xa4|\xc3\xb6"},
+    };
+    for (const Case& c : cases) {
+        Env e(c.version);
+        Value r = e.method(Value(c.text), "split", c.args);
+        ASSERT_TRUE(r.isObject());
+        EXPECT_EQ(e.str(e.method(r, "join", {Value("|")})), c.expected) << c.version << " '" << c.text << "'";
+    }
+    Env e(7);
+    EXPECT_EQ(e.machine.toNumber(e.machine.getMember(e.method(Value(""), "split", {Value(",")}), "length")), 1);
+}
+
+TEST(ScriptBuiltinsString, LongStringsStayBounded) {
+    {
+        Env e(7);
+        Value big(std::string(3u << 20, 'a'));
+        Value parts = e.method(big, "split", {Value(""), Value(3)});  // stops at the limit
+        ASSERT_TRUE(parts.isObject());
+        EXPECT_EQ(e.str(parts), "a,a,a");
+        EXPECT_EQ(e.str(e.method(big, "charAt", {Value(3e6)})), "a");
+        EXPECT_EQ(e.str(e.method(big, "charAt", {Value(4e6)})), "");
+    }
+    {
+        // An escape that would pass the cap on one string's bytes stops the scripts.
+        Env e(7);
+        e.call("escape", {Value(std::string(30u << 20, ' '))});
+        EXPECT_TRUE(e.machine.aborted());
+    }
+}
+
+TEST(ScriptBuiltinsString, ConstructorConversionAndFromCharCode) {
+    Env e(7);
+    Value s = e.call("String", {Value(12.5)});
+    ASSERT_TRUE(s.isString());
+    EXPECT_EQ(s.string(), "12.5");
+    Value wrapped = e.make("String", {Value("abc")});
+    ASSERT_TRUE(wrapped.isObject());
+    EXPECT_EQ(e.machine.toNumber(e.machine.getMember(wrapped, "length")), 3);
+    EXPECT_EQ(e.str(e.method(wrapped, "toUpperCase")), "ABC");
+    EXPECT_EQ(e.str(e.call("String.fromCharCode", {Value(72), Value(105), Value(0x263a)})), "Hi\xe2\x98\xba");
+    // A zero ends the string, as the player's strings end there.
+    EXPECT_EQ(e.str(e.call("String.fromCharCode", {Value(65), Value(0), Value(66)})), "A");
+    Env old(5);
+    EXPECT_EQ(old.str(old.call("String.fromCharCode", {Value(0x104)})), "\x01\x04");
+}
+
+// --- Number, Boolean, globals
+
+TEST(ScriptBuiltinsNumber, ToStringWithRadixAndConstants) {
+    Env e(7);
+    struct Case {
+        double n;
+        int radix;
+        const char* text;
+    } cases[] = {{255, 16, "ff"}, {-255, 2, "-11111111"}, {0.5, 10, "0.5"}, {35, 36, "z"}, {1e21, 10, "1e+21"}};
+    for (const Case& c : cases) {
+        Value num = e.make("Number", {Value(c.n)});
+        EXPECT_EQ(e.str(e.method(num, "toString", {Value(c.radix)})), c.text) << c.n;
+    }
+    EXPECT_EQ(e.str(e.global("Number.MAX_VALUE")), "1.79769313486231e+308");
+    EXPECT_TRUE(std::isnan(e.machine.toNumber(e.global("Number.NaN"))));
+    EXPECT_EQ(e.machine.toNumber(e.call("Number", {Value("0x10")})), 16);
+    EXPECT_EQ(e.str(e.method(e.make("Boolean", {Value(1)}), "toString")), "true");
+    // Constants are read-only.
+    e.machine.setMember(e.global("Number"), "MAX_VALUE", Value(1));
+    EXPECT_EQ(e.str(e.global("Number.MAX_VALUE")), "1.79769313486231e+308");
+}
+
+TEST(ScriptBuiltinsGlobals, ParseIntRadixRules) {
+    Env e(7);
+    struct Case {
+        std::vector<Value> args;
+        double expected;
+    } cases[] = {
+        {{Value("42")}, 42},       {{Value("  -42px")}, -42},  {{Value("0x1F")}, 31},
+        {{Value("010")}, 8},       {{Value("0x1F"), Value(16)}, 31}, {{Value("1F"), Value(16)}, 31},
+        {{Value("z"), Value(36)}, 35}, {{Value("12"), Value(1)}, kNaN}, {{Value("12"), Value(37)}, kNaN},
+        {{Value("")}, kNaN},       {{Value("abc")}, kNaN},     {{Value("101"), Value(2)}, 5},
+        {{Value(15.9)}, 15},
+    };
+    for (const Case& c : cases) {
+        double r = e.machine.toNumber(e.call("parseInt", c.args));
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(r)) << e.str(c.args[0]);
+        } else {
+            EXPECT_EQ(r, c.expected) << e.str(c.args[0]);
+        }
+    }
+}
+
+TEST(ScriptBuiltinsGlobals, ParseFloatIsNaNIsFinite) {
+    Env e(7);
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {{"1.5e3x", 1500}, {".5", 0.5}, {"-.5e-1", -0.05}, {"abc", kNaN}, {"1e", 1},
+                 {"  12e3", 12000}, {"0x123", 0}, {"1,5", 1}, {"", kNaN}};
+    for (const Case& c : cases) {
+        double r = e.machine.toNumber(e.call("parseFloat", {Value(c.text)}));
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(r)) << c.text;
+        } else {
+            EXPECT_DOUBLE_EQ(r, c.expected) << c.text;
+        }
+    }
+    EXPECT_TRUE(e.call("parseFloat", {}).isUndefined());
+    EXPECT_TRUE(e.call("isNaN", {Value("x")}).boolean());
+    EXPECT_FALSE(e.call("isNaN", {Value("12")}).boolean());
+    EXPECT_FALSE(e.call("isFinite", {Value(INFINITY)}).boolean());
+    EXPECT_TRUE(e.call("isFinite", {Value(1)}).boolean());
+}
+
+TEST(ScriptBuiltinsGlobals, EscapeAndUnescape) {
+    Env e(7);
+    EXPECT_EQ(e.str(e.call("escape", {Value("a b&c=%\xc3\xa4")})), "a%20b%26c%3D%25%C3%A4");
+    for (const char* text : {"plain", "with space", "100%", "\xc3\xa4\xc3\xb6\xc3\xbc", "line\nbreak", "a+b/c"}) {
+        Value escaped = e.call("escape", {Value(text)});
+        EXPECT_EQ(e.str(e.call("unescape", {escaped})), text);
+    }
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"%41%42", "AB"}, {"%4", ""}, {"%", ""}, {"%zz", "z"}, {"%4z!", "!"}, {"%A0", "\xc2\xa0"},
+                 {"%C3%A4", "\xc3\xa4"}, {"a+b", "a b"}, {"start%00end", "start"}, {"start%ffend", "start"},
+                 {"start%c1end", "start\xef\xbf\xbdnd"}, {"start%c0", "start"}, {"start%6+1", "start1"}};
+    for (const Case& c : cases) EXPECT_EQ(e.str(e.call("unescape", {Value(c.in)})), c.out) << c.in;
+    Env old(5);
+    EXPECT_EQ(old.str(old.call("unescape", {Value("%A0")})), "\xa0");
+    EXPECT_TRUE(old.call("unescape", {Value("%")}).isUndefined());  // SWF 5: no empty result
+}
+
+// --- Date
+
+TEST(ScriptBuiltinsDate, FieldsInUtcAndLocalTime) {
+    TestHost h;
+    h.nowMs = 425397050300;  // Sat 25 Jun 1983 13:50:50.300 UTC
+    h.offsetMinutes = 60;
+    Env e(7, h);
+    Value d = e.make("Date");
+    struct Case {
+        const char* method;
+        double expected;
+    } cases[] = {
+        {"getTime", 425397050300}, {"getFullYear", 1983}, {"getYear", 83}, {"getMonth", 5}, {"getDate", 25},
+        {"getDay", 6}, {"getHours", 14}, {"getUTCHours", 13}, {"getMinutes", 50}, {"getSeconds", 50},
+        {"getMilliseconds", 300}, {"getTimezoneOffset", -60}, {"getUTCDate", 25}, {"getUTCDay", 6},
+    };
+    for (const Case& c : cases) EXPECT_EQ(e.machine.toNumber(e.method(d, c.method)), c.expected) << c.method;
+    EXPECT_EQ(e.str(d), "Sat Jun 25 14:50:50 GMT+0100 1983");
+
+    // Local fields make local times; the UTC setters change the UTC fields.
+    Value newYear = e.make("Date", {Value(2000), Value(0), Value(1)});
+    EXPECT_EQ(e.machine.toNumber(e.method(newYear, "getTime")), 946681200000.0);
+    e.method(newYear, "setUTCHours", {Value(12)});
+    EXPECT_EQ(e.machine.toNumber(e.method(newYear, "getUTCHours")), 12);
+    EXPECT_EQ(e.machine.toNumber(e.method(newYear, "getUTCDate")), 31);
+    e.method(newYear, "setMonth", {Value(13)});  // 31 December 1999 + 13 months: 31 February 2000
+    EXPECT_EQ(e.machine.toNumber(e.method(newYear, "getFullYear")), 2000);
+    EXPECT_EQ(e.machine.toNumber(e.method(newYear, "getMonth")), 2);
+    EXPECT_EQ(e.machine.toNumber(e.method(newYear, "getDate")), 2);
+}
+
+TEST(ScriptBuiltinsDate, UtcAsThePlayerComputesIt) {
+    Env e(7);
+    struct Case {
+        std::vector<Value> args;
+        const char* expected;
+    } cases[] = {
+        {{Value(1983), Value(5), Value(25), Value(13), Value(50), Value(50), Value(300)}, "425397050300"},
+        {{Value(83), Value(5), Value(25), Value(13), Value(50), Value(50), Value(300)}, "425397050300"},
+        {{Value(-100), Value(5), Value(25), Value(13), Value(50), Value(50), Value(300)}, "-5349492549700"},
+        {{Value(1983)}, "undefined"},
+        {{Value(), Value(5)}, "undefined"},
+        {{Value(1983), Value(5), Value()}, "423273600000"},  // undefined ends the fields
+        {{Value(kNaN), Value(5), Value(25), Value(13), Value(50), Value(50), Value(300)}, "-62151962949700"},
+        {{Value(1983), Value(5), Value(INFINITY)}, "Infinity"},
+        {{Value(1983), Value(5), Value(kNaN)}, "NaN"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(e.str(e.call("Date.UTC", c.args)), c.expected) << c.expected;
+}
+
+TEST(ScriptBuiltinsDate, InvalidAndHostileTimes) {
+    Env e(7);
+    Value d = e.make("Date", {Value(kNaN)});
+    EXPECT_EQ(e.str(d), "Invalid Date");
+    EXPECT_TRUE(std::isnan(e.machine.toNumber(e.method(d, "getFullYear"))));
+    for (double t : {1e300, -1e300, 8.64e15, 1.7976931348623157e308}) {
+        Value big = e.make("Date", {Value(t)});
+        e.method(big, "getFullYear");  // must end
+        e.method(big, "setMonth", {Value(3)});
+        e.str(big);
+    }
+    Value inf = e.make("Date", {Value(INFINITY)});
+    EXPECT_EQ(e.str(inf), "Sun Jan 1 00:00:00 GMT+0000 1970");
+}
+
+// --- Math, AsBroadcaster, Stage, System
+
+TEST(ScriptBuiltinsMath, FunctionsAndSeededRandom) {
+    Env e(7);
+    struct Case {
+        const char* fn;
+        std::vector<Value> args;
+        double expected;
+    } cases[] = {
+        {"Math.max", {Value(1), Value(3)}, 3},       {"Math.min", {Value(1), Value(3)}, 1},
+        {"Math.max", {}, -INFINITY},                  {"Math.min", {}, INFINITY},
+        {"Math.max", {Value(1), Value("x")}, kNaN},   {"Math.round", {Value(2.5)}, 3},
+        {"Math.round", {Value(-2.5)}, -2},            {"Math.abs", {Value(-3)}, 3},
+        {"Math.pow", {Value(2), Value(10)}, 1024},    {"Math.pow", {Value(1), Value(INFINITY)}, kNaN},
+        {"Math.sqrt", {Value(-1)}, kNaN},             {"Math.floor", {Value(-1.5)}, -2},
+        {"Math.atan2", {Value(1), Value(1)}, M_PI / 4}, {"Math.sin", {}, kNaN},
+    };
+    for (const Case& c : cases) {
+        double r = e.machine.toNumber(e.call(c.fn, c.args));
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(r)) << c.fn;
+        } else {
+            EXPECT_DOUBLE_EQ(r, c.expected) << c.fn;
+        }
+    }
+    EXPECT_EQ(e.str(e.global("Math.PI")), "3.14159265358979");
+    Env a(7), b(7);
+    for (int i = 0; i < 100; ++i) {
+        double x = a.machine.toNumber(a.call("Math.random", {}));
+        EXPECT_EQ(x, b.machine.toNumber(b.call("Math.random", {})));
+        EXPECT_GE(x, 0);
+        EXPECT_LT(x, 1);
+    }
+}
+
+TEST(ScriptBuiltinsBroadcaster, ListenersReceiveMessagesOnce) {
+    Env e(7);
+    Object* source = e.machine.newObject();
+    e.call("AsBroadcaster.initialize", {Value(source)});
+    std::vector<std::string> heard;
+    auto listener = [&](const char* name) {
+        Object* l = e.machine.newObject();
+        std::string n = name;
+        l->defineNative(e.machine, "onPing", [&heard, n](Machine& m, NativeCall& c) -> Value {
+            heard.push_back(n + ":" + m.toString(c.arg(0)));
+            return Value();
+        });
+        return Value(l);
+    };
+    Value a = listener("a"), b = listener("b");
+    e.method(Value(source), "addListener", {a});
+    e.method(Value(source), "addListener", {a});  // a second add does not duplicate
+    e.method(Value(source), "addListener", {b});
+    EXPECT_TRUE(e.method(Value(source), "broadcastMessage", {Value("onPing"), Value(1)}).boolean());
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:1", "b:1"}));
+    EXPECT_TRUE(e.method(Value(source), "removeListener", {a}).boolean());
+    EXPECT_FALSE(e.method(Value(source), "removeListener", {a}).boolean());
+    heard.clear();
+    e.method(Value(source), "broadcastMessage", {Value("onPing"), Value(2)});
+    EXPECT_EQ(heard, (std::vector<std::string>{"b:2"}));
+}
+
+TEST(ScriptBuiltinsPlayer, StageAndCapabilities) {
+    TestHost h;
+    h.width = 550;
+    h.height = 400;
+    Env e(8, h);
+    EXPECT_EQ(e.str(e.global("Stage.width")), "550");
+    EXPECT_EQ(e.str(e.global("Stage.height")), "400");
+    e.machine.setMember(e.global("Stage"), "width", Value(10));  // read-only
+    EXPECT_EQ(e.str(e.global("Stage.width")), "550");
+    struct Case {
+        const char* set;
+        const char* mode;
+    } modes[] = {{"NOBORDER", "noBorder"}, {"exactfit", "exactFit"}, {"noScale", "noScale"}, {"foo", "showAll"}};
+    for (const Case& c : modes) {
+        e.machine.setMember(e.global("Stage"), "scaleMode", Value(c.set));
+        EXPECT_EQ(e.str(e.global("Stage.scaleMode")), c.mode) << c.set;
+    }
+    e.machine.setMember(e.global("Stage"), "align", Value("rt"));
+    EXPECT_EQ(e.str(e.global("Stage.align")), "TR");
+    EXPECT_EQ(e.str(e.global("System.capabilities.version")), "WIN 8,0,22,0");
+    EXPECT_EQ(e.str(e.global("System.capabilities.os")), "Windows XP");
+    EXPECT_EQ(e.str(e.global("System.capabilities.screenResolutionX")), "550");
+    EXPECT_EQ(e.str(e.global("System.capabilities.language")), "en");
+    Env bare(8);
+    EXPECT_EQ(bare.str(bare.global("System.capabilities.screenResolutionX")), "1024");
+    EXPECT_EQ(bare.str(bare.global("System.capabilities.screenResolutionY")), "768");
+    // ASnative hands out a new function each time; known ones work.
+    Value f1 = e.call("ASnative", {Value(100), Value(2)});
+    Value f2 = e.call("ASnative", {Value(100), Value(2)});
+    EXPECT_NE(f1.object(), f2.object());
+    EXPECT_EQ(e.machine.toNumber(e.machine.call(f1, Value(), {Value("12")})), 12);
+    EXPECT_TRUE(e.machine.call(e.call("ASnative", {Value(9999), Value(1)}), Value(), {}).isUndefined());
+}
+
+TEST(ScriptBuiltinsPlayer, FullScreenStageTellsItsListeners) {
+    TestHost h;
+    h.width = 200;
+    h.height = 150;
+    Env e(8, h);
+    Value stage = e.global("Stage");
+    std::vector<std::string> heard;
+    Object* l = e.machine.newObject();
+    l->defineNative(e.machine, "onResize", [&](Machine& m, NativeCall&) -> Value {
+        heard.push_back("resize " + m.toString(m.getMember(m.getMember(m.global(), "Stage"), "width")));
+        return Value();
+    });
+    l->defineNative(e.machine, "onFullScreen", [&](Machine& m, NativeCall& c) -> Value {
+        heard.push_back("full " + m.toString(c.arg(0)));
+        return Value();
+    });
+    e.method(stage, "addListener", {Value(l)});
+    EXPECT_EQ(e.str(e.global("Stage.displayState")), "normal");
+    e.machine.setMember(stage, "displayState", Value("FULLSCREEN"));
+    EXPECT_EQ(e.str(e.global("Stage.displayState")), "fullScreen");
+    e.machine.setMember(stage, "scaleMode", Value("noScale"));  // the screen's size now
+    e.machine.setMember(stage, "displayState", Value("bogus"));   // ignored
+    e.machine.setMember(stage, "displayState", Value("normal"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"full true", "resize 1024", "resize 200", "full false"}));
+    Env old(6);
+    EXPECT_TRUE(old.global("Stage.displayState").isUndefined());  // from SWF 7
+}
+
+TEST(ScriptBuiltinsError, MessageNameAndToString) {
+    Env e(7);
+    Value err = e.make("Error", {Value("boom")});
+    EXPECT_EQ(e.str(err), "boom");
+    EXPECT_EQ(e.str(e.machine.getMember(err, "name")), "Error");
+    EXPECT_EQ(e.str(e.make("Error")), "Error");
+}
+
+}  // namespace

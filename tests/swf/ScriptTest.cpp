@@ -1,0 +1,546 @@
+// The script machine on small action programs: conversions and equality by version, names,
+// scopes and closures, exceptions, prototype lookups, limits, and the collector.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ActionAssembler.h"
+#include "script/Machine.h"
+#include "swf/Player.h"
+
+using namespace swftest;
+
+namespace {
+
+enum Op : uint8_t {
+    kAdd2 = 0x47, kEquals = 0x0e, kEquals2 = 0x49, kStrictEquals = 0x66, kLess2 = 0x48, kNot = 0x12,
+    kDefineLocal = 0x3c, kCallFunction = 0x3d, kReturn = 0x3e, kGetMember = 0x4e, kSetMember = 0x4f,
+    kNewObject = 0x40, kPop = 0x17, kThrow = 0x2a, kCallMethod = 0x52, kInitObject = 0x43,
+    kEnumerate2 = 0x55, kToNumber = 0x4a, kTypeOf = 0x44, kIncrement = 0x50, kDivide = 0x0d,
+    kGetVariable = 0x1c, kSetVariable = 0x1d, kPushDuplicate = 0x4c, kStringAdd = 0x21,
+};
+
+struct MovieRun {
+    std::vector<std::string> lines;
+    std::unique_ptr<swf::Player> player;
+};
+
+MovieRun runMovie(const Bytes& movieBytes, int advances = 0, uint64_t budget = 0) {
+    MovieRun r;
+    swf::ScriptOptions options;
+    options.trace = [&r](const std::string& line) { r.lines.push_back(line); };
+    options.actionBudgetPerFrame = budget;
+    auto loaded = swf::Player::load(movieBytes.data(), movieBytes.size(), options);
+    r.player = std::move(loaded.player);
+    if (r.player)
+        for (int i = 0; i < advances; ++i) r.player->advance();
+    return r;
+}
+
+std::vector<std::string> traces(const Asm& a, int version) { return runMovie(scriptMovie(a, version)).lines; }
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += (s.empty() ? "" : "|") + l;
+    return s;
+}
+
+struct ProgramCase {
+    const char* name;
+    int version;
+    Asm program;
+    const char* expected;  // trace lines joined by |
+};
+
+void runTable(const std::vector<ProgramCase>& cases) {
+    for (const ProgramCase& c : cases) EXPECT_EQ(joined(traces(c.program, c.version)), c.expected) << c.name;
+}
+
+Asm concatTrace(PushItem a, PushItem b) {
+    Asm x;
+    x.push({a, b}).op(kAdd2).trace();
+    return x;
+}
+
+}  // namespace
+
+TEST(ScriptValues, NumbersPrintAsThePlayerPrintsThem) {
+    struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0"}, {-0.0, "0"}, {1, "1"}, {-2.5, "-2.5"}, {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"}, {9007199254740992.0, "9.00719925474099e+15"},
+        {1e15, "1e+15"}, {1e21, "1e+21"}, {1.7976931348623157e308, "1.79769313486231e+308"},
+        {4.656612873077393e-10, "4.65661287307739e-10"}, {1e-9, "1e-9"}, {0.001, "0.001"},
+        {NAN, "NaN"}, {INFINITY, "Infinity"}, {-INFINITY, "-Infinity"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(swf::script::numberToString(c.value), c.text) << c.text;
+}
+
+TEST(ScriptValues, StringsToNumbersByVersion) {
+    struct {
+        const char* text;
+        int version;
+        double value;  // NaN compares by isnan
+    } cases[] = {
+        {"12", 7, 12}, {"  12  ", 7, 12}, {"1.5e3", 6, 1500}, {"0x1F", 6, 31}, {"-0x10", 6, -16},
+        {"12abc", 7, NAN}, {"abc", 6, NAN}, {"", 6, 0}, {"", 7, NAN}, {"12abc", 4, 12}, {"abc", 4, 0},
+    };
+    for (const auto& c : cases) {
+        double got = swf::script::stringToNumber(c.text, c.version);
+        if (std::isnan(c.value)) EXPECT_TRUE(std::isnan(got)) << c.text << " v" << c.version;
+        else EXPECT_EQ(got, c.value) << c.text << " v" << c.version;
+    }
+}
+
+TEST(ScriptConversions, ByVersion) {
+    std::vector<ProgramCase> cases;
+    cases.push_back({"undefined joins as nothing before 7", 6, concatTrace("x", PushItem::undefined()), "x"});
+    cases.push_back({"undefined joins as its name from 7", 7, concatTrace("x", PushItem::undefined()), "xundefined"});
+    cases.push_back({"null joins as its name", 6, concatTrace("x", PushItem::null()), "xnull"});
+    cases.push_back({"numbers add", 7, concatTrace(0.1, 0.2), "0.3"});
+    cases.push_back({"a string makes the sum a string", 7, concatTrace(1, "2"), "12"});
+    cases.push_back({"booleans add as numbers", 7, concatTrace(true, true), "2"});
+    cases.push_back({"trace of undefined prints its name in any version", 5, Asm().traceValue({PushItem::undefined()}), "undefined"});
+    {
+        Asm a;
+        a.push({"true"}).op(kNot).op(kNot).trace();
+        cases.push_back({"a string is a number to a boolean before 7", 6, a, "false"});
+        cases.push_back({"a non-empty string is true from 7", 7, a, "true"});
+    }
+    {
+        Asm a;
+        a.push({1, 0}).op(kDivide).trace().push({"5", "3"}).op(0x0b).trace();
+        cases.push_back({"division by zero and string arithmetic", 7, a, "Infinity|2"});
+    }
+    {
+        Asm a;
+        a.push({PushItem::undefined()}).op(kToNumber).trace().push({PushItem::null()}).op(kTypeOf).trace();
+        cases.push_back({"undefined as a number before 7", 6, a, "0|null"});
+        cases.push_back({"undefined as a number from 7", 7, a, "NaN|null"});
+    }
+    runTable(cases);
+}
+
+TEST(ScriptEquality, TablesByVersion) {
+    struct Row {
+        const char* name;
+        int version;
+        PushItem a, b;
+        uint8_t op;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"SWF 4 equality compares numbers", 4, "abc", "abd", kEquals, "1"},
+        {"SWF 4 equality of different numbers", 4, 1, 2, kEquals, "0"},
+        {"null equals undefined", 6, PushItem::null(), PushItem::undefined(), kEquals2, "true"},
+        {"string and number compare as numbers", 6, "1", 1, kEquals2, "true"},
+        {"a word is not zero", 6, "abc", 0, kEquals2, "false"},
+        {"true equals one", 7, true, 1, kEquals2, "true"},
+        {"undefined is not zero", 7, PushItem::undefined(), 0, kEquals2, "false"},
+        {"strict equality tells types apart", 7, "1", 1, kStrictEquals, "false"},
+        {"strict equality of equal strings", 7, "ab", "ab", kStrictEquals, "true"},
+        {"less than with NaN is undefined", 7, "abc", 1, kLess2, "undefined"},
+        {"strings compare by characters", 7, "B", "a", kLess2, "true"},
+        {"number and string compare as numbers", 7, 10, "9", kLess2, "false"},
+    };
+    for (const Row& r : rows) {
+        Asm a;
+        a.push({r.a, r.b}).op(r.op).trace();
+        EXPECT_EQ(joined(traces(a, r.version)), r.expected) << r.name;
+    }
+}
+
+TEST(ScriptNames, CaseMattersFromVersion7) {
+    Asm a;
+    a.setVar("Foo", 1).getVar("foo").trace().getVar("Foo").trace();
+    EXPECT_EQ(joined(traces(a, 6)), "1|1");
+    EXPECT_EQ(joined(traces(a, 7)), "undefined|1");
+}
+
+TEST(ScriptScopes, ClosuresKeepTheirVariables) {
+    // function counter() { var n = 0; return function() { n = n + 1; return n; }; }
+    // c = counter(); trace(c()); trace(c()); d = counter(); trace(d()); trace(c());
+    Asm inner;
+    inner.push({"n"}).getVar("n").push({1}).op(kAdd2).op(kSetVariable).getVar("n").op(kReturn);
+    Asm counter;
+    counter.push({"n", 0}).op(kDefineLocal).function("", {}, inner).op(kReturn);
+    Asm a;
+    a.function("counter", {}, counter);
+    a.push({"c", 0, "counter"}).op(kCallFunction).op(kSetVariable);
+    a.push({0, "c"}).op(kCallFunction).trace().push({0, "c"}).op(kCallFunction).trace();
+    a.push({"d", 0, "counter"}).op(kCallFunction).op(kSetVariable);
+    a.push({0, "d"}).op(kCallFunction).trace().push({0, "c"}).op(kCallFunction).trace();
+    a.getVar("n").trace();  // locals stay inside
+    EXPECT_EQ(joined(traces(a, 7)), "1|2|1|3|undefined");
+}
+
+TEST(ScriptScopes, ArgumentsRegistersAndWith) {
+    std::vector<ProgramCase> cases;
+    {
+        // function f(a, b) { trace(arguments.length); trace(b); } f(1, 2, 3)
+        Asm body;
+        body.getVar("arguments").push({"length"}).op(kGetMember).trace().getVar("b").trace();
+        Asm a;
+        a.function("f", {"a", "b"}, body).push({3, 2, 1, 3, "f"}).op(kCallFunction).op(kPop);
+        cases.push_back({"parameters and arguments", 6, a, "3|2"});
+    }
+    {
+        // DefineFunction2: this preloaded into register 1 (the first preload), a in register 2.
+        Asm body2;
+        body2.push({PushItem::reg(2)}).trace().push({PushItem::reg(1)}).op(kTypeOf).trace();
+        Asm b;
+        b.function2("g", 3, 0x01 | 0x08 | 0x20, {{2, "a"}}, body2).push({"hi", 1, "g"}).op(kCallFunction).op(kPop);
+        cases.push_back({"registers of DefineFunction2", 7, b, "hi|movieclip"});
+    }
+    {
+        // o = {x: 1}; with (o) { trace(x); x = 2; } trace(o.x)
+        Asm body;
+        body.getVar("x").trace().setVar("x", 2);
+        Asm a;
+        a.push({"o", "x", 1, 1}).op(kInitObject).op(kSetVariable).getVar("o").with(body).getVar("o").push({"x"}).op(kGetMember).trace();
+        cases.push_back({"with puts the object on the scope chain", 6, a, "1|2"});
+    }
+    {
+        Asm a;
+        a.setVar("v", 5).getVar("_root").push({"v"}).op(kGetMember).trace().getVar("this").op(kTypeOf).trace();
+        a.getVar("_root.v").trace().getVar("/:v").trace();
+        cases.push_back({"timeline variables and target paths", 6, a, "5|movieclip|5|5"});
+    }
+    runTable(cases);
+}
+
+TEST(ScriptExceptions, TryCatchFinallyAndUncaughtThrows) {
+    std::vector<ProgramCase> cases;
+    {
+        Asm body, catchBody, finallyBody;
+        body.traceValue({"in"}).push({"boom"}).op(kThrow).traceValue({"not here"});
+        catchBody.getVar("e").trace();
+        finallyBody.traceValue({"finally"});
+        Asm a;
+        a.tryCatch(body, "e", &catchBody, &finallyBody).traceValue({"after"});
+        cases.push_back({"caught, then finally", 7, a, "in|boom|finally|after"});
+    }
+    {
+        // function f() { throw "up"; } try { f(); } catch (e) { trace(e); }
+        Asm f;
+        f.push({"up"}).op(kThrow);
+        Asm body, catchBody;
+        body.push({0, "f"}).op(kCallFunction).op(kPop);
+        catchBody.getVar("e").trace();
+        Asm a;
+        a.function("f", {}, f).tryCatch(body, "e", &catchBody, nullptr);
+        cases.push_back({"a throw leaves the function", 7, a, "up"});
+    }
+    {
+        Asm body, finallyBody;
+        body.push({"x"}).op(kThrow);
+        finallyBody.traceValue({"finally"});
+        Asm a;
+        a.traceValue({"a"}).tryCatch(body, "", nullptr, &finallyBody).traceValue({"not reached"});
+        cases.push_back({"an uncaught throw ends the block after finally", 7, a, "a|finally"});
+    }
+    runTable(cases);
+
+    // The next block of the frame runs after an uncaught throw.
+    MovieSpec spec;
+    spec.version = 7;
+    Asm first, second;
+    first.push({"x"}).op(kThrow);
+    second.traceValue({"second block"});
+    MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), doAction(second.bytes()), showFrame()}));
+    EXPECT_EQ(joined(r.lines), "second block");
+}
+
+TEST(ScriptObjects, PrototypesGettersResolveAndFlags) {
+    std::vector<ProgramCase> cases;
+    {
+        // p = {x: 5}; o = new Object(); o.__proto__ = p; trace(o.x); p.x = 6; trace(o.x)
+        Asm a;
+        a.push({"p", "x", 5, 1}).op(kInitObject).op(kSetVariable);
+        a.push({"o", 0, "Object"}).op(kNewObject).op(kSetVariable);
+        a.getVar("o").push({"__proto__"}).getVar("p").op(kSetMember);
+        a.getVar("o").push({"x"}).op(kGetMember).trace();
+        a.getVar("p").push({"x", 6}).op(kSetMember).getVar("o").push({"x"}).op(kGetMember).trace();
+        cases.push_back({"members come from the prototype chain", 6, a, "5|6"});
+    }
+    {
+        // o.addProperty("y", function() { return "got"; }, null); trace(o.y)
+        Asm getter;
+        getter.push({"got"}).op(kReturn);
+        Asm a;
+        a.push({"o", 0, "Object"}).op(kNewObject).op(kSetVariable);
+        a.push({PushItem::null()}).function("", {}, getter).push({"y", 3}).getVar("o").push({"addProperty"}).op(kCallMethod).trace();
+        a.getVar("o").push({"y"}).op(kGetMember).trace();
+        cases.push_back({"addProperty getters", 6, a, "true|got"});
+    }
+    {
+        // o.__resolve = function(n) { return "r:" + n; }; trace(o.zz)
+        Asm resolve;
+        resolve.push({"r:"}).getVar("n").op(kAdd2).op(kReturn);
+        Asm a;
+        a.push({"o", 0, "Object"}).op(kNewObject).op(kSetVariable);
+        a.getVar("o").push({"__resolve"}).function("", {"n"}, resolve).op(kSetMember);
+        a.getVar("o").push({"zz"}).op(kGetMember).trace();
+        cases.push_back({"__resolve answers missing members", 6, a, "r:zz"});
+    }
+    {
+        // o = {a: 1, b: 2}; ASSetPropFlags(o, "a", 1); for (k in o) trace(k)
+        Asm a;
+        a.push({"o", "a", 1, "b", 2, 2}).op(kInitObject).op(kSetVariable);
+        a.push({1, "a"}).getVar("o").push({3, "ASSetPropFlags"}).op(kCallFunction).op(kPop);
+        a.getVar("o").op(kEnumerate2).label("loop").op(kPushDuplicate).push({PushItem::null()}).op(kEquals2).ifTrue("done");
+        a.trace().jump("loop").label("done").op(kPop);
+        cases.push_back({"hidden members are not enumerated", 6, a, "b"});
+    }
+    {
+        // class B extends A, super.m() runs A's method with B's this.
+        Asm aCtor, aMethod, bCtor, bMethod;
+        aMethod.push({"A.m of "}).getVar("this").push({"name"}).op(kGetMember).op(kAdd2).op(kReturn);
+        bCtor.push({0}).getVar("super").push({PushItem::undefined()}).op(kCallMethod).op(kPop);
+        bCtor.getVar("this").push({"name", "b"}).op(kSetMember);
+        bMethod.push({"B+"}).push({0}).getVar("super").push({"m"}).op(kCallMethod).op(kAdd2).op(kReturn);
+        Asm a;
+        a.function("A", {}, aCtor).getVar("A").push({"prototype"}).op(kGetMember).push({"m"}).function("", {}, aMethod).op(kSetMember);
+        a.function("B", {}, bCtor).getVar("B").getVar("A").op(0x69);
+        a.getVar("B").push({"prototype"}).op(kGetMember).push({"m"}).function("", {}, bMethod).op(kSetMember);
+        a.push({"x", 0, "B"}).op(kNewObject).op(kSetVariable);
+        a.push({0}).getVar("x").push({"m"}).op(kCallMethod).trace();
+        a.getVar("x").getVar("A").op(0x54).trace();
+        cases.push_back({"extends, super calls and instanceof", 6, a, "B+A.m of b|true"});
+    }
+    runTable(cases);
+}
+
+TEST(ScriptLimits, RecursionStopsTheScriptsNotTheTimeline) {
+    // function f() { f(); } f(); and a second block that no longer runs.
+    Asm f;
+    f.push({0, "f"}).op(kCallFunction).op(kPop);
+    Asm first;
+    first.function("f", {}, f).push({0, "f"}).op(kCallFunction).op(kPop).traceValue({"not reached"});
+    Asm second;
+    second.traceValue({"second"});
+    MovieSpec spec;
+    spec.version = 7;
+    spec.frameCount = 3;
+    MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), doAction(second.bytes()), showFrame(), showFrame(), showFrame()}), 2);
+    EXPECT_EQ(joined(r.lines), "");
+    EXPECT_EQ(r.player->scriptsStoppedReason(), "more than 256 levels of recursion");
+    EXPECT_EQ(r.player->currentFrame(), 2);
+}
+
+TEST(ScriptLimits, ALongPrototypeChainEndsTheBlock) {
+    // o = {x: 1}; loop: p = {}; p.__proto__ = o; o = p; o.x ... a chain of 300 links ends the
+    // block once a lookup passes 256 of them; the next block runs.
+    Asm first;
+    first.push({"o", 0, "Object"}).op(kNewObject).op(kSetVariable).setVar("n", 0);
+    first.getVar("o").push({"x", 1}).op(kSetMember);  // found at the end of the chain
+    first.label("top").push({"p", 0, "Object"}).op(kNewObject).op(kSetVariable);
+    first.getVar("p").push({"__proto__"}).getVar("o").op(kSetMember).push({"o"}).getVar("p").op(kSetVariable);
+    first.getVar("o").push({"x"}).op(kGetMember).op(kPop);
+    first.push({"n"}).getVar("n").op(kIncrement).op(kSetVariable);
+    first.getVar("n").push({300}).op(kLess2).ifTrue("top").traceValue({"not reached"});
+    Asm second;
+    second.getVar("n").trace();
+    MovieSpec spec;
+    spec.version = 7;
+    MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), doAction(second.bytes()), showFrame()}));
+    EXPECT_EQ(joined(r.lines), "256");
+    EXPECT_EQ(r.player->scriptsStoppedReason(), "");
+}
+
+TEST(ScriptLimits, EndlessLoopsStopTheScriptsNotTheTimeline) {
+    Asm loop;
+    loop.traceValue({"start"}).label("top").jump("top");
+    MovieSpec spec;
+    spec.version = 7;
+    spec.frameCount = 3;
+    Asm later;
+    later.traceValue({"frame 2"});
+    MovieRun r = runMovie(movie(spec, {doAction(loop.bytes()), showFrame(), doAction(later.bytes()), showFrame(), showFrame()}), 2, 100000);
+    ASSERT_TRUE(r.player);
+    EXPECT_EQ(joined(r.lines), "start");  // the second frame's script never runs
+    EXPECT_NE(r.player->scriptsStoppedReason(), "");
+    EXPECT_EQ(r.player->currentFrame(), 2);  // the timeline went on
+}
+
+TEST(ScriptLimits, EndlessAllocationStopsTheScripts) {
+    // while (true) a = [a] : every object stays reachable.
+    Asm a;
+    a.label("top").push({"a"}).getVar("a").push({1}).op(0x42).op(kSetVariable).jump("top");
+    MovieRun r = runMovie(scriptMovie(a, 7), 1, 50000000);
+    ASSERT_TRUE(r.player);
+    EXPECT_NE(r.player->scriptsStoppedReason(), "");
+}
+
+TEST(ScriptLimits, GrowingStringsStopTheScripts) {
+    // s = "x"; while (true) s = s + s;
+    Asm a;
+    a.setVar("s", "x").label("top").push({"s"}).getVar("s").getVar("s").op(kStringAdd).op(kSetVariable).jump("top");
+    MovieRun r = runMovie(scriptMovie(a, 7), 0);
+    ASSERT_TRUE(r.player);
+    EXPECT_NE(r.player->scriptsStoppedReason(), "");
+}
+
+namespace {
+
+struct QuietHost : swf::script::Host {};
+
+}  // namespace
+
+TEST(ScriptCollector, FreesUnreachableCyclesAndKeepsReachableOnes) {
+    using namespace swf::script;
+    QuietHost host;
+    MachineSettings settings;
+    Machine m(host, settings);
+    m.collectGarbage();
+    const size_t base = m.heap().objectCount();
+
+    // An unreachable cycle of two objects and a reachable one hung from the global object.
+    Object* a = m.newObject();
+    Object* b = m.newObject();
+    a->define("next", Value(b));
+    b->define("next", Value(a));
+    Object* c = m.newObject();
+    Object* d = m.newObject();
+    c->define("next", Value(d));
+    d->define("next", Value(c));
+    m.global()->define("kept", Value(c));
+    EXPECT_EQ(m.heap().objectCount(), base + 4);
+
+    EXPECT_EQ(m.collectGarbage(), 2u);
+    EXPECT_EQ(m.heap().objectCount(), base + 2);
+    EXPECT_EQ(m.getMember(m.getMember(m.global(), "kept"), "next").object(), d);
+
+    // Registered roots count, and stop counting once removed.
+    m.global()->removeOwn("kept", true);
+    int id = m.addRoot([c](Tracer& t) { t.mark(c); });
+    EXPECT_EQ(m.collectGarbage(), 0u);
+    m.removeRoot(id);
+    EXPECT_EQ(m.collectGarbage(), 2u);
+    EXPECT_EQ(m.heap().objectCount(), base);
+}
+
+TEST(ScriptRandom, SeededGeneratorRepeats) {
+    using namespace swf::script;
+    QuietHost host;
+    MachineSettings settings;
+    settings.randomSeed = 42;
+    Machine a(host, settings), b(host, settings);
+    for (int i = 0; i < 100; ++i) {
+        double x = a.random();
+        EXPECT_EQ(x, b.random());
+        EXPECT_GE(x, 0.0);
+        EXPECT_LT(x, 1.0);
+    }
+    EXPECT_LT(a.randomBelow(10), 10u);
+    EXPECT_EQ(a.randomBelow(0), 0u);
+}
+
+namespace {
+
+// PlaceObject2 of a sprite with a name and onClipEvent handlers (SWF 6 and later: 32-bit masks).
+Bytes placeWithClipEvents(uint16_t id, uint16_t depth, const std::string& name,
+                          const std::vector<std::pair<uint32_t, Bytes>>& handlers) {
+    BitWriter w;
+    w.u8(0x80 | 0x20 | 0x02);  // clip actions, name, character
+    w.u16(depth);
+    w.u16(id);
+    w.str(name);
+    w.u16(0);
+    uint32_t all = 0;
+    for (const auto& h : handlers) all |= h.first;
+    w.u32(all);
+    for (const auto& [events, actions] : handlers) {
+        w.u32(events);
+        w.u32(static_cast<uint32_t>(actions.size() + 1));
+        w.bytes(actions);
+        w.u8(0);
+    }
+    w.u32(0);
+    return tag(26, w.data());
+}
+
+}  // namespace
+
+TEST(ScriptEvents, ClipEventsAndOnEnterFrame) {
+    // A sprite "mc" with load and enterFrame handlers; the root gives it an onEnterFrame method
+    // in its first frame. Three frames run (load, then two advances).
+    Asm load, enter, method;
+    load.traceValue({"load"});
+    enter.traceValue({"enter"});
+    method.push({"method "}).getVar("this").op(kAdd2).trace();
+    Asm root;
+    root.getVar("mc").push({"onEnterFrame"}).function("", {}, method).op(kSetMember);
+    MovieSpec spec;
+    spec.version = 7;
+    spec.frameCount = 3;
+    MovieRun r = runMovie(movie(spec, {defineSprite(5, 1, {showFrame()}),
+                                       placeWithClipEvents(5, 1, "mc", {{0x01, load.bytes()}, {0x02, enter.bytes()}}),
+                                       doAction(root.bytes()), showFrame(), showFrame(), showFrame()}),
+                          2);
+    EXPECT_EQ(joined(r.lines), "load|enter|method _level0.mc|enter|method _level0.mc");
+}
+
+TEST(ScriptEvents, ClipActionsAreDecodedAtLoad) {
+    // A handler whose record runs past the tag ends the list; the placement stays.
+    BitWriter w;
+    w.u8(0x80 | 0x20 | 0x02);
+    w.u16(1);
+    w.u16(5);
+    w.str("mc");
+    w.u16(0);
+    w.u32(0x02);
+    w.u32(0x02);
+    w.u32(1000);  // more than there is
+    w.u8(0x07);
+    MovieSpec spec;
+    spec.version = 7;
+    Asm root;
+    root.getVar("mc").op(kTypeOf).trace();
+    MovieRun r = runMovie(movie(spec, {defineSprite(5, 1, {showFrame()}), tag(26, w.data()), doAction(root.bytes()), showFrame()}), 1);
+    EXPECT_EQ(joined(r.lines), "movieclip");
+}
+
+TEST(ScriptClips, EmptyClipsMadeByScriptAreReachedByName) {
+    // createEmptyMovieClip("a", 1); a.createEmptyMovieClip("b", 2); then paths and variables.
+    Asm a;
+    a.push({1, "a", 2}).getVar("this").push({"createEmptyMovieClip"}).op(kCallMethod).op(kPop);
+    a.push({2, "b", 2}).getVar("a").push({"createEmptyMovieClip"}).op(kCallMethod).trace();
+    a.getVar("a").push({"b"}).op(kGetMember).push({"_target"}).op(kGetMember).trace();
+    a.getVar("a").push({"v", 5}).op(kSetMember).getVar("_root.a.v").trace().getVar("/a/b:_name").trace();
+    // In slash paths children come before variables of the same name; a path without a
+    // variable part names a variable of its own when set.
+    a.getVar("a").push({"b", "shadow"}).op(kSetMember).getVar("a/b").trace().getVar("a.b").trace();
+    a.setVar("a/b", 7).getVar("this").push({"a/b"}).op(kGetMember).trace();
+    EXPECT_EQ(joined(traces(a, 7)), "_level0.a.b|/a/b|5|b|_level0.a.b|shadow|7");
+}
+
+TEST(ScriptLimits, NativeCallsCallingThemselvesStopTheScripts) {
+    // o.toString = Object.prototype.toLocaleString (which calls toString): trace(o) recurses
+    // through native code only.
+    Asm a;
+    a.push({"o", 0, "Object"}).op(kNewObject).op(kSetVariable);
+    a.getVar("o").push({"toString"}).getVar("o").push({"toLocaleString"}).op(kGetMember).op(kSetMember);
+    a.getVar("o").trace().traceValue({"not reached"});
+    MovieRun r = runMovie(scriptMovie(a, 7));
+    ASSERT_TRUE(r.player);
+    EXPECT_EQ(joined(r.lines), "");
+    EXPECT_NE(r.player->scriptsStoppedReason(), "");
+}
+
+TEST(ScriptClips, CallRunsAnotherFramesActionsAtOnce) {
+    // Frame 1: call(2) by number and call("two") by label, then trace; frame 2 traces itself.
+    Asm first, second;
+    first.push({2}).raw({0x9e, 0, 0}).push({"two"}).raw({0x9e, 0, 0}).traceValue({"after"}).op(0x07);
+    second.traceValue({"frame 2 ran"});
+    MovieSpec spec;
+    spec.version = 6;
+    spec.frameCount = 2;
+    MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), showFrame(), frameLabel("two"), doAction(second.bytes()), showFrame()}));
+    EXPECT_EQ(joined(r.lines), "frame 2 ran|frame 2 ran|after");
+    EXPECT_EQ(r.player->currentFrame(), 0);  // the timeline did not move
+}
