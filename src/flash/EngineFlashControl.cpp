@@ -306,8 +306,29 @@ class EngineFlashControl : public FlashControl {
     if (ok) startMovie(bytes);
   }
 
+  // The scripts' clock starts at the machine's time and zone (a clock movie shows the real time);
+  // their requests to open addresses or send commands are dropped (the default).
+  static swf::ScriptOptions scriptOptions() {
+    swf::ScriptOptions options;
+    SYSTEMTIME utc, local;
+    GetSystemTime(&utc);
+    GetLocalTime(&local);
+    FILETIME utcFile, localFile;
+    SystemTimeToFileTime(&utc, &utcFile);
+    SystemTimeToFileTime(&local, &localFile);
+    auto ticks = [](const FILETIME& f) {  // 100 ns since 1601
+      return static_cast<int64_t>((uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime);
+    };
+    const int64_t kUnixEpoch = 116444736000000000LL;
+    options.startTime = double((ticks(utcFile) - kUnixEpoch) / 10000);
+    // Whole minutes, rounded: the two clock reads lie a few ticks apart.
+    options.timezoneOffsetMinutes = static_cast<int>(std::llround(double(ticks(localFile) - ticks(utcFile)) / 600000000.0));
+    options.randomSeed = GetTickCount() ^ (uint64_t(GetCurrentProcessId()) << 32);
+    return options;
+  }
+
   void startMovie(const std::vector<uint8_t>& bytes) {
-    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size());
+    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size(), scriptOptions());
     if (!result.player) return;  // shows no frame: the player's load limit moves on
     player_ = std::move(result.player);
     float rate = player_->frameRate();
