@@ -1,5 +1,6 @@
 #include "script/Clip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "script/Machine.h"
@@ -57,37 +58,33 @@ int clipPropertyIndex(const std::string& name, bool caseSensitive) {
     return -1;
 }
 
-std::string ClipObject::targetPath() {
-    DisplayHost* d = host();
-    if (!d) return std::string();
+// The names from the root down to this clip (none for the root).
+std::vector<std::string> ClipObject::pathNames() {
     std::vector<std::string> names;
+    DisplayHost* d = host();
     ClipObject* c = this;
-    for (int i = 0; c && i < 256; ++i) {
+    for (int i = 0; d && c && i < 256; ++i) {
         ClipObject* parent = d->parentOf(c);
         if (!parent) break;
         names.push_back(d->name(c));
         c = parent;
     }
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
+std::string ClipObject::targetPath() {
+    if (!host()) return std::string();
     std::string out = "_level0";
-    for (size_t i = names.size(); i-- > 0;) out += "." + names[i];
+    for (const std::string& n : pathNames()) out += "." + n;
     return out;
 }
 
 std::string ClipObject::slashPath() {
-    DisplayHost* d = host();
-    if (!d) return std::string();
-    std::vector<std::string> names;
-    ClipObject* c = this;
-    for (int i = 0; c && i < 256; ++i) {
-        ClipObject* parent = d->parentOf(c);
-        if (!parent) break;
-        names.push_back(d->name(c));
-        c = parent;
-    }
-    if (names.empty()) return "/";
+    if (!host()) return std::string();
     std::string out;
-    for (size_t i = names.size(); i-- > 0;) out += "/" + names[i];
-    return out;
+    for (const std::string& n : pathNames()) out += "/" + n;
+    return out.empty() ? "/" : out;
 }
 
 bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {

@@ -67,6 +67,7 @@ public:
 
     // "_level0.a.b" style.
     std::string targetPath();
+    std::vector<std::string> pathNames();
     // "/a/b" style (SWF 4 targets).
     std::string slashPath();
 

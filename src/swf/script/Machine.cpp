@@ -503,16 +503,7 @@ void Machine::beginFrame() {
 void Machine::runBlock(const ActionBlock& block, ClipObject* clip) {
     if (aborted_ && fatal_) return;
     script::runBlock(*this, block, clip);
-    // A block ends what it started: an uncaught exception or a recursion unwind stops here.
-    if (throwing_) takeException();
-    if (aborted_ && !fatal_) {
-        aborted_ = false;
-        abortReason_.clear();
-    }
-    callers.clear();
-    scriptDepth = 0;
-    callDepth_ = 0;
-    pendingHome = nullptr;
+    endTopLevelRun();
 }
 
 bool Machine::spendBytes(size_t n) {
@@ -530,6 +521,12 @@ void Machine::runHandler(Object* object, const std::string& name) {
     if (!object || (aborted_ && fatal_)) return;
     Value fn = getMember(object, name);
     if (fn.isObject() && fn.object()->isFunction()) call(fn, Value(object), {});
+    endTopLevelRun();
+}
+
+// A top-level run (a block, a handler, a timer) ends what it started: an uncaught exception or a
+// recursion unwind stops here, and an abort that is not fatal ends with it.
+void Machine::endTopLevelRun() {
     if (throwing_) takeException();
     if (aborted_ && !fatal_) {
         aborted_ = false;

@@ -224,6 +224,7 @@ public:
     Object* pendingHome = nullptr;
 
 private:
+    void endTopLevelRun();
     Host& host_;
     int version_;
     bool caseSensitive_;

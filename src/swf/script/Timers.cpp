@@ -81,14 +81,7 @@ void Machine::runTimers(double now) {
             fn = getMember(t.function, t.method);
         }
         call(fn, self, t.args);
-        if (throwing_) takeException();
-        if (aborted_ && !fatal_) {
-            aborted_ = false;
-            abortReason_.clear();
-        }
-        callers.clear();
-        scriptDepth = 0;
-        callDepth_ = 0;
+        endTopLevelRun();
     }
 }
 
