@@ -88,25 +88,6 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
     return out;
 }
 
-std::string encodeUtf8(uint32_t cp) {
-    std::string s;
-    if (cp < 0x80) s += static_cast<char>(cp);
-    else if (cp < 0x800) {
-        s += static_cast<char>(0xc0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xe0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        s += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        s += static_cast<char>(0xf0 | ((cp >> 18) & 0x07));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        s += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-    return s;
-}
-
 class Runner {
 public:
     explicit Runner(Context& c) : c_(c), m_(c.m) {}
@@ -732,7 +713,7 @@ void Runner::simple(uint8_t code) {
         double n = std::min(std::floor(count), len - start);
         if (mb) {
             std::string out;
-            for (size_t i = static_cast<size_t>(start); i < static_cast<size_t>(start + n); ++i) out += encodeUtf8(chars[i]);
+            for (size_t i = static_cast<size_t>(start); i < static_cast<size_t>(start + n); ++i) appendUtf8(out, chars[i]);
             c_.push(Value(out));
         } else {
             c_.push(Value(s.substr(static_cast<size_t>(start), static_cast<size_t>(n))));
@@ -874,7 +855,11 @@ void Runner::simple(uint8_t code) {
     }
     case kActionMBAsciiToChar: {
         uint32_t n = toUint32(num(c_.pop())) & 0x1fffff;
-        c_.push(Value(encodeUtf8(n)));
+        {
+            std::string one;
+            appendUtf8(one, n);
+            c_.push(Value(one));
+        }
         break;
     }
     case kActionGetTime:

@@ -82,6 +82,9 @@ using swf::toUint32;
 // Whether a name is an array index ("0", "17", not "01" or "-1"), and which.
 bool isArrayIndex(const std::string& name, uint32_t& index);
 
+// Appends one character code as UTF-8.
+void appendUtf8(std::string& out, uint32_t c);
+
 // Counts UTF-8 characters; SWF 5 movies count bytes (their strings are in the local code page).
 size_t stringLength(const std::string& s, int version);
 

@@ -57,21 +57,8 @@ std::vector<uint32_t> decodeChars(const Machine& m, const std::string& s) {
 }
 
 void appendChar(const Machine& m, std::string& out, uint32_t c) {
-    if (m.version() < 6 || c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | ((c >> 18) & 0x07));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
+    if (m.version() < 6) out += static_cast<char>(c);
+    else appendUtf8(out, c);
 }
 
 std::string encodeChars(const Machine& m, const std::vector<uint32_t>& chars, size_t from, size_t to) {
