@@ -181,12 +181,12 @@ Bytes Asm::bytes() const {
 }
 
 Bytes scriptMovie(const Asm& actions, int version, int frames) {
-    MovieSpec spec;
-    spec.version = version;
-    spec.frameCount = frames;
+    MovieSpec header;
+    header.version = version;
+    header.frameCount = frames;
     std::vector<Bytes> tags{doAction(actions.bytes())};
     for (int i = 0; i < frames; ++i) tags.push_back(showFrame());
-    return movie(spec, tags);
+    return movie(header, tags);
 }
 
 }  // namespace swftest

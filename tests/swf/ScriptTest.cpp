@@ -246,12 +246,12 @@ TEST(ScriptExceptions, TryCatchFinallyAndUncaughtThrows) {
     runTable(cases);
 
     // The next block of the frame runs after an uncaught throw.
-    MovieSpec spec;
-    spec.version = 7;
+    MovieSpec header;
+    header.version = 7;
     Asm first, second;
     first.push({"x"}).op(kThrow);
     second.traceValue({"second block"});
-    MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), doAction(second.bytes()), showFrame()}));
+    MovieRun r = runMovie(movie(header, {doAction(first.bytes()), doAction(second.bytes()), showFrame()}));
     EXPECT_EQ(joined(r.lines), "second block");
 }
 
@@ -323,10 +323,10 @@ TEST(ScriptLimits, RecursionStopsTheScriptsNotTheTimeline) {
     first.function("f", {}, f).push({0, "f"}).op(kCallFunction).op(kPop).traceValue({"not reached"});
     Asm second;
     second.traceValue({"second"});
-    MovieSpec spec;
-    spec.version = 7;
-    spec.frameCount = 3;
-    MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), doAction(second.bytes()), showFrame(), showFrame(), showFrame()}), 2);
+    MovieSpec header;
+    header.version = 7;
+    header.frameCount = 3;
+    MovieRun r = runMovie(movie(header, {doAction(first.bytes()), doAction(second.bytes()), showFrame(), showFrame(), showFrame()}), 2);
     EXPECT_EQ(joined(r.lines), "");
     EXPECT_EQ(r.player->scriptsStoppedReason(), "more than 256 levels of recursion");
     EXPECT_EQ(r.player->currentFrame(), 2);
@@ -345,9 +345,9 @@ TEST(ScriptLimits, ALongPrototypeChainEndsTheBlock) {
     first.getVar("n").push({300}).op(kLess2).ifTrue("top").traceValue({"not reached"});
     Asm second;
     second.getVar("n").trace();
-    MovieSpec spec;
-    spec.version = 7;
-    MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), doAction(second.bytes()), showFrame()}));
+    MovieSpec header;
+    header.version = 7;
+    MovieRun r = runMovie(movie(header, {doAction(first.bytes()), doAction(second.bytes()), showFrame()}));
     EXPECT_EQ(joined(r.lines), "256");
     EXPECT_EQ(r.player->scriptsStoppedReason(), "");
 }
@@ -355,12 +355,12 @@ TEST(ScriptLimits, ALongPrototypeChainEndsTheBlock) {
 TEST(ScriptLimits, EndlessLoopsStopTheScriptsNotTheTimeline) {
     Asm loop;
     loop.traceValue({"start"}).label("top").jump("top");
-    MovieSpec spec;
-    spec.version = 7;
-    spec.frameCount = 3;
+    MovieSpec header;
+    header.version = 7;
+    header.frameCount = 3;
     Asm later;
     later.traceValue({"frame 2"});
-    MovieRun r = runMovie(movie(spec, {doAction(loop.bytes()), showFrame(), doAction(later.bytes()), showFrame(), showFrame()}), 2, 100000);
+    MovieRun r = runMovie(movie(header, {doAction(loop.bytes()), showFrame(), doAction(later.bytes()), showFrame(), showFrame()}), 2, 100000);
     ASSERT_TRUE(r.player);
     EXPECT_EQ(joined(r.lines), "start");  // the second frame's script never runs
     EXPECT_NE(r.player->scriptsStoppedReason(), "");
@@ -475,10 +475,10 @@ TEST(ScriptEvents, ClipEventsAndOnEnterFrame) {
     method.push({"method "}).getVar("this").op(kAdd2).trace();
     Asm root;
     root.getVar("mc").push({"onEnterFrame"}).function("", {}, method).op(kSetMember);
-    MovieSpec spec;
-    spec.version = 7;
-    spec.frameCount = 3;
-    MovieRun r = runMovie(movie(spec, {defineSprite(5, 1, {showFrame()}),
+    MovieSpec header;
+    header.version = 7;
+    header.frameCount = 3;
+    MovieRun r = runMovie(movie(header, {defineSprite(5, 1, {showFrame()}),
                                        placeWithClipEvents(5, 1, "mc", {{0x01, load.bytes()}, {0x02, enter.bytes()}}),
                                        doAction(root.bytes()), showFrame(), showFrame(), showFrame()}),
                           2);
@@ -497,11 +497,11 @@ TEST(ScriptEvents, ClipActionsAreDecodedAtLoad) {
     w.u32(0x02);
     w.u32(1000);  // more than there is
     w.u8(0x07);
-    MovieSpec spec;
-    spec.version = 7;
+    MovieSpec header;
+    header.version = 7;
     Asm root;
     root.getVar("mc").op(kTypeOf).trace();
-    MovieRun r = runMovie(movie(spec, {defineSprite(5, 1, {showFrame()}), tag(26, w.data()), doAction(root.bytes()), showFrame()}), 1);
+    MovieRun r = runMovie(movie(header, {defineSprite(5, 1, {showFrame()}), tag(26, w.data()), doAction(root.bytes()), showFrame()}), 1);
     EXPECT_EQ(joined(r.lines), "movieclip");
 }
 
@@ -537,10 +537,10 @@ TEST(ScriptClips, CallRunsAnotherFramesActionsAtOnce) {
     Asm first, second;
     first.push({2}).raw({0x9e, 0, 0}).push({"two"}).raw({0x9e, 0, 0}).traceValue({"after"}).op(0x07);
     second.traceValue({"frame 2 ran"});
-    MovieSpec spec;
-    spec.version = 6;
-    spec.frameCount = 2;
-    MovieRun r = runMovie(movie(spec, {doAction(first.bytes()), showFrame(), frameLabel("two"), doAction(second.bytes()), showFrame()}));
+    MovieSpec header;
+    header.version = 6;
+    header.frameCount = 2;
+    MovieRun r = runMovie(movie(header, {doAction(first.bytes()), showFrame(), frameLabel("two"), doAction(second.bytes()), showFrame()}));
     EXPECT_EQ(joined(r.lines), "frame 2 ran|frame 2 ran|after");
     EXPECT_EQ(r.player->currentFrame(), 0);  // the timeline did not move
 }

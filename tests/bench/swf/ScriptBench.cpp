@@ -36,11 +36,11 @@ Bytes frameScript(int iterations) {
     a.getVar("a").getVar("i").push({100}).op(kModulo).push({"n"}).getVar("i").op(kAdd2).op(kSetMember);
     a.push({"i"}).getVar("i").op(kIncrement).op(kSetVariable);
     a.jump("top").label("done");
-    MovieSpec spec;
-    spec.version = 7;
-    spec.frameRate = 30;
-    spec.frameCount = 2;
-    return movie(spec, {doAction(a.bytes()), showFrame(), showFrame()});
+    MovieSpec header;
+    header.version = 7;
+    header.frameRate = 30;
+    header.frameCount = 2;
+    return movie(header, {doAction(a.bytes()), showFrame(), showFrame()});
 }
 
 }  // namespace
