@@ -1,4 +1,4 @@
-# zlib and libjpeg as imported targets with the same names in every build:
+# The libraries as imported targets with the same names in every build:
 #   fs::zlib, fs::jpeg, fs::lzma and fs::mpg123 (on Windows the last three are built by
 #   scripts/build-deps).
 if(WIN32)
@@ -8,28 +8,20 @@ if(WIN32)
   set_target_properties(fs::zlib PROPERTIES IMPORTED_LOCATION "${FS_ZLIB_LIB}"
     INTERFACE_INCLUDE_DIRECTORIES "${FS_ZLIB_INC}")
 
-  set(_deps "${FLASHSAVER_DEPS_DIR}/${FLASHSAVER_TARGET}")
-  if(NOT EXISTS "${_deps}/lib/libjpeg.a")
-    message(FATAL_ERROR "libjpeg for ${FLASHSAVER_TARGET} is missing: run scripts/build-deps")
-  endif()
-  add_library(fs::jpeg STATIC IMPORTED GLOBAL)
-  set_target_properties(fs::jpeg PROPERTIES IMPORTED_LOCATION "${_deps}/lib/libjpeg.a"
-    INTERFACE_INCLUDE_DIRECTORIES "${_deps}/include")
-
-  if(NOT EXISTS "${_deps}/lib/liblzma.a")
-    message(FATAL_ERROR "liblzma for ${FLASHSAVER_TARGET} is missing: run scripts/build-deps")
-  endif()
-  add_library(fs::lzma STATIC IMPORTED GLOBAL)
+  # fs_cross_library(TARGET FILE [property value...]): a static library of build/deps/<target>.
+  function(fs_cross_library target file)
+    set(dir "${FLASHSAVER_DEPS_DIR}/${FLASHSAVER_TARGET}")
+    if(NOT EXISTS "${dir}/lib/${file}")
+      message(FATAL_ERROR "${file} for ${FLASHSAVER_TARGET} is missing: run scripts/build-deps")
+    endif()
+    add_library(${target} STATIC IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION "${dir}/lib/${file}"
+      INTERFACE_INCLUDE_DIRECTORIES "${dir}/include" ${ARGN})
+  endfunction()
+  fs_cross_library(fs::jpeg libjpeg.a)
   # Without LZMA_API_STATIC the header declares the functions as imported from a DLL.
-  set_target_properties(fs::lzma PROPERTIES IMPORTED_LOCATION "${_deps}/lib/liblzma.a"
-    INTERFACE_INCLUDE_DIRECTORIES "${_deps}/include" INTERFACE_COMPILE_DEFINITIONS LZMA_API_STATIC)
-
-  if(NOT EXISTS "${_deps}/lib/libmpg123.a")
-    message(FATAL_ERROR "libmpg123 for ${FLASHSAVER_TARGET} is missing: run scripts/build-deps")
-  endif()
-  add_library(fs::mpg123 STATIC IMPORTED GLOBAL)
-  set_target_properties(fs::mpg123 PROPERTIES IMPORTED_LOCATION "${_deps}/lib/libmpg123.a"
-    INTERFACE_INCLUDE_DIRECTORIES "${_deps}/include" INTERFACE_LINK_LIBRARIES shlwapi)
+  fs_cross_library(fs::lzma liblzma.a INTERFACE_COMPILE_DEFINITIONS LZMA_API_STATIC)
+  fs_cross_library(fs::mpg123 libmpg123.a INTERFACE_LINK_LIBRARIES shlwapi)
 else()
   find_package(ZLIB REQUIRED)
   add_library(fs::zlib INTERFACE IMPORTED GLOBAL)
