@@ -58,6 +58,10 @@ void installError(Machine& m);
 void installGlobals(Machine& m);
 void installBroadcaster(Machine& m);
 void installSystem(Machine& m);
+void installPlayerClasses(Machine& m);  // flash.geom, flash.filters, input, media, connections
+
+// _global.flash.<name> (geom, filters, net, external ...), made when missing.
+Object* flashPackage(Machine& m, const std::string& name);
 
 // AsBroadcaster.initialize: o gets _listeners and the broadcaster's methods.
 void initializeBroadcaster(Machine& m, Object* o);

@@ -1,0 +1,15 @@
+// The player's own classes beyond the language's: one installer for the families in
+// Geom.cpp, Filters.cpp, Input.cpp, Media.cpp and Connections.cpp.
+#include "script/builtins/ClassHelpers.h"
+
+namespace swf::script::builtins {
+
+void installGeom(Machine& m);
+void installFilters(Machine& m);
+
+void installPlayerClasses(Machine& m) {
+    installGeom(m);
+    installFilters(m);
+}
+
+}  // namespace swf::script::builtins
