@@ -54,6 +54,53 @@ T* thisAs(NativeCall& c) {
     return dynamic_cast<T*>(c.thisObject());
 }
 
+// AsBroadcaster.initialize(o) with the player's flags: the members exist from SWF 6 on, with
+// `extra` flags besides, and o's broadcastMessage is a function of its own (the player hands out
+// a new one to each broadcaster) that does what AsBroadcaster's does.
+inline void initializePlayerBroadcaster(Machine& m, Object* o, uint32_t extra = 0) {
+    initializeBroadcaster(m, o);
+    Property* p = o->findOwn("broadcastMessage");
+    if (p && p->value.isObject()) {
+        Object* shared = p->value.object();
+        NativeFunction* own = m.newNative([shared](Machine& m, NativeCall& c) -> Value {
+            return m.call(Value(shared), c.thisValue, c.args);
+        });
+        // The shared function stays alive while this one may call it.
+        m.addRoot([shared](Tracer& t) { t.mark(shared); });
+        p->value = Value(static_cast<Object*>(own));
+    }
+    for (const char* name : {"_listeners", "addListener", "broadcastMessage", "removeListener"})
+        o->changeFlags(name, kOnlySwf6Up | extra, 0);
+}
+
+// Status events (onStatus of a stream, a connection) queued for the next frame at most; more
+// are dropped, so a movie calling play() in a loop cannot grow the queue.
+constexpr size_t kMaxPendingStatusEvents = 256;
+
+// Calls target.onStatus({code, level}) (no code when it is empty) at the next frame's timers, as the player reports the
+// outcome of a request only after the call that made it.
+inline void deferStatus(Machine& m, Object* target, const std::string& code, const std::string& level) {
+    if (!target) return;
+    size_t pending = 0;
+    int id = -1;
+    for (const Machine::Timer& t : m.timers) {
+        if (t.id < 0) ++pending;
+        if (t.id <= id) id = t.id - 1;
+    }
+    if (pending >= kMaxPendingStatusEvents) return;
+    Object* info = m.newObject();
+    if (!code.empty()) info->define("code", Value(code));
+    info->define("level", Value(level));
+    Machine::Timer t;
+    t.id = id;  // below every script timer's id, so clearInterval of a script's own id never hits it
+    t.function = Value(target);
+    t.method = "onStatus";
+    t.args = {Value(info)};
+    t.due = m.host().movieTime();
+    t.repeat = false;
+    m.timers.push_back(std::move(t));
+}
+
 // An empty function (the player's methods that would reach outside the process do nothing).
 inline Value nothingNative(Machine&, NativeCall&) { return Value(); }
 

@@ -6,10 +6,16 @@ namespace swf::script::builtins {
 
 void installGeom(Machine& m);
 void installFilters(Machine& m);
+void installInput(Machine& m);
+void installMedia(Machine& m);
+void installConnections(Machine& m);
 
 void installPlayerClasses(Machine& m) {
     installGeom(m);
     installFilters(m);
+    installInput(m);
+    installMedia(m);
+    installConnections(m);
 }
 
 }  // namespace swf::script::builtins

@@ -1,0 +1,208 @@
+// The movie's ways out of the process: LocalConnection, flash.external.ExternalInterface,
+// flash.net.FileReference and FileReferenceList, PrintJob. In a screen saver none of them
+// reaches anything: no other movie listens, there is no container to call, no file dialog opens
+// and nothing is printed. The objects and their members exist as the player has them; every
+// request answers as it does when the other side is missing.
+#include "script/builtins/ClassHelpers.h"
+
+namespace swf::script::builtins {
+
+namespace {
+
+constexpr uint32_t kConstant = kDontEnum | kDontDelete | kReadOnly;
+
+NativeFunction* plainClass(Machine& m, Object* proto) {
+    return m.newConstructor(
+        [](Machine& m, NativeCall& c) -> Value {
+            noteConstructed(m, c);
+            return Value();
+        },
+        proto);
+}
+
+// --- LocalConnection
+
+void installLocalConnection(Machine& m) {
+    Object* proto = m.newObject();
+    NativeFunction* ctor = plainClass(m, proto);
+    defineClass(m, "LocalConnection", ctor, proto);
+    const uint32_t flags = kHidden | kOnlySwf6Up;
+    // The name is free (no other movie runs), but nothing will ever arrive on it.
+    proto->defineNative(m, "connect", [](Machine& m, NativeCall& c) -> Value {
+        return Value(c.arg(0).isString() && !m.toString(c.arg(0)).empty());
+    }, flags);
+    proto->defineNative(m, "close", nothingNative, flags);
+    proto->defineNative(m, "domain", [](Machine&, NativeCall&) -> Value { return Value("localhost"); }, flags);
+    // send: accepted, then reported as not delivered (no movie listens on the name).
+    proto->defineNative(m, "send", [](Machine& m, NativeCall& c) -> Value {
+        if (c.count() < 2 || !c.arg(0).isString() || !c.arg(1).isString()) return Value(false);
+        deferStatus(m, c.thisObject(), "", "error");
+        return Value(true);
+    }, flags);
+}
+
+// --- ExternalInterface
+
+std::string escapeXml(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
+std::string unescapeXml(const std::string& s) {
+    static const std::pair<const char*, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        bool replaced = false;
+        if (s[i] == '&') {
+            for (const auto& [entity, ch] : entities) {
+                if (s.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
+                    out += ch;
+                    i += std::char_traits<char>::length(entity);
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += s[i++];
+    }
+    return out;
+}
+
+void installExternalInterface(Machine& m) {
+    Object* package = flashPackage(m, "external");
+    Object* proto = m.newObject();
+    NativeFunction* ctor = plainClass(m, proto);
+    definePackageClass(package, "ExternalInterface", ctor, proto, kDontEnum | kOnlySwf8Up);
+    Object* ei = ctor;
+    ei->define("constructor", m.getMember(m.global(), "Function"));
+
+    // No container hosts the movie: nothing is available, a call gives null, a callback is
+    // not registered.
+    defineNativeAccessor(m, ei, "available", [](Machine&, NativeCall&) -> Value { return Value(false); }, nullptr);
+    defineScriptedMethod(m, ei, "call", [](Machine&, NativeCall&) -> Value { return Value::null(); });
+    defineScriptedMethod(m, ei, "addCallback", [](Machine&, NativeCall&) -> Value { return Value(false); });
+    // The player's own helpers behind call and addCallback.
+    ei->defineNative(m, "_addCallback", [](Machine&, NativeCall&) -> Value { return Value(false); });
+    ei->defineNative(m, "_callOut", [](Machine&, NativeCall&) -> Value { return Value::null(); });
+    ei->defineNative(m, "_evalJS", [](Machine&, NativeCall&) -> Value { return Value::null(); });
+    ei->defineNative(m, "_initJS", nothingNative);
+    ei->defineNative(m, "_objectID", [](Machine&, NativeCall&) -> Value { return Value::null(); });
+    ei->defineNative(m, "_escapeXML", [](Machine& m, NativeCall& c) -> Value {
+        return Value(escapeXml(m.toString(c.arg(0))));
+    });
+    ei->defineNative(m, "_unescapeXML", [](Machine& m, NativeCall& c) -> Value {
+        return Value(unescapeXml(m.toString(c.arg(0))));
+    });
+    ei->defineNative(m, "_jsQuoteString", [](Machine& m, NativeCall& c) -> Value {
+        std::string out;
+        for (char ch : m.toString(c.arg(0))) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        return Value(out);
+    });
+    for (const char* name : {"_argumentsToAS", "_argumentsToXML", "_arrayToAS", "_arrayToJS", "_arrayToXML", "_callIn",
+                             "_objectToAS", "_objectToJS", "_objectToXML", "_toAS", "_toJS", "_toXML"})
+        defineScriptedMethod(m, ei, name, nothingNative);
+    ei->changeFlags("", kConstant, 0);
+}
+
+// --- FileReference, FileReferenceList
+
+// What the player's file reference initializer gives an object: the selected file's facts (none
+// is ever selected) and the data an upload would post.
+void initializeFileReference(Machine& m, Object* o) {
+    if (!o) return;
+    for (const char* name : {"creationDate", "creator", "modificationDate", "name", "size", "type"})
+        defineNativeAccessor(m, o, name, nothingNative, nothingNative);
+    o->define("postData", Value(m.toString(Value())));
+}
+
+// A class whose prototype is a broadcaster with browse (and more) from SWF 8 on.
+Object* fileClass(Machine& m, Object* package, const char* name, NativeFn init,
+                  std::initializer_list<const char*> methods) {
+    Object* proto = m.newObject();
+    NativeFunction* ctor = m.newConstructor(
+        [init](Machine& m, NativeCall& c) -> Value {
+            noteConstructed(m, c);
+            Object* self = c.thisObject();
+            if (!self) return Value();
+            self->define("_listeners", Value(static_cast<Object*>(m.newArray())));
+            return init(m, c);
+        },
+        proto);
+    definePackageClass(package, name, ctor, proto);
+    initializeBroadcaster(m, proto);
+    proto->changeFlags("", kHidden, 0);
+    // No dialog opens: browse answers false and nothing is ever selected or sent.
+    proto->defineNative(m, "browse", [](Machine&, NativeCall&) -> Value { return Value(false); },
+                        kHidden | kOnlySwf8Up);
+    for (const char* method : methods)
+        proto->defineNative(m, method, [](Machine&, NativeCall&) -> Value { return Value(false); },
+                            kHidden | kOnlySwf8Up);
+    return proto;
+}
+
+void installFileReference(Machine& m) {
+    Object* net = flashPackage(m, "net");
+    fileClass(m, net, "FileReference", [](Machine& m, NativeCall& c) -> Value {
+        initializeFileReference(m, c.thisObject());
+        return Value();
+    }, {"upload", "download", "cancel"});
+    fileClass(m, net, "FileReferenceList", [](Machine& m, NativeCall& c) -> Value {
+        Value list = m.construct(m.getMember(m.global(), "Array"), {});
+        c.thisObject()->define("fileList", list);
+        return Value();
+    }, {});
+}
+
+// --- PrintJob
+
+void installPrintJob(Machine& m) {
+    Object* proto = m.newObject();
+    NativeFunction* ctor = m.newConstructor(
+        [](Machine& m, NativeCall& c) -> Value {
+            noteConstructed(m, c);
+            // The page's measures appear on the prototype when the first job is made (on
+            // whatever object the prototype is by then).
+            Object* p = c.callee ? m.getMember(c.callee, "prototype").object() : nullptr;
+            if (p && !p->hasOwn("orientation")) {
+                for (const char* name : {"orientation", "pageHeight", "pageWidth", "paperHeight", "paperWidth"})
+                    defineNativeAccessor(m, p, name, nothingNative, nothingNative);
+            }
+            return Value();
+        },
+        proto);
+    defineClass(m, "PrintJob", ctor, proto);
+    // Before SWF 7 the class is there, but its prototype shows neither its methods nor its links.
+    proto->changeFlags("constructor", kOnlySwf7Up, 0);
+    proto->changeFlags("__proto__", kOnlySwf7Up, 0);
+    // The saver never prints: start is refused, so no page is added and nothing is sent.
+    proto->defineNative(m, "start", [](Machine&, NativeCall&) -> Value { return Value(false); },
+                        kHidden | kOnlySwf7Up);
+    proto->defineNative(m, "addPage", [](Machine&, NativeCall&) -> Value { return Value(false); },
+                        kHidden | kOnlySwf7Up);
+    proto->defineNative(m, "send", nothingNative, kHidden | kOnlySwf7Up);
+}
+
+}  // namespace
+
+void installConnections(Machine& m) {
+    installLocalConnection(m);
+    installExternalInterface(m);
+    installFileReference(m);
+    installPrintJob(m);
+}
+
+}  // namespace swf::script::builtins

@@ -1,0 +1,139 @@
+// Sound and picture from outside the movie: Microphone and Camera (the saver has neither: get()
+// gives null), NetConnection and NetStream (nothing leaves the process: a local connection is
+// made, every stream is not found, reported to onStatus at the next frame as the player reports
+// a missing file), and Video (a video object's size and settings).
+#include "script/builtins/ClassHelpers.h"
+#include "script/builtins/Media.h"
+
+namespace swf::script::builtins {
+
+namespace {
+
+// A class whose prototype methods do nothing (a device the saver does not have).
+NativeFunction* deviceClass(Machine& m, const char* name, std::initializer_list<const char*> methods) {
+    Object* proto = m.newObject();
+    NativeFunction* ctor = m.newConstructor(
+        [](Machine& m, NativeCall& c) -> Value {
+            noteConstructed(m, c);
+            return Value();
+        },
+        proto);
+    defineClass(m, name, ctor, proto);
+    for (const char* method : methods) proto->defineNative(m, method, nothingNative, kHidden | kOnlySwf6Up);
+    // get(index): the device, or null when there is none.
+    defineScriptedMethod(m, ctor, "get", [](Machine&, NativeCall&) -> Value { return Value::null(); });
+    return ctor;
+}
+
+class NetStreamObject : public Object {
+public:
+    using Object::Object;
+    double bufferTime = 0.1;
+};
+
+void installNet(Machine& m) {
+    Object* ncProto = m.newObject();
+    NativeFunction* nc = m.newConstructor(
+        [](Machine& m, NativeCall& c) -> Value {
+            noteConstructed(m, c);
+            return Value();
+        },
+        ncProto);
+    defineClass(m, "NetConnection", nc, ncProto);
+    // connect(null) is the local connection progressive files play through; a server is never
+    // reached.
+    ncProto->defineNative(m, "connect", [](Machine& m, NativeCall& c) -> Value {
+        Object* self = c.thisObject();
+        if (!self) return Value(false);
+        bool local = c.arg(0).isNull();
+        m.setMember(self, "isConnected", Value(local));
+        m.setMember(self, "uri", local ? Value("null") : Value(m.toString(c.arg(0))));
+        deferStatus(m, self, local ? "NetConnection.Connect.Success" : "NetConnection.Connect.Failed",
+                    local ? "status" : "error");
+        return Value(local);
+    });
+    ncProto->defineNative(m, "close", [](Machine& m, NativeCall& c) -> Value {
+        if (c.thisObject()) m.setMember(c.thisObject(), "isConnected", Value(false));
+        return Value();
+    });
+    ncProto->defineNative(m, "call", nothingNative);
+    ncProto->defineNative(m, "addHeader", nothingNative);
+
+    Object* nsProto = m.newObject();
+    NativeFunction* ns = m.newConstructor(
+        [](Machine& m, NativeCall& c) -> Value {
+            noteConstructed(m, c);
+            if (!c.constructing) return Value();
+            return Value(static_cast<Object*>(adoptNew(c, m.make<NetStreamObject>(m.protos.object))));
+        },
+        nsProto);
+    defineClass(m, "NetStream", ns, nsProto);
+    nsProto->defineNative(m, "play", [](Machine& m, NativeCall& c) -> Value {
+        deferStatus(m, c.thisObject(), "NetStream.Play.StreamNotFound", "error");
+        return Value();
+    });
+    for (const char* name : {"pause", "close", "seek", "attachAudio", "attachVideo", "send", "publish",
+                             "receiveAudio", "receiveVideo"})
+        nsProto->defineNative(m, name, nothingNative);
+    nsProto->defineNative(m, "setBufferTime", [](Machine& m, NativeCall& c) -> Value {
+        if (auto* s = thisAs<NetStreamObject>(c)) s->bufferTime = m.toNumber(c.arg(0));
+        return Value();
+    });
+    defineNativeAccessor(m, nsProto, "bufferTime", [](Machine&, NativeCall& c) -> Value {
+        auto* s = thisAs<NetStreamObject>(c);
+        return s ? Value(s->bufferTime) : Value();
+    }, nullptr, kHidden);
+    // Nothing ever plays: no time passes, nothing is loaded.
+    for (const char* name : {"time", "bufferLength", "bytesLoaded", "bytesTotal", "currentFps", "liveDelay"})
+        defineNativeAccessor(m, nsProto, name, [](Machine&, NativeCall& c) -> Value {
+            return thisAs<NetStreamObject>(c) ? Value(0) : Value();
+        }, nullptr, kHidden);
+}
+
+void installVideo(Machine& m) {
+    Object* proto = m.newObject();
+    NativeFunction* ctor = m.newConstructor(
+        [](Machine& m, NativeCall& c) -> Value {
+            noteConstructed(m, c);
+            return Value();
+        },
+        proto);
+    defineClass(m, "Video", ctor, proto);
+    proto->defineNative(m, "attachVideo", nothingNative);
+    proto->defineNative(m, "clear", nothingNative);
+    auto video = [](NativeCall& c) { return dynamic_cast<VideoState*>(c.thisObject()); };
+    defineNativeAccessor(m, proto, "deblocking", [video](Machine&, NativeCall& c) -> Value {
+        VideoState* v = video(c);
+        return v ? Value(v->deblocking) : Value();
+    }, [video](Machine& m, NativeCall& c) -> Value {
+        if (VideoState* v = video(c)) v->deblocking = m.toInt32(c.arg(0));
+        return Value();
+    });
+    defineNativeAccessor(m, proto, "smoothing", [video](Machine&, NativeCall& c) -> Value {
+        VideoState* v = video(c);
+        return v ? Value(v->smoothing) : Value();
+    }, [video](Machine& m, NativeCall& c) -> Value {
+        if (VideoState* v = video(c)) v->smoothing = m.toBoolean(c.arg(0));
+        return Value();
+    });
+    defineNativeAccessor(m, proto, "width", [video](Machine&, NativeCall& c) -> Value {
+        VideoState* v = video(c);
+        return v ? Value(v->videoWidth()) : Value();
+    }, nullptr);
+    defineNativeAccessor(m, proto, "height", [video](Machine&, NativeCall& c) -> Value {
+        VideoState* v = video(c);
+        return v ? Value(v->videoHeight()) : Value();
+    }, nullptr);
+}
+
+}  // namespace
+
+void installMedia(Machine& m) {
+    deviceClass(m, "Microphone", {"setGain", "setRate", "setSilenceLevel", "setUseEchoSuppression"});
+    deviceClass(m, "Camera",
+                {"setCursor", "setKeyFrameInterval", "setLoopback", "setMode", "setMotionLevel", "setQuality"});
+    installNet(m);
+    installVideo(m);
+}
+
+}  // namespace swf::script::builtins
