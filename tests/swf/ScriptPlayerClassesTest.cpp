@@ -23,10 +23,13 @@ public:
 };
 
 struct Env {
-    explicit Env(int version = 8) : machine(host, settings(version)) { machine.beginFrame(); }
-    static MachineSettings settings(int version) {
+    explicit Env(int version = 8, uint64_t budget = 0) : machine(host, settings(version, budget)) {
+        machine.beginFrame();
+    }
+    static MachineSettings settings(int version, uint64_t budget) {
         MachineSettings s;
         s.version = version;
+        s.actionBudgetPerFrame = budget;
         return s;
     }
     // A global or a member path ("flash.geom.Point").
@@ -412,6 +415,28 @@ TEST(ScriptConnections, StreamStatusArrivesAtTheNextTimersAndTheQueueIsBounded) 
     // Script timers keep their own numbering.
     Value id = e.call("setInterval", {e.global("Object"), Value(10)});
     EXPECT_EQ(e.num(id), 1);
+}
+
+// --- Hostile movies
+
+TEST(ScriptPlayerClassesHostile, GrowingStringsAndHugeListsStopTheScripts) {
+    {
+        Env e(8, 100000);
+        // offset joins strings as the language does: doubling x each call hits the string cap
+        // (or the frame's budget) instead of taking all memory.
+        Value p = e.make("flash.geom.Point", {Value("ab"), Value(0)});
+        for (int i = 0; i < 40 && !e.machine.aborted(); ++i) e.method(p, "offset", {e.get(p, "x"), Value(0)});
+        EXPECT_TRUE(e.machine.aborted());
+    }
+    {
+        Env e(8, 100000);
+        Value cm = e.make("ContextMenu");
+        Object* items = e.machine.newObject();
+        e.set(Value(items), "length", Value(1e9));
+        e.set(cm, "customItems", Value(items));
+        for (int i = 0; i < 1000 && !e.machine.aborted(); ++i) e.method(cm, "copy");
+        EXPECT_TRUE(e.machine.aborted());
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Limits.h"
 #include "script/builtins/BuiltinUtil.h"
 
 namespace swf::script::builtins {
@@ -99,6 +100,22 @@ inline void deferStatus(Machine& m, Object* target, const std::string& code, con
     t.due = m.host().movieTime();
     t.repeat = false;
     m.timers.push_back(std::move(t));
+}
+
+// The pieces joined into one string, charged against the frame's budget like the language's own
+// joins; undefined (and the scripts stopped) when the result would pass the string cap.
+inline Value joinPieces(Machine& m, const std::vector<std::string>& pieces) {
+    size_t total = 0;
+    for (const std::string& p : pieces) total += p.size();
+    if (total > kMaxStringBytes) {
+        m.abort("a string grew too long");
+        return Value();
+    }
+    if (!m.spendBytes(total)) return Value();
+    std::string out;
+    out.reserve(total);
+    for (const std::string& p : pieces) out += p;
+    return Value(std::move(out));
 }
 
 // An empty function (the player's methods that would reach outside the process do nothing).

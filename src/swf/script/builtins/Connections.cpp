@@ -46,6 +46,7 @@ void installLocalConnection(Machine& m) {
 std::string escapeXml(const std::string& s) {
     std::string out;
     for (char ch : s) {
+        if (out.size() > kMaxStringBytes) break;  // too long to keep: the caller refuses it
         switch (ch) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -98,8 +99,10 @@ void installExternalInterface(Machine& m) {
     ei->defineNative(m, "_evalJS", [](Machine&, NativeCall&) -> Value { return Value::null(); });
     ei->defineNative(m, "_initJS", nothingNative);
     ei->defineNative(m, "_objectID", [](Machine&, NativeCall&) -> Value { return Value::null(); });
+    // Escaping grows a string up to six times: the result is charged and capped like a join.
     ei->defineNative(m, "_escapeXML", [](Machine& m, NativeCall& c) -> Value {
-        return Value(escapeXml(m.toString(c.arg(0))));
+        std::string out = escapeXml(m.toString(c.arg(0)));
+        return joinPieces(m, {out});
     });
     ei->defineNative(m, "_unescapeXML", [](Machine& m, NativeCall& c) -> Value {
         return Value(unescapeXml(m.toString(c.arg(0))));
@@ -107,10 +110,11 @@ void installExternalInterface(Machine& m) {
     ei->defineNative(m, "_jsQuoteString", [](Machine& m, NativeCall& c) -> Value {
         std::string out;
         for (char ch : m.toString(c.arg(0))) {
+            if (out.size() > kMaxStringBytes) break;  // joinPieces refuses it
             if (ch == '"' || ch == '\\') out += '\\';
             out += ch;
         }
-        return Value(out);
+        return joinPieces(m, {out});
     });
     for (const char* name : {"_argumentsToAS", "_argumentsToXML", "_arrayToAS", "_arrayToJS", "_arrayToXML", "_callIn",
                              "_objectToAS", "_objectToJS", "_objectToXML", "_toAS", "_toJS", "_toXML"})

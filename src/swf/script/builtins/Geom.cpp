@@ -32,7 +32,7 @@ namespace {
 // a + b: strings join, everything else adds as numbers.
 Value plus(Machine& m, const Value& a, const Value& b) {
     Value pa = m.toPrimitive(a), pb = m.toPrimitive(b);
-    if (pa.isString() || pb.isString()) return Value(m.toString(pa) + m.toString(pb));
+    if (pa.isString() || pb.isString()) return joinPieces(m, {m.toString(pa), m.toString(pb)});
     return Value(m.toNumber(pa) + m.toNumber(pb));
 }
 
@@ -115,8 +115,8 @@ void installPoint(Machine& m, Object* geom) {
         return Value();
     });
     defineScriptedMethod(m, proto, "toString", [](Machine& m, NativeCall& c) -> Value {
-        return Value("(x=" + m.toString(member(m, c.thisValue, "x")) + ", y=" +
-                     m.toString(member(m, c.thisValue, "y")) + ")");
+        return joinPieces(m, {"(x=", m.toString(member(m, c.thisValue, "x")), ", y=",
+                              m.toString(member(m, c.thisValue, "y")), ")"});
     });
 
     defineScriptedMethod(m, ctor, "distance", [](Machine& m, NativeCall& c) -> Value {
@@ -206,9 +206,8 @@ void installRectangle(Machine& m, Object* geom) {
 
     defineScriptedMethod(m, proto, "toString", [](Machine& m, NativeCall& c) -> Value {
         const Value& s = c.thisValue;
-        return Value("(x=" + m.toString(member(m, s, "x")) + ", y=" + m.toString(member(m, s, "y")) +
-                     ", w=" + m.toString(member(m, s, "width")) + ", h=" + m.toString(member(m, s, "height")) +
-                     ")");
+        return joinPieces(m, {"(x=", m.toString(member(m, s, "x")), ", y=", m.toString(member(m, s, "y")), ", w=",
+                              m.toString(member(m, s, "width")), ", h=", m.toString(member(m, s, "height")), ")"});
     });
     defineScriptedMethod(m, proto, "clone", [](Machine& m, NativeCall& c) -> Value {
         const Value& s = c.thisValue;
@@ -451,12 +450,13 @@ void installMatrix(Machine& m, Object* geom) {
         return newPoint(m, v.a * x + v.c * y + v.tx, v.b * x + v.d * y + v.ty);
     }));
     defineScriptedMethod(m, proto, "toString", [](Machine& m, NativeCall& c) -> Value {
-        std::string s = "(";
+        std::vector<std::string> pieces = {"("};
         for (int i = 0; i < 6; ++i) {
-            if (i) s += ", ";
-            s += std::string(kMatrixNames[i]) + "=" + m.toString(member(m, c.thisValue, kMatrixNames[i]));
+            pieces.push_back(std::string(i ? ", " : "") + kMatrixNames[i] + "=");
+            pieces.push_back(m.toString(member(m, c.thisValue, kMatrixNames[i])));
         }
-        return Value(s + ")");
+        pieces.push_back(")");
+        return joinPieces(m, pieces);
     });
 }
 
@@ -543,12 +543,13 @@ void installColorTransform(Machine& m, Object* geom) {
         return Value();
     }, kOnlySwf8Up);
     defineScriptedMethod(m, proto, "toString", [](Machine& m, NativeCall& c) -> Value {
-        std::string s = "(";
+        std::vector<std::string> pieces = {"("};
         for (int i = 0; i < 8; ++i) {
-            if (i) s += ", ";
-            s += std::string(kColorNames[i]) + "=" + m.toString(member(m, c.thisValue, kColorNames[i]));
+            pieces.push_back(std::string(i ? ", " : "") + kColorNames[i] + "=");
+            pieces.push_back(m.toString(member(m, c.thisValue, kColorNames[i])));
         }
-        return Value(s + ")");
+        pieces.push_back(")");
+        return joinPieces(m, pieces);
     });
 }
 

@@ -160,8 +160,11 @@ void installContextMenu(Machine& m) {
         ArrayObject* items = m.newArray();
         if (Object* list = m.getMember(self, "customItems").object()) {
             double n = m.toNumber(m.getMember(list, "length"));
-            for (uint32_t i = 0; n > 0 && i < std::min<double>(n, kMaxArrayWork) && !m.hasException(); ++i)
+            // Each item copied costs an action, so a list with a huge length stops the scripts.
+            for (uint32_t i = 0; n > 0 && i < std::min<double>(n, kMaxArrayWork) && !m.hasException(); ++i) {
+                if (!m.spendAction()) break;
                 items->push(m.getMember(list, std::to_string(i)));
+            }
         }
         m.setMember(copy, "customItems", Value(static_cast<Object*>(items)));
         m.setMember(copy, "builtInItems", m.getMember(self, "builtInItems"));
