@@ -362,6 +362,9 @@ TEST(ScriptInput, SelectionWithoutClips) {
     EXPECT_FALSE(e.call("Selection.setFocus", {Value(e.machine.newObject())}).boolean());
     EXPECT_TRUE(e.call("Selection.getFocus").isNull());
     EXPECT_EQ(e.num(e.call("Selection.getCaretIndex")), -1);
+    EXPECT_FALSE(e.call("System.IME.getEnabled").boolean());
+    EXPECT_FALSE(e.call("System.IME.setEnabled", {Value(true)}).boolean());
+    EXPECT_FALSE(e.call("System.IME.getEnabled").boolean());
 }
 
 TEST(ScriptInput, ContextMenuCopySharesTheBuiltInSwitchesOnly) {

@@ -1,5 +1,5 @@
-// What a movie asks about the user: Key, Mouse, Selection, Accessibility, ContextMenu and
-// ContextMenuItem. A screen saver ends at the first key or mouse move, so the movie never sees
+// What a movie asks about the user: Key, Mouse, Selection, Accessibility, ContextMenu,
+// ContextMenuItem and System.IME. A screen saver ends at the first key or mouse move, so the movie never sees
 // input: no key is down, the pointer shows and hides only in the movie's own books, no text
 // field takes keys, no screen reader is active and no menu opens. The objects and their state
 // are all there for the movie to read and change.
@@ -202,6 +202,24 @@ void installContextMenu(Machine& m) {
     }, kHidden | kOnlySwf7Up);
 }
 
+// --- System.IME
+
+// The input method editor: never enabled (no text is typed into a saver), every request refused.
+void installIme(Machine& m) {
+    Object* system = m.getMember(m.global(), "System").object();
+    if (!system || system->hasOwn("IME")) return;
+    Object* ime = m.newObject();
+    system->define("IME", Value(ime), kHidden);
+    for (const char* mode : {"ALPHANUMERIC_FULL", "ALPHANUMERIC_HALF", "CHINESE", "JAPANESE_HIRAGANA",
+                             "JAPANESE_KATAKANA_FULL", "JAPANESE_KATAKANA_HALF", "KOREAN", "UNKNOWN"})
+        ime->define(mode, Value(mode), kConstant);
+    ime->defineNative(m, "getEnabled", [](Machine&, NativeCall&) -> Value { return Value(false); });
+    ime->defineNative(m, "getConversionMode", [](Machine&, NativeCall&) -> Value { return Value("UNKNOWN"); });
+    for (const char* name : {"setEnabled", "setConversionMode", "setCompositionString", "doConversion"})
+        ime->defineNative(m, name, [](Machine&, NativeCall&) -> Value { return Value(false); });
+    addBroadcaster(m, ime);
+}
+
 }  // namespace
 
 void installInput(Machine& m) {
@@ -210,6 +228,7 @@ void installInput(Machine& m) {
     installSelection(m);
     installAccessibility(m);
     installContextMenu(m);
+    installIme(m);
 }
 
 }  // namespace swf::script::builtins
