@@ -201,6 +201,17 @@ TEST(ScriptGeom, MatrixOperations) {
     EXPECT_EQ(e.str(m), "(a=2, b=0, c=0, d=2, tx=11, ty=1)");
 }
 
+TEST(ScriptGeom, ThePlayersHelpersMakeAndReadMatricesWhateverTheMovieSees) {
+    Env e(7);  // Matrix is hidden from a SWF 7 movie's scripts, not from the player
+    Object* m = swf::script::builtins::newMatrix(e.machine, {2, 0, 0, 3, 4, 5});
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(e.str(Value(m)), "(a=2, b=0, c=0, d=3, tx=4, ty=5)");
+    swf::script::builtins::MatrixValues v = swf::script::builtins::readMatrix(e.machine, m);
+    EXPECT_EQ(v.d, 3);
+    EXPECT_EQ(v.ty, 5);
+    EXPECT_TRUE(std::isnan(swf::script::builtins::readMatrix(e.machine, e.machine.newObject()).a));
+}
+
 TEST(ScriptGeom, ColorTransformStoresNumbersFromSwf8AndValuesBefore) {
     for (int version : {7, 8}) {
         Env e(version);

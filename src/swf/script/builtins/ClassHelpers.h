@@ -118,6 +118,11 @@ inline Value joinPieces(Machine& m, const std::vector<std::string>& pieces) {
     return Value(std::move(out));
 }
 
+// What the player's file reference initializer (ASnative 2204, 200) gives an object: the
+// selected file's facts as accessors (no file is ever selected) and the data an upload would post.
+// The initializer works on its first argument when that is an object, else on `this`.
+void initializeFileReference(Machine& m, Object* o);
+
 // An empty function (the player's methods that would reach outside the process do nothing).
 inline Value nothingNative(Machine&, NativeCall&) { return Value(); }
 

@@ -124,15 +124,6 @@ void installExternalInterface(Machine& m) {
 
 // --- FileReference, FileReferenceList
 
-// What the player's file reference initializer gives an object: the selected file's facts (none
-// is ever selected) and the data an upload would post.
-void initializeFileReference(Machine& m, Object* o) {
-    if (!o) return;
-    for (const char* name : {"creationDate", "creator", "modificationDate", "name", "size", "type"})
-        defineNativeAccessor(m, o, name, nothingNative, nothingNative);
-    o->define("postData", Value(m.toString(Value())));
-}
-
 // A class whose prototype is a broadcaster with browse (and more) from SWF 8 on.
 Object* fileClass(Machine& m, Object* package, const char* name, NativeFn init,
                   std::initializer_list<const char*> methods) {
@@ -201,6 +192,13 @@ void installPrintJob(Machine& m) {
 }
 
 }  // namespace
+
+void initializeFileReference(Machine& m, Object* o) {
+    if (!o) return;
+    for (const char* name : {"creationDate", "creator", "modificationDate", "name", "size", "type"})
+        defineNativeAccessor(m, o, name, nothingNative, nothingNative);
+    o->define("postData", Value(m.toString(Value())));
+}
 
 void installConnections(Machine& m) {
     installLocalConnection(m);
