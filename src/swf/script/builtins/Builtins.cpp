@@ -17,6 +17,10 @@ void installBuiltins(Machine& m) {
     builtins::installGlobals(m);
     builtins::installBroadcaster(m);
     builtins::installSystem(m);
+    builtins::installXml(m);
+    builtins::installLoadVars(m);
+    builtins::installSound(m);
+    builtins::installMovieClipLoader(m);
 }
 
 namespace builtins {
