@@ -64,13 +64,8 @@ public:
         childArrayStale = true;
         indicesStale = true;
     }
-    size_t indexInParent() {
-        if (parent->indicesStale) {
-            for (size_t i = 0; i < parent->children.size(); ++i) parent->children[i]->index = i;
-            parent->indicesStale = false;
-        }
-        return index;
-    }
+    // The node's place among its parent's children (the parent must be set).
+    size_t indexInParent(Machine& m);
     void trace(Tracer& t) const override {
         Object::trace(t);
         t.mark(name);
@@ -152,33 +147,49 @@ Object* attributesOf(Machine& m, XmlNode* n) {
     return n->attributes;
 }
 
-void detach(XmlNode* n) {
+// Charges n steps of work on a tree against the frame's action budget (an action per 16
+// steps), so moving nodes about in huge trees stops the scripts instead of hanging them.
+bool chargeWork(Machine& m, size_t n) {
+    for (size_t i = 0; i <= n / 16; ++i)
+        if (!m.spendAction()) return false;
+    return true;
+}
+
+size_t XmlNode::indexInParent(Machine& m) {
+    if (parent->indicesStale) {
+        chargeWork(m, parent->children.size());
+        for (size_t i = 0; i < parent->children.size(); ++i) parent->children[i]->index = i;
+        parent->indicesStale = false;
+    }
+    return index;
+}
+
+void detach(Machine& m, XmlNode* n) {
     XmlNode* p = n->parent;
     if (!p) return;
-    auto it = std::find(p->children.begin(), p->children.end(), n);
-    if (it != p->children.end()) p->children.erase(it);
+    size_t i = n->indexInParent(m);
+    if (i < p->children.size() && p->children[i] == n) p->children.erase(p->children.begin() + static_cast<long>(i));
     p->changed();
     n->parent = nullptr;
 }
 
-// Whether a is b or one of b's ancestors.
-bool isAncestorOrSelf(const XmlNode* a, const XmlNode* b) {
-    for (const XmlNode* p = b; p; p = p->parent)
-        if (p == a) return true;
-    return false;
+// Whether a is b or one of b's ancestors. A node without children is no one's ancestor, so
+// the common case (a new node appended) costs nothing however deep the tree.
+bool isAncestorOrSelf(Machine& m, const XmlNode* a, const XmlNode* b) {
+    if (a->children.empty()) return a == b;
+    size_t steps = 0;
+    bool found = false;
+    for (const XmlNode* p = b; p && !found; p = p->parent, ++steps) found = p == a;
+    chargeWork(m, steps);
+    return found;
 }
 
 // Inserts child into parent before the child at `at` (or at the end); false when that would
-// make a node its own ancestor.
-bool insertChild(XmlNode* parent, XmlNode* child, size_t at) {
-    if (isAncestorOrSelf(child, parent)) return false;
-    if (child->parent == parent) {
-        // Moving within the same parent: the place counts without the child itself.
-        auto it = std::find(parent->children.begin(), parent->children.end(), child);
-        size_t from = static_cast<size_t>(it - parent->children.begin());
-        if (from < at) --at;
-    }
-    detach(child);
+// make a node its own ancestor or the scripts' budget is spent.
+bool insertChild(Machine& m, XmlNode* parent, XmlNode* child, size_t at) {
+    if (isAncestorOrSelf(m, child, parent) || m.hasException()) return false;
+    if (child->parent == parent && child->indexInParent(m) < at) --at;  // its own place goes
+    detach(m, child);
     at = std::min(at, parent->children.size());
     parent->children.insert(parent->children.begin() + static_cast<long>(at), child);
     child->parent = parent;
@@ -271,7 +282,7 @@ struct Parser {
             status = -7;
             return false;
         }
-        insertChild(open.back(), n, SIZE_MAX);
+        insertChild(m, open.back(), n, SIZE_MAX);
         return true;
     }
     void text(std::vector<XmlNode*>& open, size_t from, size_t to, bool raw) {
@@ -535,7 +546,7 @@ XmlNode* cloneTree(Machine& m, const XmlClasses& k, XmlNode* src, bool deep) {
         for (XmlNode* child : from->children) {
             if (++made > kMaxXmlNodes || !m.spendAction()) return top;
             XmlNode* c = cloneOne(m, k, child);
-            insertChild(to, c, SIZE_MAX);
+            insertChild(m, to, c, SIZE_MAX);
             work.emplace_back(child, c);
         }
     }
@@ -617,9 +628,9 @@ const Accessor kAccessors[] = {
      },
      nullptr},
     {"nextSibling",
-     [](Machine&, XmlNode* n) -> Value {
+     [](Machine& m, XmlNode* n) -> Value {
          if (!n->parent) return Value::null();
-         size_t i = n->indexInParent() + 1;
+         size_t i = n->indexInParent(m) + 1;
          return nodeOrNull(i < n->parent->children.size() ? n->parent->children[i] : nullptr);
      },
      nullptr},
@@ -638,9 +649,9 @@ const Accessor kAccessors[] = {
      },
      nullptr},
     {"previousSibling",
-     [](Machine&, XmlNode* n) -> Value {
+     [](Machine& m, XmlNode* n) -> Value {
          if (!n->parent) return Value::null();
-         size_t i = n->indexInParent();
+         size_t i = n->indexInParent(m);
          return nodeOrNull(i > 0 ? n->parent->children[i - 1] : nullptr);
      },
      nullptr},
@@ -702,28 +713,28 @@ void installXml(Machine& m) {
 
     nodeProto->defineNative(
         m, "appendChild",
-        [](Machine&, NativeCall& c) -> Value {
+        [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             XmlNode* child = asNode(c.arg(0));
-            if (n && child) insertChild(n, child, SIZE_MAX);
+            if (n && child) insertChild(m, n, child, SIZE_MAX);
             return Value();
         },
         0);
     nodeProto->defineNative(
         m, "insertBefore",
-        [](Machine&, NativeCall& c) -> Value {
+        [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             XmlNode* child = asNode(c.arg(0));
             XmlNode* before = asNode(c.arg(1));
             if (!n || !child || !before || before->parent != n || child == before) return Value();
-            insertChild(n, child, before->indexInParent());
+            insertChild(m, n, child, before->indexInParent(m));
             return Value();
         },
         0);
     nodeProto->defineNative(
         m, "removeNode",
-        [](Machine&, NativeCall& c) -> Value {
-            if (XmlNode* n = thisNode(c)) detach(n);
+        [](Machine& m, NativeCall& c) -> Value {
+            if (XmlNode* n = thisNode(c)) detach(m, n);
             return Value();
         },
         0);
