@@ -150,6 +150,43 @@ TEST(ScriptXml, NestingAndSizeCapsEndTheParse) {
     }
 }
 
+TEST(ScriptXml, GarbageParsesToAStatusAndPrints) {
+    // Fragments that open and close every construct, joined at random: each document ends
+    // with one of the player's codes and prints without fault.
+    const char* const pieces[] = {"<",  ">",  "</", "/>", "a",        "=",   "\"",  "'",   "&",  "&#",
+                                  ";",  "x;", "<!--", "-->", "<![CDATA[", "]]>", "<?", "?>", "<!", "[",
+                                  "]",  " ",  "\xff", "\xc3", "<a>", "</a>", "<b c='d'>"};
+    const size_t count = sizeof pieces / sizeof pieces[0];
+    uint64_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(seed >> 33);
+    };
+    Env e;
+    Value x = e.make("XML");
+    for (int doc = 0; doc < 3000; ++doc) {
+        std::string source;
+        for (uint32_t i = next() % 40; i > 0; --i) source += pieces[next() % count];
+        e.method(x, "parseXML", {Value(source)});
+        double status = e.machine.toNumber(e.get(x, "status"));
+        EXPECT_TRUE(status == 0 || (status <= -2 && status >= -10)) << source;
+        e.xmlText(x);
+        ASSERT_FALSE(e.machine.hasException()) << source;
+        e.machine.beginFrame();
+    }
+}
+
+TEST(ScriptXml, PrintingPastTheStringCapStopsTheScripts) {
+    Env e;
+    Value x = e.make("XML", {Value("<r/>")});
+    Value r = e.get(x, "firstChild");
+    e.machine.setMember(e.get(r, "attributes"), "big", Value(std::string(1u << 20, 'v')));
+    // Copies share the value: the tree is small, its text is not.
+    for (int i = 0; i < 100; ++i) e.method(x, "appendChild", {e.method(r, "cloneNode", {Value(false)})});
+    e.xmlText(x);
+    EXPECT_TRUE(e.machine.aborted());
+}
+
 // --- The tree
 
 TEST(ScriptXml, TreeLinksFollowEveryChange) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Limits.h"
 #include "script/builtins/BuiltinUtil.h"
 
 namespace swf::script::builtins {
@@ -491,7 +492,15 @@ std::string serialize(Machine& m, XmlNode* top) {
     // (node, next child to write); a node's closing tag is written when its children are done.
     std::vector<std::pair<XmlNode*, size_t>> stack{{top, 0}};
     bool first = true;
+    size_t charged = 0;
     while (!stack.empty() && !m.hasException()) {
+        // The text made so far is paid for; past the string cap the scripts stop.
+        if (out.size() > kMaxStringBytes) {
+            m.abort("a string grew too long");
+            break;
+        }
+        if (!m.spendAction() || !m.spendBytes(out.size() - charged)) break;
+        charged = out.size();
         auto& [n, next] = stack.back();
         if (next == 0 && first) {
             first = false;
@@ -518,7 +527,6 @@ std::string serialize(Machine& m, XmlNode* top) {
             out += '>';
         }
         stack.pop_back();
-        if (!m.spendBytes(0)) break;
     }
     return out;
 }
