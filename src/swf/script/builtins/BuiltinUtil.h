@@ -18,8 +18,8 @@ constexpr uint32_t kMaxArrayWork = 1u << 20;
 // Nesting of arrays joined inside arrays (an array that holds itself prints once).
 constexpr int kMaxJoinDepth = 64;
 
-// XML documents (XML.parseXML, new XML(text)): elements open at once, and nodes one parse
-// makes. Deeper or larger documents end with status -7 (the player's "out of memory"); the
+// XML documents (XML.parseXML, new XML(text)): elements open at once, and nodes and
+// attributes one parse makes. Deeper or larger documents end with status -7 (the player's "out of memory"); the
 // tree walks are iterative, so the caps bound memory, not the native stack.
 constexpr int kMaxXmlDepth = 256;
 constexpr size_t kMaxXmlNodes = 65536;

@@ -427,6 +427,12 @@ struct Parser {
                 status = -8;
                 return n;
             }
+            // Attributes count against the parse's cap like nodes: one element may not
+            // hold millions of them.
+            if (++nodes > kMaxXmlNodes) {
+                status = -7;
+                return n;
+            }
             Object* attrs = attributesOf(m, e);
             // A repeated attribute keeps its first value.
             if (!attrs->hasOwn(attr)) attrs->define(attr, Value(decodeEntities(m, s, j + 1, close)));
