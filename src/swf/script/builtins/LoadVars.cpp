@@ -159,11 +159,10 @@ void installLoadVars(Machine& m) {
                   flags);
     proto->defineNative(
         m, "send",
-        [](Machine& m, NativeCall& c) -> Value {
-            if (c.count() == 0 || c.arg(0).isUndefined()) return Value(false);
-            // The saver opens no windows: the host hears of it and may log it.
-            m.host().getURL(m.toString(c.arg(0)), c.count() > 1 ? m.toString(c.arg(1)) : std::string(), 2);
-            return Value(true);
+        [](Machine&, NativeCall& c) -> Value {
+            // The answer would go to a browser window: the saver opens none, so nothing is
+            // sent (not even to the host, which treats getURL's "fscommand:" as commands).
+            return Value(c.count() > 0 && !c.arg(0).isUndefined());
         },
         flags);
     proto->defineNative(
