@@ -348,6 +348,11 @@ TEST(ScriptLoading, MovieClipLoaderReportsWhyALoadFailed) {
         // No display here: the target is gone, the error says why.
         EXPECT_EQ(errors, std::vector<std::string>{std::string("undefined,") + c.error + ",0"}) << c.url;
     }
+    // Movies before SWF 7 have the class but none of its members.
+    Env old(6);
+    Value loader = old.make("MovieClipLoader");
+    EXPECT_TRUE(old.get(loader, "loadClip").isUndefined());
+    EXPECT_TRUE(old.get(loader, "_listeners").isObject());
 }
 
 // --- Sound

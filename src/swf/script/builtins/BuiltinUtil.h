@@ -25,7 +25,7 @@ constexpr int kMaxXmlDepth = 256;
 constexpr size_t kMaxXmlNodes = 65536;
 // Loads (XML.load, LoadVars.load, loadSound, MovieClipLoader.loadClip) waiting for their answer:
 // a movie that asks for more in a frame sees the extra ones fail at once.
-constexpr size_t kMaxPendingLoads = 64;
+constexpr size_t kMaxPendingLoads = 256;
 // Bytes of one loaded answer; more counts as a failed load.
 constexpr size_t kMaxLoadBytes = 16u << 20;
 // Clips whose sound volume and transform a Sound object set (kept beside the clip).

@@ -1,6 +1,7 @@
 // What the loading objects (XML, LoadVars, Sound, MovieClipLoader) share: the wait for the
 // host's answer to a URL, the numbered natives they add to ASnative, and clip targets by path.
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 
