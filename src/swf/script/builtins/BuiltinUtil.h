@@ -19,12 +19,12 @@ constexpr uint32_t kMaxArrayWork = 1u << 20;
 constexpr int kMaxJoinDepth = 64;
 
 // XML documents (XML.parseXML, new XML(text)): elements open at once, and nodes and
-// attributes one parse makes. Deeper or larger documents end with status -7 (the player's "out of memory"); the
-// tree walks are iterative, so the caps bound memory, not the native stack.
+// attributes one parse makes. Deeper or larger documents end with status -7 (the player's
+// "out of memory"). Tree walks are iterative, so the caps bound memory, not the native stack.
 constexpr int kMaxXmlDepth = 256;
 constexpr size_t kMaxXmlNodes = 65536;
-// Loads (XML.load, LoadVars.load, loadSound, MovieClipLoader.loadClip) waiting for their answer:
-// a movie that asks for more in a frame sees the extra ones fail at once.
+// Loads (XML.load, LoadVars.load, loadSound, MovieClipLoader.loadClip) waiting for their
+// answer: a movie that asks for more at once sees the extra ones fail.
 constexpr size_t kMaxPendingLoads = 256;
 // Bytes of one loaded answer; more counts as a failed load.
 constexpr size_t kMaxLoadBytes = 16u << 20;
@@ -99,8 +99,8 @@ ClipObject* clipTarget(Machine& m, const Value& target);
 
 // The XML escaping of text and attribute values (& < > " ').
 std::string xmlEscape(const std::string& s);
-// The LoadVars text of name=value pairs ("a=b&c=d", URL-encoded) applied to o; the decoding
-// loadVariables and LoadVars.decode share.
+// The LoadVars text of name=value pairs ("a=b&c=d", URL-encoded) applied to o as variables
+// (LoadVars.decode; loadVariables may use it too).
 void decodeVariables(Machine& m, Object* o, const std::string& text);
 
 // AsBroadcaster.initialize: o gets _listeners and the broadcaster's methods.
