@@ -308,6 +308,8 @@ TEST(ScriptLoading, AnswersComeOnTheSecondFrameAfterTheRequest) {
     e.frame();
     EXPECT_TRUE(okCalls.empty());
     EXPECT_TRUE(e.host.asked.empty());
+    // Only the waiting loads hold the objects now: a collection keeps them.
+    e.machine.collectGarbage();
     e.frame();
     EXPECT_EQ(okCalls, std::vector<std::string>{"true"});
     EXPECT_EQ(e.str(e.get(ok, "b")), "two");
