@@ -52,6 +52,16 @@ public:
     // getURL, loadMovie by URL, FSCommand: the saver opens nothing; a host may log them.
     virtual void getURL(const std::string& /*url*/, const std::string& /*target*/, int /*method*/) {}
     virtual void fscommand(const std::string& /*command*/, const std::string& /*args*/) {}
+    // Data a script asks for by URL (XML.load, LoadVars.load, Sound.loadSound,
+    // MovieClipLoader.loadClip). The host alone decides what may be opened; the machine hands
+    // the answer to the script on a later frame, as the player does. The default opens
+    // nothing: a network address is refused, anything else is not found.
+    enum class LoadStatus { Loaded, NotFound, Refused };
+    struct LoadAnswer {
+        LoadStatus status = LoadStatus::NotFound;
+        std::string data;  // the bytes, when Loaded
+    };
+    virtual LoadAnswer loadData(const std::string& url);
     // The stage, for Stage.width and the like.
     virtual int stageWidth() { return 0; }
     virtual int stageHeight() { return 0; }

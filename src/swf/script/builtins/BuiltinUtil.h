@@ -2,6 +2,7 @@
 // before SWF 6, UTF-8 from 6), and the installers of each object.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,19 @@ namespace swf::script::builtins {
 constexpr uint32_t kMaxArrayWork = 1u << 20;
 // Nesting of arrays joined inside arrays (an array that holds itself prints once).
 constexpr int kMaxJoinDepth = 64;
+
+// XML documents (XML.parseXML, new XML(text)): elements open at once, and nodes and
+// attributes one parse makes. Deeper or larger documents end with status -7 (the player's
+// "out of memory"). Tree walks are iterative, so the caps bound memory, not the native stack.
+constexpr int kMaxXmlDepth = 256;
+constexpr size_t kMaxXmlNodes = 65536;
+// Loads (XML.load, LoadVars.load, loadSound, MovieClipLoader.loadClip) waiting for their
+// answer: a movie that asks for more at once sees the extra ones fail.
+constexpr size_t kMaxPendingLoads = 256;
+// Bytes of one loaded answer; more counts as a failed load.
+constexpr size_t kMaxLoadBytes = 16u << 20;
+// Clips whose sound volume and transform a Sound object set (kept beside the clip).
+constexpr size_t kMaxSoundTargets = 4096;
 
 // The i-th argument as an integer (ECMAScript ToInteger), or def when absent.
 double intArg(Machine& m, const NativeCall& c, size_t i, double def);
@@ -62,6 +76,36 @@ void installPlayerClasses(Machine& m);  // flash.geom, flash.filters, input, med
 
 // _global.flash.<name> (geom, filters, net, external ...), made when missing.
 Object* flashPackage(Machine& m, const std::string& name);
+void installXml(Machine& m);
+void installLoadVars(Machine& m);
+void installSound(Machine& m);
+void installMovieClipLoader(Machine& m);
+
+// Asks the host for a URL's data and calls done on a later frame (after the next frame's
+// enterFrame, as the player answers), with the object given as subject kept alive meanwhile.
+// False when too many loads are waiting (nothing is asked then).
+using LoadDone = std::function<void(Machine&, const Value& subject, const Host::LoadAnswer&)>;
+bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDone done);
+
+// The built-in numbered functions ASnative(a, b) hands out beyond System's own table.
+void addNativeNumber(Machine& m, int a, int b, NativeFn fn);
+
+// What XML and LoadVars share: load(url) into an object (its _bytesLoaded, loaded, then
+// onData(text or undefined) on a later frame), addRequestHeader, and a function made as the
+// player's own script functions are (with a prototype object whose constructor is hidden).
+Value loadInto(Machine& m, Object* target, const Value& url);
+Value addRequestHeader(Machine& m, NativeCall& c);
+NativeFunction* newScriptLike(Machine& m, NativeFn fn);
+
+// A clip named by a target value: a clip, or a path ("a.b", "/a/b", "_level1", "_root")
+// from the root of level 0. Null when there is none (or the clip is gone).
+ClipObject* clipTarget(Machine& m, const Value& target);
+
+// The XML escaping of text and attribute values (& < > " ').
+std::string xmlEscape(const std::string& s);
+// The LoadVars text of name=value pairs ("a=b&c=d", URL-encoded) applied to o as variables
+// (LoadVars.decode; loadVariables may use it too).
+void decodeVariables(Machine& m, Object* o, const std::string& text);
 
 // AsBroadcaster.initialize: o gets _listeners and the broadcaster's methods.
 void initializeBroadcaster(Machine& m, Object* o);

@@ -18,6 +18,10 @@ void installBuiltins(Machine& m) {
     builtins::installBroadcaster(m);
     builtins::installSystem(m);
     builtins::installPlayerClasses(m);
+    builtins::installXml(m);
+    builtins::installLoadVars(m);
+    builtins::installSound(m);
+    builtins::installMovieClipLoader(m);
 }
 
 namespace builtins {

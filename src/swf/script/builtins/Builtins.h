@@ -1,5 +1,6 @@
 // The built-in objects of the language and of the player (Array, String, Number, Boolean,
-// Math, Date, Error, AsBroadcaster, the global functions, System.capabilities, Stage).
+// Math, Date, Error, AsBroadcaster, the global functions, System.capabilities, Stage, and the
+// loading objects XML, XMLNode, LoadVars, Sound and MovieClipLoader).
 #pragma once
 
 namespace swf::script {

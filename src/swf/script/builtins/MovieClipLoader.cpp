@@ -1,0 +1,108 @@
+// MovieClipLoader: loads a movie into a clip or level and tells its listeners (the loader
+// itself first) how it went: onLoadStart ... onLoadInit, or onLoadError(target, error, status).
+// Loads ask the host through the machine's loader; movies that arrive cannot be shown yet, so
+// every load ends in onLoadError for now ("IllegalRequest" when the host refused the address,
+// "URLNotFound" otherwise).
+#include "script/Clip.h"
+#include "script/builtins/BuiltinUtil.h"
+
+namespace swf::script::builtins {
+
+namespace {
+
+class LoaderObject : public Object {
+public:
+    using Object::Object;
+};
+
+LoaderObject* thisLoader(const NativeCall& c) { return dynamic_cast<LoaderObject*>(c.thisObject()); }
+
+// A target as loadClip and getProgress take it: a clip, a level number, or a path.
+ClipObject* targetClip(Machine& m, const Value& v) {
+    if (v.isNumber()) {
+        double n = v.number();
+        if (!(n >= 0 && n < 1e6) || !m.display()) return nullptr;
+        return clipTarget(m, Value(m.display()->level(static_cast<int>(n))));
+    }
+    return clipTarget(m, v);
+}
+
+}  // namespace
+
+void installMovieClipLoader(Machine& m) {
+    Object* proto = m.newObject();
+    NativeFunction* ctor = m.newConstructor(
+        [](Machine& m, NativeCall& c) -> Value {
+            if (!c.constructing) return Value();
+            auto* l = adoptNew(c, m.make<LoaderObject>(nullptr));
+            // The loader hears its own events first.
+            ArrayObject* listeners = m.newArray();
+            listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
+            listeners->push(Value(static_cast<Object*>(l)));
+            l->define("_listeners", Value(static_cast<Object*>(listeners)), kHidden);
+            return Value(static_cast<Object*>(l));
+        },
+        proto);
+    defineClass(m, "MovieClipLoader", ctor, proto);
+
+    // Movies before SWF 7 see the class but none of its members.
+    const uint32_t flags = kHidden | kOnlySwf7Up;
+    proto->changeFlags("__proto__", kOnlySwf7Up, 0);
+    proto->changeFlags("constructor", kOnlySwf7Up, 0);
+    Object* broadcaster = m.getMember(m.global(), "AsBroadcaster").object();
+    for (const char* name : {"addListener", "removeListener", "broadcastMessage"})
+        proto->define(name, broadcaster ? m.getMember(broadcaster, name) : Value(), flags);
+    ArrayObject* listeners = m.newArray();
+    listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
+    proto->define("_listeners", Value(static_cast<Object*>(listeners)), flags);
+
+    // loadClip(url, target): true when asked; the listeners hear the outcome on a later frame.
+    proto->defineNative(
+        m, "loadClip",
+        [](Machine& m, NativeCall& c) -> Value {
+            LoaderObject* l = thisLoader(c);
+            if (!l || c.count() < 2 || c.arg(0).isUndefined()) return Value(false);
+            // The target is found when the answer comes (it may be gone by then).
+            ArrayObject* job = m.newArray({Value(static_cast<Object*>(l)), c.arg(1)});
+            bool asked = loadLater(m, m.toString(c.arg(0)), Value(static_cast<Object*>(job)),
+                                   [](Machine& m, const Value& subject, const Host::LoadAnswer& a) {
+                                       auto* job = static_cast<ArrayObject*>(subject.object());
+                                       ClipObject* clip = targetClip(m, job->at(1));
+                                       Value target = clip ? Value(static_cast<Object*>(clip)) : Value();
+                                       const char* error =
+                                           a.status == Host::LoadStatus::Refused ? "IllegalRequest" : "URLNotFound";
+                                       m.callMethod(job->at(0), "broadcastMessage",
+                                                    {Value("onLoadError"), target, Value(error), Value(0)});
+                                   });
+            return Value(asked);
+        },
+        flags);
+    // unloadClip(target): the clip's movie goes, as unloadMovie does it.
+    proto->defineNative(
+        m, "unloadClip",
+        [](Machine& m, NativeCall& c) -> Value {
+            if (!thisLoader(c)) return Value();
+            ClipObject* clip = targetClip(m, c.arg(0));
+            if (!clip) return Value(false);
+            m.callMethod(Value(static_cast<Object*>(clip)), "unloadMovie", {});
+            return Value(true);
+        },
+        flags);
+    // getProgress(target): {bytesLoaded, bytesTotal} of the clip's movie.
+    proto->defineNative(
+        m, "getProgress",
+        [](Machine& m, NativeCall& c) -> Value {
+            if (!thisLoader(c)) return Value();
+            ClipObject* clip = targetClip(m, c.arg(0));
+            if (!clip) return Value();
+            Value self(static_cast<Object*>(clip));
+            // A bare object, as the player's (it has no toString of its own).
+            Object* o = m.make<Object>(nullptr);
+            o->define("bytesLoaded", m.callMethod(self, "getBytesLoaded", {}));
+            o->define("bytesTotal", m.callMethod(self, "getBytesTotal", {}));
+            return Value(o);
+        },
+        flags);
+}
+
+}  // namespace swf::script::builtins
