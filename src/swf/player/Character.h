@@ -49,6 +49,9 @@ struct Character {
     DefineButton button;
     DefineEditText edit;
     DefineSound sound;
+    // What it draws, in its own twips (shapes, morph shapes at the start, texts, edit texts).
+    Rect bounds;
+    bool hasBounds = false;
 };
 
 struct MovieDef : BitmapSource {
@@ -58,6 +61,8 @@ struct MovieDef : BitmapSource {
     RGBA background{255, 255, 255, 255};
     std::vector<std::string> notes;  // what was skipped while loading
     std::map<uint16_t, DefineButtonSound> buttonSounds;  // by button id
+    // ExportAssets: symbol names (as written) -> character id, for attachMovie.
+    std::map<std::string, uint16_t> exports;
 
     const Character* find(uint16_t id) const {
         auto it = dictionary.find(id);

@@ -1,0 +1,254 @@
+// Display objects as scripts see them: identity across removal, names, signed depths (timeline
+// against script depths, swapDepths), the mark a script's move leaves against the timeline, and
+// the order of clip events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ActionAssembler.h"
+#include "SwfWriter.h"
+#include "swf/Player.h"
+
+using namespace swftest;
+
+namespace {
+
+enum Op : uint8_t {
+    kAdd2 = 0x47, kGetMember = 0x4e, kSetMember = 0x4f, kCallMethod = 0x52, kPop = 0x17,
+    kSetVariable = 0x1d,
+};
+
+std::string runLines(const Bytes& movieBytes, int advances) {
+    std::string out;
+    bool first = true;
+    swf::ScriptOptions options;
+    options.trace = [&out, &first](const std::string& line) {
+        out += (first ? "" : "|") + line;
+        first = false;
+    };
+    auto loaded = swf::Player::load(movieBytes.data(), movieBytes.size(), options);
+    if (!loaded.player) return "not loaded: " + loaded.error;
+    for (int i = 0; i < advances; ++i) loaded.player->advance();
+    return out;
+}
+
+// target.method(args...), the result left on the stack. Arguments are given last first, as
+// they are pushed.
+Asm& callMethod(Asm& a, const std::string& target, const std::string& method, std::initializer_list<PushItem> reversedArgs) {
+    if (reversedArgs.size() > 0) a.push(reversedArgs);
+    a.push({static_cast<int>(reversedArgs.size())}).getVar(target).push({method}).op(kCallMethod);
+    return a;
+}
+
+Bytes placeWithEvents(uint16_t id, uint16_t depth, const std::string& name,
+                      const std::vector<std::pair<uint32_t, Bytes>>& handlers) {
+    BitWriter w;
+    w.u8(0x80 | (name.empty() ? 0 : 0x20) | 0x02);
+    w.u16(depth);
+    w.u16(id);
+    if (!name.empty()) w.str(name);
+    w.u16(0);
+    uint32_t all = 0;
+    for (const auto& h : handlers) all |= h.first;
+    w.u32(all);
+    for (const auto& [events, actions] : handlers) {
+        w.u32(events);
+        w.u32(static_cast<uint32_t>(actions.size() + 1));
+        w.bytes(actions);
+        w.u8(0);
+    }
+    w.u32(0);
+    return tag(26, w.data());
+}
+
+Bytes movieOf(int version, int frames, const std::vector<Bytes>& tags) {
+    MovieSpec header;
+    header.version = version;
+    header.frameCount = frames;
+    return movie(header, tags);
+}
+
+}  // namespace
+
+TEST(DisplayObjects, UnnamedPlacementsAreNamedInOrderOfCreation) {
+    // Two unnamed sprites and a named one; the counter runs per movie across timelines.
+    Asm a;
+    a.getVar("instance1").push({"_target"}).op(kGetMember).trace();
+    a.getVar("instance1.instance2").push({"_name"}).op(kGetMember).trace();
+    a.getVar("named").push({"_name"}).op(kGetMember).trace();
+    Bytes inner = defineSprite(6, 1, {placeObject2(Place(1, 5)), showFrame()});
+    EXPECT_EQ(runLines(movieOf(6, 1, {defineSprite(5, 1, {showFrame()}), inner, placeObject2(Place(1, 6)),
+                                      [] {
+                                          Place p(2, 5);
+                                          p.name = "named";
+                                          return placeObject2(p);
+                                      }(),
+                                      doAction(a.bytes()), showFrame()}),
+                       0),
+              "/instance1|instance2|named");
+}
+
+TEST(DisplayObjects, DepthsAreSignedAndScriptDepthsStartAtZero) {
+    struct Case {
+        const char* name;
+        Asm program;
+        const char* expected;
+    };
+    std::vector<Case> cases;
+    {
+        // A timeline object at tag depth 1 is at -16383; the root at -16384.
+        Asm a;
+        callMethod(a, "mc", "getDepth", {}).trace();
+        callMethod(a, "this", "getDepth", {}).trace();
+        cases.push_back({"timeline depth", a, "-16383|-16384"});
+    }
+    {
+        // Script clips: at their depth; the next highest depth is one above the top (timeline
+        // depths below zero do not count); the instance at a depth.
+        Asm a;
+        callMethod(a, "this", "getNextHighestDepth", {}).trace();
+        callMethod(a, "this", "createEmptyMovieClip", {4, "a"}).op(kPop);
+        callMethod(a, "a", "getDepth", {}).trace();
+        callMethod(a, "this", "getNextHighestDepth", {}).trace();
+        callMethod(a, "this", "getInstanceAtDepth", {-16383}).trace();
+        cases.push_back({"script depths", a, "0|4|5|_level0.mc"});
+    }
+    {
+        // swapDepths by number (moves, or swaps with what is there), by clip (same parent),
+        // and into the timeline's range.
+        Asm a;
+        callMethod(a, "this", "createEmptyMovieClip", {1, "a"}).op(kPop);
+        callMethod(a, "this", "createEmptyMovieClip", {2, "b"}).op(kPop);
+        callMethod(a, "a", "swapDepths", {2}).op(kPop);
+        callMethod(a, "a", "getDepth", {}).trace();
+        callMethod(a, "b", "getDepth", {}).trace();
+        a.getVar("mc");
+        a.push({1}).getVar("b").push({"swapDepths"}).op(kCallMethod).op(kPop);
+        callMethod(a, "b", "getDepth", {}).trace();
+        callMethod(a, "mc", "getDepth", {}).trace();
+        callMethod(a, "this", "getInstanceAtDepth", {-16383}).trace();
+        cases.push_back({"swap depths", a, "2|1|-16383|1|_level0.b"});
+    }
+    for (const Case& c : cases) {
+        Place p(1, 5);
+        p.name = "mc";
+        EXPECT_EQ(runLines(movieOf(7, 1, {defineSprite(5, 1, {showFrame()}), placeObject2(p), doAction(c.program.bytes()), showFrame()}), 0),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(DisplayObjects, ARemovedClipIsReachedAgainByItsPath) {
+    // r = a; a.removeMovieClip(): r is a dead clip (reads empty); a new "a" at the same path
+    // is what r reaches from then on.
+    Asm a;
+    callMethod(a, "this", "createEmptyMovieClip", {1, "a"}).op(kPop);
+    a.push({"r"}).getVar("a").op(kSetVariable);
+    callMethod(a, "a", "removeMovieClip", {}).op(kPop);
+    a.getVar("r").trace();
+    a.getVar("r").push({"_name"}).op(kGetMember).trace();
+    callMethod(a, "this", "createEmptyMovieClip", {3, "a"}).op(kPop);
+    a.getVar("r").trace();
+    callMethod(a, "r", "getDepth", {}).trace();
+    // Variables set through the old reference land on the new clip.
+    a.getVar("r").push({"v", 9}).op(kSetMember);
+    a.getVar("a").push({"v"}).op(kGetMember).trace();
+    EXPECT_EQ(runLines(scriptMovie(a, 7), 0), "|undefined|_level0.a|3|9");
+}
+
+TEST(DisplayObjects, AScriptsMoveKeepsTheTimelineFromMovingTheObject) {
+    // Frame 1 places "moved" and "kept" at x = 0; the script sets moved._x = 50 and
+    // kept._alpha (colour only). Frame 2 moves both to x = 10: only "kept" follows.
+    Asm first, second;
+    first.getVar("moved").push({"_x", 50}).op(kSetMember);
+    first.getVar("kept").push({"_alpha", 50}).op(kSetMember);
+    second.getVar("moved").push({"_x"}).op(kGetMember).trace();
+    second.getVar("kept").push({"_x"}).op(kGetMember).trace();
+    second.getVar("kept").push({"_alpha"}).op(kGetMember).trace();
+    Place moved(1, 5), kept(2, 5);
+    moved.name = "moved";
+    kept.name = "kept";
+    const Matrix to10{1, 0, 0, 1, 200, 0};
+    const ColorTransform full;
+    Place moveA(1, 0), moveB(2, 0);
+    moveA.move = moveB.move = true;
+    moveA.matrix = moveB.matrix = &to10;
+    moveA.cxform = moveB.cxform = &full;
+    EXPECT_EQ(runLines(movieOf(7, 2, {defineSprite(5, 1, {showFrame()}), placeObject2(moved), placeObject2(kept),
+                                      doAction(first.bytes()), showFrame(), placeObject2(moveA), placeObject2(moveB),
+                                      doAction(second.bytes()), showFrame()}),
+                       1),
+              "50|10|50");
+}
+
+TEST(DisplayObjects, ClipEventsComeInThePlayersOrder) {
+    // A sprite with initialize, construct, load, enterFrame and unload handlers, placed in
+    // frame 1 after the frame's script, removed in frame 3 before that frame's script.
+    auto says = [](const std::string& s) {
+        Asm a;
+        a.traceValue({s});
+        return a.bytes();
+    };
+    Asm f1, f2, f3;
+    f1.traceValue({"frame 1"});
+    f2.traceValue({"frame 2"});
+    f3.traceValue({"frame 3"});
+    f3.getVar("mc").trace();  // still there while it unloads
+    Bytes m = movieOf(6, 4, {defineSprite(5, 1, {showFrame()}), doAction(f1.bytes()),
+                             placeWithEvents(5, 1, "mc",
+                                             {{1u << 9, says("initialize")}, {1u << 18, says("construct")},
+                                              {0x01, says("load")}, {0x02, says("enterFrame")}, {0x04, says("unload")}}),
+                             showFrame(), doAction(f2.bytes()), showFrame(), removeObject2(1), doAction(f3.bytes()),
+                             showFrame(), doAction(Asm().getVar("mc").trace().bytes()), showFrame()});
+    EXPECT_EQ(runLines(m, 3),
+              "initialize|construct|frame 1|load|enterFrame|frame 2|enterFrame|unload|frame 3|_level0.mc|undefined");
+}
+
+TEST(DisplayObjects, UnloadHandlersKeepTheClipBelowTheRemovedDepth) {
+    // a (depth 0) with a.onUnload: removeMovieClip moves it to -32769 until the handler ran;
+    // its child without handlers stays with it. A clip without handlers leaves at once.
+    Asm body;
+    body.push({">> "}).getVar("this").op(kAdd2).trace();
+    Asm a;
+    callMethod(a, "this", "createEmptyMovieClip", {0, "a"}).op(kPop);
+    callMethod(a, "a", "createEmptyMovieClip", {0, "k"}).op(kPop);
+    callMethod(a, "this", "createEmptyMovieClip", {1, "b"}).op(kPop);
+    a.getVar("a").push({"onUnload"}).function("", {}, body).op(kSetMember);
+    callMethod(a, "a", "removeMovieClip", {}).op(kPop);
+    callMethod(a, "b", "removeMovieClip", {}).op(kPop);
+    callMethod(a, "a", "getDepth", {}).trace();
+    callMethod(a, "a.k", "getDepth", {}).trace();
+    a.getVar("b").trace();
+    // A second removal of a clip below zero does nothing.
+    callMethod(a, "a", "removeMovieClip", {}).op(kPop);
+    a.traceValue({"==="});
+    Asm next;
+    next.getVar("a").trace();
+    EXPECT_EQ(runLines(movieOf(7, 2, {doAction(a.bytes()), showFrame(), doAction(next.bytes()), showFrame()}), 1),
+              "-32769|0|undefined|===|>> _level0.a|undefined");
+}
+
+TEST(DisplayObjects, DuplicatesCopyPlacementAndHandlers) {
+    // duplicateMovieClip copies matrix and clip events; the copy's construct runs inside the
+    // call, its initialize after the calling script, its load with the frame's. The frame's
+    // script comes first in the frame and runs after the placements.
+    auto says = [](const std::string& s) {
+        Asm a;
+        a.push({s}).getVar("this").op(kAdd2).trace();
+        return a.bytes();
+    };
+    Asm f1;
+    f1.traceValue({"dup"});
+    callMethod(f1, "mc", "duplicateMovieClip", {5, "copy"}).op(kPop);
+    f1.traceValue({"done"});
+    f1.getVar("copy").push({"_x"}).op(kGetMember).trace();
+    const Matrix at3{1, 0, 0, 1, 60, 0};
+    Bytes place = placeWithEvents(5, 1, "mc", {{1u << 9, says("init ")}, {1u << 18, says("construct ")}, {0x01, says("load ")}});
+    Place move(1, 0);
+    move.move = true;
+    move.matrix = &at3;
+    EXPECT_EQ(runLines(movieOf(6, 1, {defineSprite(5, 1, {showFrame()}), doAction(f1.bytes()), place, placeObject2(move), showFrame()}), 0),
+              "init _level0.mc|construct _level0.mc|dup|construct _level0.copy|done|3|init _level0.copy|"
+              "load _level0.mc|load _level0.copy");
+}
