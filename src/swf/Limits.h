@@ -32,6 +32,9 @@ constexpr size_t kMaxNewObjectsPerTick = 20000;
 constexpr size_t kMaxFrameWorkPerTick = 2000000;
 // Action blocks one tick queues (frame scripts that keep sending gotos).
 constexpr size_t kMaxQueuedPerTick = 10000;
+// A duplicate's construct handlers run inside the script that made it, and may duplicate
+// again: past this nesting they wait in the queue instead of growing the native stack.
+constexpr int kMaxNestedConstructs = 8;
 
 // ---- Drawing
 constexpr size_t kMaxGlyphsPerText = 4096;  // glyphs of one static text drawn

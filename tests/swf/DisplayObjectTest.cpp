@@ -252,3 +252,67 @@ TEST(DisplayObjects, DuplicatesCopyPlacementAndHandlers) {
               "init _level0.mc|construct _level0.mc|dup|construct _level0.copy|done|3|init _level0.copy|"
               "load _level0.mc|load _level0.copy");
 }
+
+TEST(DisplayObjects, AttachedAndClonedSymbolsTakeTheirRegisteredClass) {
+    // Sprite 5 is exported as "sym"; its init action registers class C for it. attachMovie
+    // makes "m" (constructed inside the call, then the init object's properties); the
+    // CloneSprite action copies it at depth 16384 + 4 (script depth 4); RemoveSprite removes
+    // the copy.
+    Asm ctorBody;
+    ctorBody.push({"ctor "}).getVar("this").push({"_name"}).op(kGetMember).op(kAdd2);
+    ctorBody.push({" "}).op(kAdd2).getVar("this").push({"v"}).op(kGetMember).op(kAdd2).trace();
+    Asm hello;
+    hello.push({"hi"}).op(0x3e);
+    Asm init;
+    init.push({"C"}).function("", {}, ctorBody).op(kSetVariable);
+    init.getVar("C").push({"prototype"}).op(kGetMember).push({"hello"}).function("", {}, hello).op(kSetMember);
+    // C extends MovieClip.
+    init.getVar("C").push({"prototype"}).op(kGetMember).push({"__proto__"}).getVar("MovieClip");
+    init.push({"prototype"}).op(kGetMember).op(kSetMember);
+    init.getVar("C").push({"sym", 2}).getVar("Object").push({"registerClass"}).op(kCallMethod).op(kPop);
+    Asm f;
+    f.push({"v", 7, 1}).op(0x43);  // { v: 7 }
+    f.push({3, "m", "sym", 4}).getVar("this").push({"attachMovie"}).op(kCallMethod).trace();
+    callMethod(f, "m", "hello", {}).trace();
+    f.getVar("m").push({"v"}).op(kGetMember).trace();
+    callMethod(f, "m", "getDepth", {}).trace();
+    f.push({"m", "n", 16384 + 4}).op(0x24);  // CloneSprite
+    callMethod(f, "n", "getDepth", {}).trace();
+    callMethod(f, "n", "hello", {}).trace();
+    f.push({"n"}).op(0x25);  // RemoveSprite
+    f.getVar("n").trace();
+    BitWriter exports;
+    exports.u16(1);
+    exports.u16(5);
+    exports.str("sym");
+    BitWriter initAction;
+    initAction.u16(5);
+    initAction.bytes(init.bytes());
+    initAction.u8(0);
+    EXPECT_EQ(runLines(movieOf(7, 1, {defineSprite(5, 1, {showFrame()}), tag(56, exports.data()), tag(59, initAction.data()),
+                                      doAction(f.bytes()), showFrame()}),
+                       0),
+              "ctor m undefined|_level0.m|hi|7|3|ctor n undefined|4|hi|undefined");
+}
+
+TEST(DisplayObjects, DuplicatesDuplicatingThemselvesStopAtTheCaps) {
+    // onClipEvent(construct) { _root.n++; this.duplicateMovieClip("c" + _root.n, _root.n); }:
+    // every copy constructs (nested, then queued) and copies again, until the tick's object
+    // cap ends the chain. The movie keeps running.
+    Asm construct;
+    construct.push({"_root.n"}).getVar("_root.n").op(0x50).op(kSetVariable);  // increment
+    construct.getVar("_root.n").push({"c"}).getVar("_root.n").op(kAdd2).push({2}).getVar("this");
+    construct.push({"duplicateMovieClip"}).op(kCallMethod).op(kPop);
+    Asm start;
+    start.setVar("n", 0);
+    Asm after;
+    after.getVar("n").trace();
+    std::string lines = runLines(movieOf(7, 2, {defineSprite(5, 1, {showFrame()}), doAction(start.bytes()), showFrame(),
+                                                placeWithEvents(5, 1, "mc", {{1u << 18, construct.bytes()}}),
+                                                doAction(after.bytes()), showFrame()}),
+                                 1);
+    ASSERT_FALSE(lines.empty());
+    const double n = std::stod(lines);
+    EXPECT_GT(n, 100);
+    EXPECT_LE(n, 20001);
+}

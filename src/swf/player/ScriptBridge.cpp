@@ -369,7 +369,9 @@ script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const s
     }
     const Character* ch = movie_.find(it->second);
     if (!ch || ch->kind != Character::Sprite) return nullptr;
-    return made(t->createChild(ch, name, depth, *ctx_));
+    // Constructed at once (its registered class too), inside the attaching script.
+    static const std::vector<ClipAction> kNoEvents;
+    return made(t->createChild(ch, name, depth, *ctx_, &kNoEvents));
 }
 
 script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const std::string& name, int depth) {
@@ -395,7 +397,7 @@ script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const 
 void ScriptBridge::removeClip(script::ClipObject* clip) {
     DisplayObject* d = objectOf(clip);
     if (!d || !d->parent || !ctx_) return;
-    if (d->depth < 0 || d->depth > kMaxRemovableDepth || d->parent->unloading()) return;
+    if (d->depth < 0 || d->depth > kMaxScriptDepth || d->parent->unloading()) return;
     d->parent->removeObject(d->depth, *ctx_);
 }
 
@@ -484,6 +486,29 @@ void ScriptBridge::setColorTransform(script::ClipObject* clip, const double c[8]
     d->scriptColor = true;
 }
 
-void ScriptBridge::traceClips(script::Tracer& t) { traceTree(root_, t, 0); }
+bool ScriptBridge::registerClass(const std::string& symbol, script::Object* ctor) {
+    if (!ctor) {
+        classes_.erase(symbol);
+        return true;
+    }
+    if (classes_.size() >= kMaxExports && !classes_.count(symbol)) return false;
+    classes_[symbol] = ctor;
+    return true;
+}
+
+script::Object* ScriptBridge::classFor(uint16_t characterId) const {
+    if (classes_.empty() || characterId == 0) return nullptr;
+    for (const auto& [name, id] : movie_.exports) {
+        if (id != characterId) continue;
+        auto it = classes_.find(name);
+        if (it != classes_.end()) return it->second;
+    }
+    return nullptr;
+}
+
+void ScriptBridge::traceClips(script::Tracer& t) {
+    traceTree(root_, t, 0);
+    for (auto& [name, ctor] : classes_) t.mark(ctor);
+}
 
 }  // namespace swf

@@ -49,6 +49,9 @@ public:
     void setMatrix(script::ClipObject* clip, const double m[6]) override;
     void colorTransform(script::ClipObject* clip, double out[8]) override;
     void setColorTransform(script::ClipObject* clip, const double c[8]) override;
+    bool registerClass(const std::string& symbol, script::Object* ctor) override;
+    // The class registered for a character's export name, or null.
+    script::Object* classFor(uint16_t characterId) const;
 
     // Reports the clips of every timeline in the tree to the collector.
     void traceClips(script::Tracer& t);
@@ -67,6 +70,7 @@ private:
     Timeline* root_;
     const MovieDef& movie_;
     PlayContext* ctx_ = nullptr;
+    std::map<std::string, script::Object*> classes_;  // by export name as registered
 };
 
 }  // namespace swf

@@ -7,6 +7,7 @@
 
 #include "format/Reader.h"
 #include "player/Mixer.h"
+#include "player/ScriptBridge.h"
 #include "script/Clip.h"
 #include "script/Interpreter.h"
 #include "script/Machine.h"
@@ -115,14 +116,46 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
 // (after the first frame's actions).
 void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow) {
     clipEvents_ = events;
-    if (constructNow && ctx.machine && clip_) {
+    if (constructNow && (!ctx.machine || !clip_ || ctx.nestedConstructs >= kMaxNestedConstructs)) constructNow = false;
+    if (constructNow) {
+        ++ctx.nestedConstructs;
+        adoptClass(ctx, false, true);
         for (const ClipAction& a : clipEvents_)
             if ((a.events & kClipEventConstruct) && a.actions) script::runBlock(*ctx.machine, *a.actions, clip_);
+        adoptClass(ctx, true, true);
+        --ctx.nestedConstructs;
     }
     queueEvent(ctx, kClipEventInitialize, false);
-    if (!constructNow) queueEvent(ctx, kClipEventConstruct, false);
+    if (!constructNow) {
+        // The class is looked up when construction comes: an init action may register it.
+        const bool exported = object_ && !ctx.movie.exports.empty() && ctx.machine;
+        if (exported && ctx.constructQueue.size() < kMaxQueuedPerTick) {
+            PendingActions p(weak_from_this(), nullptr);
+            p.classStep = 1;
+            ctx.constructQueue.push_back(p);
+        }
+        queueEvent(ctx, kClipEventConstruct, false);
+        if (exported && ctx.constructQueue.size() < kMaxQueuedPerTick) {
+            PendingActions p(weak_from_this(), nullptr);
+            p.classStep = 2;
+            ctx.constructQueue.push_back(p);
+        }
+    }
     start(ctx);
     queueEvent(ctx, kClipEventLoad, false);
+}
+
+void Timeline::adoptClass(PlayContext& ctx, bool construct, bool nested) {
+    if (!ctx.machine || !ctx.display || !clip_ || !object_) return;
+    script::Object* ctor = static_cast<ScriptBridge*>(ctx.display)->classFor(object_->characterId);
+    if (!ctor) return;
+    if (construct) {
+        if (nested) ctx.machine->call(script::Value(ctor), script::Value(static_cast<script::Object*>(clip_)), {});
+        else ctx.machine->runFunction(script::Value(ctor), clip_);
+        return;
+    }
+    script::Value proto = ctx.machine->getMember(ctor, "prototype");
+    if (proto.isObject()) clip_->setProto(proto.object());
 }
 
 void Timeline::nameObject(DisplayObject& obj, PlayContext& ctx) {
@@ -154,9 +187,17 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     const int depth = int(p.depth) + kTimelineDepthBase;
     auto it = list_.find(depth);
     const bool move = p.move && p.version > 1;
-    if (it != list_.end() && !move) return;  // a placement without the move flag never takes a depth in use
+    if (it != list_.end() && !move) {
+        // A placement without the move flag never takes a depth in use, except in movies of
+        // version 5 and before, where a new character there takes the old one's place.
+        if (!p.hasCharacter || ctx.movie.file.header.version > 5) return;
+        if (it->second->timeline) it->second->timeline->detachClips();
+        list_.erase(it);
+        it = list_.end();
+    }
     if (it == list_.end()) {
-        if (!p.hasCharacter) return;
+        // A move finds nothing to move on an empty depth.
+        if (!p.hasCharacter || move) return;
         if (ctx.newObjectsLeft == 0) return;
         --ctx.newObjectsLeft;
         const Character* ch = ctx.movie.find(p.characterId);
@@ -363,11 +404,11 @@ void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
 }
 
 void Timeline::advance(PlayContext& ctx) {
-    // Children first, in depth order, then this timeline's own frame; objects the new frame
-    // places show their first frame this tick.
+    // Children first, from the top of the list down as the player walks its clips, then this
+    // timeline's own frame; objects the new frame places show their first frame this tick.
     std::vector<std::shared_ptr<Timeline>> children;
-    for (auto& [depth, obj] : list_)
-        if (obj->timeline) children.push_back(obj->timeline);
+    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
+        if (it->second->timeline) children.push_back(it->second->timeline);
     for (auto& c : children) c->advance(ctx);
     // Each clip's enterFrame handlers come just before its own frame's scripts.
     if (def_ && clip_ && (!object_ || !object_->unloading)) queueEvent(ctx, kClipEventEnterFrame, false);
@@ -388,10 +429,10 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
     if (frame < current_) {
         // Going back: rebuild the display list from the first frame. Objects created by the
         // same tag as before carry on with their own state.
-        // Objects scripts made stay as they are.
+        // Objects at script depths (from 0 up, or moved below the timeline's range) stay.
         DisplayList previous;
         for (auto it = list_.begin(); it != list_.end();) {
-            if (it->second->placedFrame >= 0 && it->first < 0 && !it->second->unloading) {
+            if (it->first >= kTimelineDepthBase && it->first < 0 && !it->second->unloading) {
                 previous.insert(*it);
                 it = list_.erase(it);
             } else {
@@ -452,7 +493,8 @@ void runActions(PlayContext& ctx) {
         auto t = p.timeline.lock();
         // Blocks of clips removed since they were queued do not run.
         if (!t || !ctx.machine || !t->clip() || !t->clip()->display()) continue;
-        if (p.handler) ctx.machine->runHandler(t->clip(), p.handler);
+        if (p.classStep) t->adoptClass(ctx, p.classStep == 2, false);
+        else if (p.handler) ctx.machine->runHandler(t->clip(), p.handler);
         else if (p.actions) ctx.machine->runBlock(*p.actions, t->clip());
         if (ctx.queue.size() > kMaxQueuedPerTick || ctx.initQueue.size() > kMaxQueuedPerTick ||
             ctx.constructQueue.size() > kMaxQueuedPerTick)

@@ -26,8 +26,7 @@ class Mixer;
 // handlers moves below kRemovedDepthBase.
 constexpr int kTimelineDepthBase = -16384;
 constexpr int kRemovedDepthBase = -32769;
-constexpr int kMaxScriptDepth = 1048575;        // getNextHighestDepth's and attachMovie's top
-constexpr int kMaxRemovableDepth = 2130690045;  // removeMovieClip leaves deeper objects
+constexpr int kMaxScriptDepth = 1048575;  // getNextHighestDepth's top; removeMovieClip leaves deeper objects
 
 // One placed object of a display list. It lives on the heap so that scripts and the renderer
 // can hold it while the list changes; sprites and buttons run a Timeline of their own.
@@ -70,6 +69,9 @@ struct PendingActions {
     std::weak_ptr<Timeline> timeline;
     std::shared_ptr<const ActionBlock> actions;
     const char* handler = nullptr;  // instead of actions: the clip's method of this name
+    // Instead of either, for a clip whose symbol has a registered class: 1 takes the class's
+    // prototype, 2 runs its constructor.
+    uint8_t classStep = 0;
 };
 
 struct PlayContext {
@@ -89,6 +91,7 @@ struct PlayContext {
     size_t frameWorkLeft = kMaxFrameWorkPerTick;
     Mixer* sound = nullptr;  // null while sound is off: sound tags are passed over
     int* instanceCount = nullptr;  // names "instanceN" for unnamed placements, per movie
+    int nestedConstructs = 0;  // construct handlers running inside the script that made the clip
 };
 
 class Timeline : public std::enable_shared_from_this<Timeline> {
@@ -150,6 +153,10 @@ public:
     void swapDepths(int from, int to);
     // True while this timeline or one above it waits for its unload handlers.
     bool unloading() const;
+    // Gives the clip its registered class: the prototype, and (construct) the constructor run.
+    // nested: inside a running script (the constructor is an ordinary call there).
+    void adoptClass(PlayContext& ctx, bool construct, bool nested);
+
     // Called when a queued removal comes due.
     void finishRemoval(const std::shared_ptr<DisplayObject>& obj);
 

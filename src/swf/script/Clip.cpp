@@ -318,17 +318,20 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
                 return true;
             }
         }
+    }
+    // Own variables come before children of the same name, children before the clip's
+    // properties (a child named "_x" hides _x), and those before the prototypes' members.
+    if (findOwn(name)) return false;
+    if (ClipObject* child = d->childNamed(this, name)) {
+        out = Value(static_cast<Object*>(child));
+        return true;
+    }
+    if (name[0] == '_') {
         int p = clipPropertyIndex(name, cs);
         if (p >= 0) {
             out = d->getProperty(this, p);
             return true;
         }
-    }
-    // Own variables come before children of the same name.
-    if (findOwn(name)) return false;
-    if (ClipObject* child = d->childNamed(this, name)) {
-        out = Value(static_cast<Object*>(child));
-        return true;
     }
     return false;
 }
@@ -517,6 +520,16 @@ void installClipClass(Machine& m) {
     proto->defineNative(m, "startDrag", noOp);
     proto->defineNative(m, "stopDrag", noOp);
     proto->defineNative(m, "setMask", [](Machine&, NativeCall&) -> Value { return Value(true); }, kHidden | kOnlySwf6Up);
+    Value objectClass = m.getMember(m.global(), "Object");
+    if (Object* oc = objectClass.object()) {
+        oc->defineNative(m, "registerClass", [](Machine& m, NativeCall& c) -> Value {
+            DisplayHost* d = m.display();
+            if (!d || c.count() < 2) return Value(false);
+            Object* ctor = c.arg(1).object();
+            if (ctor && !ctor->isFunction()) return Value(false);
+            return Value(d->registerClass(m.toString(c.arg(0)), ctor));
+        }, kHidden | kOnlySwf6Up);
+    }
     installColorClass(m);
     installTransformClass(m);
 }

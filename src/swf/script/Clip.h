@@ -80,6 +80,10 @@ public:
     // Multipliers (1 = unchanged) then offsets, red, green, blue, alpha.
     virtual void colorTransform(ClipObject* clip, double out[8]) = 0;
     virtual void setColorTransform(ClipObject* clip, const double c[8]) = 0;
+
+    // Object.registerClass: clips of the exported symbol are made as instances of the class
+    // (null ctor: no longer). False when there is no display to register with.
+    virtual bool registerClass(const std::string& symbol, Object* ctor) = 0;
 };
 
 class ClipObject : public Object {
