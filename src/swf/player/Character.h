@@ -31,6 +31,7 @@ struct Frame {
 
 struct TimelineDef {
     int frameCount = 1;         // as the header (or the sprite) says, at least 1
+    int declaredFrames = 1;     // as it says, 0 included (what _totalframes shows)
     std::vector<Frame> frames;  // the frames that have tags; later ones are empty
     std::map<std::string, int> labels;  // lower-case label -> frame
     std::vector<StartSound> sounds;     // the StartSound tags of all frames

@@ -392,6 +392,7 @@ struct Loader {
         // (often a trailing empty frame) are dropped; frames missing at the end are empty and
         // take no memory.
         tl.frameCount = std::max(frameCount, 1);
+        tl.declaredFrames = std::max(frameCount, 0);
         if (tl.frames.size() > size_t(tl.frameCount)) tl.frames.resize(size_t(tl.frameCount));
         while (!tl.frames.empty() && tl.frames.back().tags.empty()) tl.frames.pop_back();
         tl.frames.shrink_to_fit();

@@ -156,7 +156,7 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
         return Value(d && d->hasUserTransform ? d->rotation : std::atan2(double(m.b), double(m.a)) * 180.0 / kPi);
     case kPropCurrentFrame: return Value(std::max(1, t->currentFrame() + 1));
     case kPropTotalFrames:
-    case kPropFramesLoaded: return Value(t->frameCount());
+    case kPropFramesLoaded: return Value(t->declaredFrames());
     case kPropAlpha: return Value(d ? double(d->colorTransform.mult[3]) * 100.0 : 100.0);
     case kPropVisible: return Value(d ? d->visible : true);
     case kPropTarget: return Value(clip->slashPath());

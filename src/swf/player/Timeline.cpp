@@ -269,7 +269,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
 
 Timeline* Timeline::createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
                                 const std::vector<ClipAction>* events) {
-    static const TimelineDef kEmpty{0, {}, {}, {}, {}};  // no frames at all
+    static const TimelineDef kEmpty{0, 0, {}, {}, {}, {}};  // no frames at all
     if (nesting_ + 1 >= kMaxNesting || ctx.newObjectsLeft == 0) return nullptr;
     if (ch && ch->kind != Character::Sprite) return nullptr;
     --ctx.newObjectsLeft;
@@ -445,13 +445,9 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
         for (int f = 0; f < frame && f < stored; ++f) runFrame(f, ctx, false);
         runFrame(frame, ctx, true);
         previous_ = nullptr;
-        // What the rebuilt frame did not create again leaves.
-        for (auto& [d, obj] : previous) {
-            if (obj->timeline) {
-                obj->timeline->queueEvent(ctx, kClipEventUnload, true);
-                obj->timeline->detachClips();
-            }
-        }
+        // What the rebuilt frame did not create again leaves; its unload handlers do not run.
+        for (auto& [d, obj] : previous)
+            if (obj->timeline) obj->timeline->detachClips();
         return;
     }
     // Frames without tags are passed over at once.

@@ -31,6 +31,8 @@ constexpr int kMaxScriptDepth = 1048575;  // getNextHighestDepth's top; removeMo
 // One placed object of a display list. It lives on the heap so that scripts and the renderer
 // can hold it while the list changes; sprites and buttons run a Timeline of their own.
 struct DisplayObject {
+    // Graphic: shapes, morph shapes, static texts. TextField: edit texts (the kind script text
+    // fields take too).
     enum Kind : uint8_t { Graphic, Sprite, Button, TextField } kind = Graphic;
     int depth = 0;  // signed, as scripts see it
     uint16_t characterId = 0;
@@ -39,7 +41,7 @@ struct DisplayObject {
     ColorTransform colorTransform;
     uint16_t ratio = 0;
     std::string name;
-    int clipDepth = 0;  // a mask: the last depth it hides (0 when it is not one)
+    int clipDepth = 0;  // when isMask: the last depth it masks
     bool isMask = false;
     bool visible = true;
     int placedFrame = -1;  // the frame whose tag created it; -1 for objects scripts made
@@ -120,6 +122,7 @@ public:
 
     int currentFrame() const { return current_; }
     int frameCount() const { return def_ ? def_->frameCount : 1; }
+    int declaredFrames() const { return def_ ? def_->declaredFrames : 1; }
     bool playing() const { return playing_; }
     void setPlaying(bool p) { playing_ = p; }
     const DisplayList& displayList() const { return list_; }
