@@ -316,3 +316,28 @@ TEST(DisplayObjects, DuplicatesDuplicatingThemselvesStopAtTheCaps) {
     EXPECT_GT(n, 100);
     EXPECT_LE(n, 20001);
 }
+
+TEST(DisplayObjects, NewClipsRemovingThemselvesAndTheirParentWhileConstructed) {
+    // Inside a sprite "holder", "mc" has onClipEvent(construct) { _parent.removeMovieClip();
+    // this.removeMovieClip(); }. duplicateMovieClip's copy runs it inside the call: the copy
+    // and its parent are gone when the call returns, which gives undefined.
+    Asm construct;
+    construct.push({0}).getVar("_parent").push({"removeMovieClip"}).op(kCallMethod).op(kPop);
+    construct.push({0}).getVar("this").push({"removeMovieClip"}).op(kCallMethod).op(kPop);
+    Asm f;
+    callMethod(f, "holder", "swapDepths", {3}).op(kPop);  // to a depth scripts may remove
+    f.push({4, "copy", 2}).getVar("holder.mc").push({"duplicateMovieClip"}).op(kCallMethod).trace();
+    f.getVar("holder").trace();
+    // The same through the CloneSprite action.
+    f.push({"holder.mc", "copy2", 16384 + 5}).op(0x24);
+    f.traceValue({"alive"});
+    Bytes inner = defineSprite(6, 1, {placeWithEvents(5, 1, "mc", {{1u << 18, construct.bytes()}}), showFrame()});
+    // "holder" is an instance of sprite 6 placed by the root; the placed mc's own construct
+    // handler can remove nothing (both are at timeline depths then).
+    Place holder(1, 6);
+    holder.name = "holder";
+    std::string lines = runLines(movieOf(7, 1, {defineSprite(5, 1, {showFrame()}), inner, placeObject2(holder),
+                                                doAction(f.bytes()), showFrame()}),
+                                 0);
+    EXPECT_EQ(lines, "undefined|undefined|alive");
+}

@@ -296,7 +296,10 @@ int ScriptBridge::labelFrame(script::ClipObject* clip, const std::string& label)
     return t ? t->findLabel(label) : -1;
 }
 
-script::ClipObject* ScriptBridge::made(Timeline* t) { return t ? t->clip() : nullptr; }
+script::ClipObject* ScriptBridge::made(const std::shared_ptr<Timeline>& t) {
+    // Null when the new clip's own scripts already removed it.
+    return t && t->clip() && t->clip()->display() ? t->clip() : nullptr;
+}
 
 script::ClipObject* ScriptBridge::createEmptyClip(script::ClipObject* parent, const std::string& name, int depth) {
     Timeline* t = timelineOf(parent);
@@ -352,7 +355,7 @@ int ScriptBridge::nextHighestDepth(script::ClipObject* clip) {
     Timeline* t = timelineOf(clip);
     if (!t || t->displayList().empty()) return 0;
     const int top = t->displayList().rbegin()->first;
-    return top < 0 ? 0 : std::min(top + 1, kMaxScriptDepth + 1);
+    return top < 0 ? 0 : int(std::min<int64_t>(int64_t(top) + 1, kMaxScriptDepth + 1));
 }
 
 script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const std::string& exportName,
@@ -378,20 +381,18 @@ script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const 
     Timeline* t = timelineOf(clip);
     DisplayObject* d = t ? t->displayObject() : nullptr;
     if (!d || !d->parent || !ctx_) return nullptr;
-    Timeline* parent = d->parent;
-    Matrix m = d->matrix;
-    ColorTransform cx = d->colorTransform;
-    const bool visible = d->visible;
+    // Copies: the original may be the one the new clip replaces.
+    const DisplayObject like = [d] {
+        DisplayObject o;
+        o.matrix = d->matrix;
+        o.colorTransform = d->colorTransform;
+        o.visible = d->visible;
+        return o;
+    }();
     const std::vector<ClipAction> events = t->clipEvents();
     const Character* ch = d->character;
     if (ch && ch->kind != Character::Sprite) return nullptr;
-    Timeline* n = parent->createChild(ch, name, depth, *ctx_, &events);
-    if (!n || !n->displayObject()) return nullptr;
-    DisplayObject* nd = n->displayObject();
-    nd->matrix = m;
-    nd->colorTransform = cx;
-    nd->visible = visible;
-    return made(n);
+    return made(d->parent->createChild(ch, name, depth, *ctx_, &events, &like));
 }
 
 void ScriptBridge::removeClip(script::ClipObject* clip) {

@@ -66,7 +66,7 @@ private:
         return t ? t->displayObject() : nullptr;
     }
     // A new sprite's clip after it was made: the class registered for its symbol, if any.
-    script::ClipObject* made(Timeline* t);
+    script::ClipObject* made(const std::shared_ptr<Timeline>& t);
     Timeline* root_;
     const MovieDef& movie_;
     PlayContext* ctx_ = nullptr;

@@ -52,7 +52,10 @@ void Timeline::detachClips(int nesting) {
 bool Timeline::ownUnloadHandlers(script::Machine* m) const {
     for (const ClipAction& a : clipEvents_)
         if (a.events & kClipEventUnload) return true;
-    return m && m->version() >= 6 && clip_ && m->getMember(clip_, "onUnload").isObject();
+    if (!m || m->version() < 6 || !clip_) return false;
+    // Looked up without running getters: no script runs while the list is being changed.
+    const script::Property* p = m->findProperty(clip_, "onUnload");
+    return p && (p->getter || p->value.isObject());
 }
 
 bool Timeline::unloading() const {
@@ -267,10 +270,12 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     if (p.hasVisible) obj.visible = p.visible != 0;
 }
 
-Timeline* Timeline::createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
-                                const std::vector<ClipAction>* events) {
+std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
+                                                const std::vector<ClipAction>* events, const DisplayObject* like) {
     static const TimelineDef kEmpty{0, 0, {}, {}, {}, {}};  // no frames at all
     if (nesting_ + 1 >= kMaxNesting || ctx.newObjectsLeft == 0) return nullptr;
+    // The new clip's scripts may remove this timeline's own object: stay alive until done.
+    std::shared_ptr<Timeline> self = shared_from_this();
     if (ch && ch->kind != Character::Sprite) return nullptr;
     --ctx.newObjectsLeft;
     if (auto old = list_.find(depth); old != list_.end()) {
@@ -285,6 +290,11 @@ Timeline* Timeline::createChild(const Character* ch, const std::string& name, in
     obj->depth = depth;
     obj->parent = this;
     obj->name = name;
+    if (like) {
+        obj->matrix = like->matrix;
+        obj->colorTransform = like->colorTransform;
+        obj->visible = like->visible;
+    }
     if (ch) {
         obj->character = ch;
         for (const auto& [id, c] : ctx.movie.dictionary)
@@ -295,7 +305,7 @@ Timeline* Timeline::createChild(const Character* ch, const std::string& name, in
     slot.timeline->bind(ctx, this, &slot);
     if (ch || events) slot.timeline->startSprite(events ? *events : std::vector<ClipAction>{}, ctx, events != nullptr);
     else slot.timeline->start(ctx);
-    return slot.timeline.get();
+    return slot.timeline;
 }
 
 void Timeline::removeObject(int depth, PlayContext& ctx) {

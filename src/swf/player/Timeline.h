@@ -148,8 +148,11 @@ public:
     // duplicateMovieClip) at the depth, replacing what is there. Null past the nesting or
     // object caps.
     // Duplicates bring the original's onClipEvent handlers.
-    Timeline* createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
-                          const std::vector<ClipAction>* events = nullptr);
+    // Shared: the new clip's own scripts may remove it before the caller is done with it.
+    // A duplicate starts with the original's matrix, colour and visibility (like).
+    std::shared_ptr<Timeline> createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
+                                          const std::vector<ClipAction>* events = nullptr,
+                                          const DisplayObject* like = nullptr);
     // Takes the object out: at once, or (with unload handlers to run) after they ran.
     void removeObject(int depth, PlayContext& ctx);
     // Moves the object at `from` to `to`, swapping with what is there.

@@ -783,8 +783,9 @@ void Runner::simple(uint8_t code) {
         double depth = num(c_.pop());
         std::string name = str(c_.pop());
         ClipObject* source = targetOf(c_.pop());
+        const int32_t d = toInt32(depth);
         if (source && source->host() && std::isfinite(depth))
-            source->host()->duplicateClip(source, name, toInt32(depth) - 16384);
+            source->host()->duplicateClip(source, name, d < INT32_MIN + 16384 ? INT32_MIN : d - 16384);
         break;
     }
     case kActionRemoveSprite: {
