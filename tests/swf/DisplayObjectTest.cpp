@@ -341,3 +341,42 @@ TEST(DisplayObjects, NewClipsRemovingThemselvesAndTheirParentWhileConstructed) {
                                  0);
     EXPECT_EQ(lines, "undefined|undefined|alive");
 }
+
+TEST(DisplayObjects, PropertiesKeepThePlayersUnits) {
+    // "mc" holds a shape whose bounds are 140 x 80 pixels (a 100 x 40 rectangle; the writer
+    // pads shape bounds by 20 pixels). Each row sets properties, then traces some.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, PushItem>> sets;
+        std::vector<const char*> reads;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"positions are whole twips, cut toward zero", {{"_x", 1.234}, {"_y", -2.51}}, {"_x", "_y"}, "1.2|-2.5"},
+        {"scale is kept as set", {{"_xscale", 42}, {"_yscale", -3.5}}, {"_xscale", "_yscale"}, "42|-3.5"},
+        {"rotation is brought into -180..180", {{"_rotation", 181}}, {"_rotation"}, "-179"},
+        {"NaN leaves a property as it was", {{"_x", 7}, {"_x", "x"}, {"_rotation", 90}, {"_rotation", "x"}},
+         {"_x", "_rotation"}, "7|90"},
+        {"alpha in steps of 1/256", {{"_alpha", 30}}, {"_alpha"}, "29.6875"},
+        {"size from the bounds and the scale", {{"_xscale", 50}}, {"_width", "_height"}, "70|80"},
+        {"setting the size sets the scale", {{"_width", 35}, {"_height", 160}}, {"_xscale", "_yscale"}, "25|200"},
+        {"the name can be changed", {{"_name", "other"}}, {"_target"}, "/other"},
+    };
+    ShapeBuilder shape;
+    shape.rect(0, 0, 2000, 800, shape.solidFill(RGBA{255, 0, 0, 255}));
+    for (const Case& c : cases) {
+        Asm a;
+        for (const auto& [name, value] : c.sets) a.getVar("mc").push({name, value}).op(kSetMember);
+        // After a rename the clip is reached through a variable taken before.
+        Asm program;
+        program.push({"ref"}).getVar("mc").op(kSetVariable).raw(a.bytes());
+        for (const char* r : c.reads) program.getVar("ref").push({r}).op(kGetMember).trace();
+        Place p(1, 5);
+        p.name = "mc";
+        EXPECT_EQ(runLines(movieOf(7, 1, {shape.define(4, 1), defineSprite(5, 1, {placeObject2(Place(1, 4)), showFrame()}),
+                                          placeObject2(p), doAction(program.bytes()), showFrame()}),
+                           0),
+                  c.expected)
+            << c.name;
+    }
+}
