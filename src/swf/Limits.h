@@ -23,6 +23,7 @@ constexpr size_t kMaxFrames = 1u << 20;           // frames of all timelines
 constexpr size_t kMaxControlTags = 1u << 20;      // placements, removals and actions of all timelines
 constexpr int kMaxBodyNesting = 64;               // script functions defined within functions
 constexpr size_t kMaxClipActions = 256;           // onClipEvent handlers of one placement
+constexpr size_t kMaxExports = 65536;             // ExportAssets names of a movie (one per character id at most)
 
 // ---- Playing
 // Sprites placing sprites can multiply: one tick creates at most this many objects.
@@ -31,6 +32,9 @@ constexpr size_t kMaxNewObjectsPerTick = 20000;
 constexpr size_t kMaxFrameWorkPerTick = 2000000;
 // Action blocks one tick queues (frame scripts that keep sending gotos).
 constexpr size_t kMaxQueuedPerTick = 10000;
+// A duplicate's construct handlers run inside the script that made it, and may duplicate
+// again: past this nesting they wait in the queue instead of growing the native stack.
+constexpr int kMaxNestedConstructs = 8;
 
 // ---- Drawing
 constexpr size_t kMaxGlyphsPerText = 4096;  // glyphs of one static text drawn

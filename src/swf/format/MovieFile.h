@@ -38,6 +38,7 @@ enum TagCode : uint16_t {
     kTagFrameLabel = 43,
     kTagDefineMorphShape = 46,
     kTagDefineFont2 = 48,
+    kTagExportAssets = 56,
     kTagDoInitAction = 59,
     kTagDefineFontInfo2 = 62,
     kTagFileAttributes = 69,

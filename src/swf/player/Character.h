@@ -31,6 +31,7 @@ struct Frame {
 
 struct TimelineDef {
     int frameCount = 1;         // as the header (or the sprite) says, at least 1
+    int declaredFrames = 1;     // as it says, 0 included (what _totalframes shows)
     std::vector<Frame> frames;  // the frames that have tags; later ones are empty
     std::map<std::string, int> labels;  // lower-case label -> frame
     std::vector<StartSound> sounds;     // the StartSound tags of all frames
@@ -49,6 +50,9 @@ struct Character {
     DefineButton button;
     DefineEditText edit;
     DefineSound sound;
+    // What it draws, in its own twips (shapes, morph shapes at the start, texts, edit texts).
+    Rect bounds;
+    bool hasBounds = false;
 };
 
 struct MovieDef : BitmapSource {
@@ -58,6 +62,8 @@ struct MovieDef : BitmapSource {
     RGBA background{255, 255, 255, 255};
     std::vector<std::string> notes;  // what was skipped while loading
     std::map<uint16_t, DefineButtonSound> buttonSounds;  // by button id
+    // ExportAssets: symbol names (as written) -> character id, for attachMovie.
+    std::map<std::string, uint16_t> exports;
 
     const Character* find(uint16_t id) const {
         auto it = dictionary.find(id);

@@ -213,6 +213,15 @@ struct Loader {
                 if (takeControlTag()) frame.tags.push_back(std::move(c));
                 break;
             }
+            case kTagExportAssets: {
+                const uint16_t count = r.readU16();
+                for (uint16_t i = 0; i < count && r.ok() && def.exports.size() < kMaxExports; ++i) {
+                    const uint16_t id = r.readU16();
+                    std::string name = r.readString();
+                    if (r.ok()) def.exports.emplace(std::move(name), id);
+                }
+                break;
+            }
             case kTagSetBackgroundColor: {
                 RGBA col = r.readRGB();
                 if (r.ok() && nesting == 0) def.background = col;
@@ -242,6 +251,8 @@ struct Loader {
                 c->kind = Character::Shape;
                 c->shape = buildGeometry(s.shapes.fillStyles, s.shapes.lineStyles, s.shapes.records);
                 c->shape.nonZero = s.usesFillWindingRule;
+                c->bounds = s.shapeBounds;
+                c->hasBounds = true;
                 define(s.shapeId, std::move(c));
                 break;
             }
@@ -255,6 +266,8 @@ struct Loader {
                     break;
                 }
                 if (!spend(c->morph.startEdges.records.size() + c->morph.endEdges.records.size())) break;
+                c->bounds = c->morph.startBounds;
+                c->hasBounds = true;
                 uint16_t id = c->morph.characterId;
                 define(id, std::move(c));
                 break;
@@ -309,6 +322,8 @@ struct Loader {
                     note("text could not be read");
                     break;
                 }
+                c->bounds = c->text.textBounds;
+                c->hasBounds = true;
                 uint16_t id = c->text.characterId;
                 define(id, std::move(c));
                 break;
@@ -334,6 +349,8 @@ struct Loader {
                 }
                 if (!c->edit.hasFont || !c->edit.useOutlines)
                     note("edit text " + std::to_string(c->edit.characterId) + " uses a device font: its text is not drawn");
+                c->bounds = c->edit.bounds;
+                c->hasBounds = true;
                 uint16_t id = c->edit.characterId;
                 define(id, std::move(c));
                 break;
@@ -375,6 +392,7 @@ struct Loader {
         // (often a trailing empty frame) are dropped; frames missing at the end are empty and
         // take no memory.
         tl.frameCount = std::max(frameCount, 1);
+        tl.declaredFrames = std::max(frameCount, 0);
         if (tl.frames.size() > size_t(tl.frameCount)) tl.frames.resize(size_t(tl.frameCount));
         while (!tl.frames.empty() && tl.frames.back().tags.empty()) tl.frames.pop_back();
         tl.frames.shrink_to_fit();

@@ -49,18 +49,21 @@ struct Player::Impl {
     std::unique_ptr<script::Machine> machine;
     std::unique_ptr<ScriptBridge> bridge;
     std::set<const ActionBlock*> initDone;
+    std::shared_ptr<DisplayObject> rootObject;  // _level0 as a display object
     std::shared_ptr<Timeline> root;
+    int instanceCount = 0;
     Renderer renderer;
     std::unique_ptr<Mixer> mixer;
     bool soundOn = true;
     Mixer* sound() { return soundOn ? mixer.get() : nullptr; }
 
     PlayContext context() {
-        PlayContext ctx{movie, root.get(), {}, nullptr, nullptr, nullptr, {}};
+        PlayContext ctx{movie, root.get(), {}, nullptr, nullptr, nullptr, {}, {}, {}};
         ctx.machine = machine && !machine->stopped() ? machine.get() : nullptr;
         ctx.display = bridge.get();
         ctx.initDone = &initDone;
         ctx.sound = sound();
+        ctx.instanceCount = &instanceCount;
         if (bridge) bridge->setContext(nullptr);
         return ctx;
     }
@@ -94,6 +97,10 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
         }
         Impl& im = *p->impl_;
         im.root = std::make_shared<Timeline>(&im.movie.root, 0);
+        im.rootObject = std::make_shared<DisplayObject>();
+        im.rootObject->kind = DisplayObject::Sprite;
+        im.rootObject->depth = kTimelineDepthBase;
+        im.rootObject->timeline = im.root;
         im.mixer = std::make_unique<Mixer>(im.movie);
         if (scripts.enabled) {
             im.scriptHost.options = scripts;
@@ -104,16 +111,18 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
             settings.randomSeed = scripts.randomSeed;
             settings.actionBudgetPerFrame = scripts.actionBudgetPerFrame;
             im.machine = std::make_unique<script::Machine>(im.scriptHost, settings);
-            im.bridge = std::make_unique<ScriptBridge>(im.root.get());
+            im.bridge = std::make_unique<ScriptBridge>(im.root.get(), im.movie);
             im.machine->setDisplay(im.bridge.get());
             ScriptBridge* bridge = im.bridge.get();
             im.machine->addRoot([bridge](script::Tracer& t) { bridge->traceClips(t); });
         }
         PlayContext ctx = im.context();
-        im.root->bind(ctx, nullptr, 0);
+        im.root->bind(ctx, nullptr, im.rootObject.get());
         if (ctx.machine) ctx.machine->beginFrame();
         if (im.bridge) im.bridge->setContext(&ctx);
         im.root->start(ctx);
+        // The root's onLoad after its first frame's scripts.
+        im.root->queueEvent(ctx, kClipEventLoad, false);
         im.finishTick(ctx);
         result.player = std::move(p);
     } catch (const std::bad_alloc&) {
@@ -156,8 +165,6 @@ void Player::advance() {
             runActions(ctx);
         }
         im.root->advance(ctx);
-        // Then every clip's enterFrame handlers, after the frame actions the tick queued.
-        im.root->queueEvent(ctx, kClipEventEnterFrame, true);
         im.finishTick(ctx);
     } catch (const std::exception&) {
         // Out of memory while playing: the frame stays as it is.
@@ -318,9 +325,14 @@ void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const 
 
 void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {
     const Character* ch = obj.character;
-    if (!ch || !obj.visible) return;
+    if (!obj.visible || (!ch && !obj.timeline)) return;
     const Matrix m = concat(parent, obj.matrix);
     const ColorTransform cx = concat(parentCx, obj.colorTransform);
+    if (!ch) {
+        // The root and the empty clips scripts made.
+        drawList(*obj.timeline, m, cx, nesting + 1);
+        return;
+    }
     switch (ch->kind) {
     case Character::Shape:
         renderer.drawShape(ch->shape, m, cx);
@@ -349,13 +361,15 @@ void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const Co
 
 void Player::Impl::drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting) {
     if (nesting > kMaxNesting) return;
-    std::vector<uint16_t> clips;  // clip depths of the masks this level pushed
-    for (auto& [depth, obj] : tl.displayList()) {
+    std::vector<int> clips;  // clip depths of the masks this level pushed
+    // The list may change while it is drawn (never by scripts, but hold what is drawn).
+    for (auto& [depth, held] : tl.displayList()) {
+        DisplayObject& obj = *held;
         while (!clips.empty() && depth > clips.back()) {
             renderer.popMask();
             clips.pop_back();
         }
-        if (obj.clipDepth > 0) {
+        if (obj.isMask) {
             if (renderer.drawingMask()) continue;  // masks inside a mask are not drawn
             renderer.beginMask();
             drawObject(obj, m, cx, nesting);
@@ -427,7 +441,7 @@ void Player::render(const Surface& s, const RenderOptions& o) {
     const bool aa = o.quality != Quality::Low;
     try {
         impl_->renderer.begin(target, clip, aa, aa, std::min(sx, sy), &impl_->movie);
-        impl_->drawList(*impl_->root, toDevice, ColorTransform(), 0);
+        impl_->drawObject(*impl_->rootObject, toDevice, ColorTransform(), -1);
     } catch (const std::exception&) {
         // Out of memory while drawing: what was drawn stays.
     }

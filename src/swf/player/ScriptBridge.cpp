@@ -1,6 +1,8 @@
 #include "player/ScriptBridge.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "script/Machine.h"
 
@@ -17,10 +19,103 @@ std::string lower(std::string s) {
 }
 
 void traceTree(Timeline* t, script::Tracer& tracer, int depth) {
-    if (!t || depth > 64) return;
+    if (!t || depth > kMaxNesting + 1) return;
     if (t->clip()) tracer.mark(t->clip());
     for (auto& [d, obj] : t->displayList())
-        if (obj.timeline) traceTree(obj.timeline.get(), tracer, depth + 1);
+        if (obj->timeline) traceTree(obj->timeline.get(), tracer, depth + 1);
+}
+
+// Twips as the player keeps them: whole numbers (toward zero), inside 32 bits.
+float toTwips(double pixels) {
+    double t = std::trunc(pixels * 20);
+    if (t > 2147483647.0) t = 2147483647.0;
+    if (t < -2147483648.0) t = -2147483648.0;
+    return static_cast<float>(t);
+}
+
+struct Box {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    void add(double x, double y) {
+        if (!any) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    void addRect(const Rect& r, const Matrix& m) {
+        const double xs[2] = {double(r.xMin), double(r.xMax)}, ys[2] = {double(r.yMin), double(r.yMax)};
+        for (double x : xs)
+            for (double y : ys) add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
+    }
+};
+
+void contentBounds(const Timeline& t, const Matrix& m, Box& box, int nesting);
+
+// What the object draws, with its own matrix, under m.
+void objectBounds(const DisplayObject& obj, const Matrix& m, Box& box, int nesting) {
+    if (nesting > kMaxNesting) return;
+    const Matrix om = concat(m, obj.matrix);
+    if (obj.character && obj.character->hasBounds) box.addRect(obj.character->bounds, om);
+    else if (obj.timeline) contentBounds(*obj.timeline, om, box, nesting + 1);
+}
+
+void contentBounds(const Timeline& t, const Matrix& m, Box& box, int nesting) {
+    if (nesting > kMaxNesting) return;
+    for (auto& [d, obj] : t.displayList())
+        if (!obj->unloading) objectBounds(*obj, m, box, nesting);
+}
+
+// The object's matrix to the stage, its own included.
+Matrix fullMatrix(const DisplayObject* obj) {
+    std::vector<const DisplayObject*> chain;
+    for (int i = 0; obj && i <= kMaxNesting + 1; ++i) {
+        chain.push_back(obj);
+        obj = obj->parent ? obj->parent->displayObject() : nullptr;
+    }
+    Matrix m;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = concat(m, (*it)->matrix);
+    return m;
+}
+
+Matrix invert(const Matrix& m) {
+    const double det = double(m.a) * m.d - double(m.b) * m.c;
+    if (det == 0 || !std::isfinite(det)) return Matrix{0, 0, 0, 0, -m.tx, -m.ty};
+    Matrix r;
+    r.a = static_cast<float>(m.d / det);
+    r.b = static_cast<float>(-m.b / det);
+    r.c = static_cast<float>(-m.c / det);
+    r.d = static_cast<float>(m.a / det);
+    r.tx = static_cast<float>((double(m.c) * m.ty - double(m.d) * m.tx) / det);
+    r.ty = static_cast<float>((double(m.b) * m.tx - double(m.a) * m.ty) / det);
+    return r;
+}
+
+double scaleOf(double p, double q) { return std::sqrt(p * p + q * q) * 100.0; }
+
+// Sets the object's matrix from its scale and rotation as kept.
+void applyUserTransform(DisplayObject& d) {
+    const double r = d.rotation * kPi / 180.0;
+    const double xs = d.xscale / 100.0, ys = d.yscale / 100.0;
+    const double cr = std::isfinite(r) ? std::cos(r) : 1, sr = std::isfinite(r) ? std::sin(r) : 0;
+    d.matrix.a = static_cast<float>(xs * cr);
+    d.matrix.b = static_cast<float>(xs * sr);
+    d.matrix.c = static_cast<float>(-ys * sr);
+    d.matrix.d = static_cast<float>(ys * cr);
+}
+
+// Scale and rotation read from the matrix, kept from now on.
+void takeUserTransform(DisplayObject& d) {
+    if (d.hasUserTransform) return;
+    d.xscale = scaleOf(d.matrix.a, d.matrix.b);
+    d.yscale = scaleOf(d.matrix.c, d.matrix.d);
+    d.rotation = std::atan2(double(d.matrix.b), double(d.matrix.a)) * 180.0 / kPi;
+    d.hasUserTransform = true;
 }
 
 }  // namespace
@@ -40,8 +135,8 @@ script::ClipObject* ScriptBridge::childNamed(script::ClipObject* clip, const std
     const bool cs = ctx_ && ctx_->machine ? ctx_->machine->caseSensitive() : true;
     const std::string key = cs ? name : lower(name);
     for (auto& [depth, obj] : t->displayList()) {
-        if (!obj.timeline || !obj.timeline->clip() || obj.name.empty()) continue;
-        if ((cs ? obj.name : lower(obj.name)) == key) return obj.timeline->clip();
+        if (!obj->timeline || !obj->timeline->clip() || obj->name.empty()) continue;
+        if ((cs ? obj->name : lower(obj->name)) == key) return obj->timeline->clip();
     }
     return nullptr;
 }
@@ -53,20 +148,27 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
     DisplayObject* d = t->displayObject();
     const Matrix m = d ? d->matrix : Matrix{};
     switch (property) {
-    case kPropX: return Value(std::round(m.tx) / 20.0);
-    case kPropY: return Value(std::round(m.ty) / 20.0);
-    case kPropXScale: return Value(std::sqrt(double(m.a) * m.a + double(m.b) * m.b) * 100.0);
-    case kPropYScale: return Value(std::sqrt(double(m.c) * m.c + double(m.d) * m.d) * 100.0);
+    case kPropX: return Value(double(m.tx) / 20.0);
+    case kPropY: return Value(double(m.ty) / 20.0);
+    case kPropXScale: return Value(d && d->hasUserTransform ? d->xscale : scaleOf(m.a, m.b));
+    case kPropYScale: return Value(d && d->hasUserTransform ? d->yscale : scaleOf(m.c, m.d));
+    case kPropRotation:
+        return Value(d && d->hasUserTransform ? d->rotation : std::atan2(double(m.b), double(m.a)) * 180.0 / kPi);
     case kPropCurrentFrame: return Value(std::max(1, t->currentFrame() + 1));
     case kPropTotalFrames:
-    case kPropFramesLoaded: return Value(t->frameCount());
-    case kPropAlpha: return Value(d ? d->colorTransform.mult[3] * 100.0 : 100.0);
+    case kPropFramesLoaded: return Value(t->declaredFrames());
+    case kPropAlpha: return Value(d ? double(d->colorTransform.mult[3]) * 100.0 : 100.0);
     case kPropVisible: return Value(d ? d->visible : true);
-    case kPropRotation: return Value(std::atan2(double(m.b), double(m.a)) * 180.0 / kPi);
     case kPropTarget: return Value(clip->slashPath());
     case kPropName: return Value(d ? d->name : std::string());
     case kPropWidth:
-    case kPropHeight: return Value(0.0);
+    case kPropHeight: {
+        Box box;
+        if (d) contentBounds(*t, m, box, 0);
+        if (!box.any) return Value(0.0);
+        const double size = property == kPropWidth ? box.x1 - box.x0 : box.y1 - box.y0;
+        return Value(std::round(size) / 20.0);
+    }
     case kPropUrl: return Value("");
     case kPropHighQuality: return Value(1.0);
     case kPropFocusRect: return Value(true);
@@ -82,47 +184,58 @@ void ScriptBridge::setProperty(script::ClipObject* clip, int property, const scr
     Timeline* t = timelineOf(clip);
     DisplayObject* d = t ? t->displayObject() : nullptr;
     if (!d || !ctx_ || !ctx_->machine) return;
-    double v = ctx_->machine->toNumber(value);
+    Machine& mc = *ctx_->machine;
+    if (property == kPropName) {
+        d->name = mc.toString(value);
+        return;
+    }
+    if (property == kPropVisible) {
+        d->visible = mc.toBoolean(value);
+        return;
+    }
+    const double v = mc.toNumber(value);
+    if (std::isnan(v)) return;  // the player leaves the property as it was
     switch (property) {
     case kPropX:
-        if (std::isfinite(v)) d->matrix.tx = static_cast<float>(v * 20);
+        d->matrix.tx = toTwips(v);
+        d->scriptMatrix = true;
         break;
     case kPropY:
-        if (std::isfinite(v)) d->matrix.ty = static_cast<float>(v * 20);
+        d->matrix.ty = toTwips(v);
+        d->scriptMatrix = true;
         break;
     case kPropXScale:
-    case kPropYScale: {
-        if (!std::isfinite(v)) break;
-        float& p = property == kPropXScale ? d->matrix.a : d->matrix.d;
-        float& q = property == kPropXScale ? d->matrix.b : d->matrix.c;
-        double cur = std::sqrt(double(p) * p + double(q) * q);
-        double want = v / 100.0;
-        if (cur > 0) {
-            p = static_cast<float>(p * want / cur);
-            q = static_cast<float>(q * want / cur);
-        } else {
-            p = static_cast<float>(want);
-        }
+    case kPropYScale:
+        takeUserTransform(*d);
+        (property == kPropXScale ? d->xscale : d->yscale) = v;
+        applyUserTransform(*d);
+        d->scriptMatrix = true;
+        break;
+    case kPropRotation: {
+        takeUserTransform(*d);
+        double r = std::fmod(v, 360.0);
+        if (r > 180) r -= 360;
+        else if (r < -180) r += 360;
+        d->rotation = r;
+        applyUserTransform(*d);
+        d->scriptMatrix = true;
         break;
     }
     case kPropAlpha:
-        if (std::isfinite(v)) d->colorTransform.mult[3] = static_cast<float>(v / 100.0);
+        d->colorTransform.mult[3] = static_cast<float>(std::trunc(v * 2.56) / 256.0);
+        d->scriptColor = true;
         break;
-    case kPropVisible:
-        d->visible = ctx_->machine->toBoolean(value);
-        break;
-    case kPropName:
-        d->name = ctx_->machine->toString(value);
-        break;
-    case kPropRotation: {
-        if (!std::isfinite(v)) break;
-        double sx = std::sqrt(double(d->matrix.a) * d->matrix.a + double(d->matrix.b) * d->matrix.b);
-        double sy = std::sqrt(double(d->matrix.c) * d->matrix.c + double(d->matrix.d) * d->matrix.d);
-        double r = v * kPi / 180.0;
-        d->matrix.a = static_cast<float>(sx * std::cos(r));
-        d->matrix.b = static_cast<float>(sx * std::sin(r));
-        d->matrix.c = static_cast<float>(-sy * std::sin(r));
-        d->matrix.d = static_cast<float>(sy * std::cos(r));
+    case kPropWidth:
+    case kPropHeight: {
+        Box box;
+        contentBounds(*t, Matrix{}, box, 0);
+        if (!box.any) break;
+        const double size = property == kPropWidth ? box.x1 - box.x0 : box.y1 - box.y0;
+        if (size <= 0) break;
+        takeUserTransform(*d);
+        (property == kPropWidth ? d->xscale : d->yscale) = v * 20.0 / size * 100.0;
+        applyUserTransform(*d);
+        d->scriptMatrix = true;
         break;
     }
     default:
@@ -169,8 +282,7 @@ int ScriptBridge::totalFrames(script::ClipObject* clip) {
 int ScriptBridge::framesLoaded(script::ClipObject* clip) { return totalFrames(clip); }
 
 std::string ScriptBridge::name(script::ClipObject* clip) {
-    Timeline* t = timelineOf(clip);
-    DisplayObject* d = t ? t->displayObject() : nullptr;
+    DisplayObject* d = objectOf(clip);
     return d ? d->name : std::string();
 }
 
@@ -184,13 +296,220 @@ int ScriptBridge::labelFrame(script::ClipObject* clip, const std::string& label)
     return t ? t->findLabel(label) : -1;
 }
 
+script::ClipObject* ScriptBridge::made(const std::shared_ptr<Timeline>& t) {
+    // Null when the new clip's own scripts already removed it.
+    return t && t->clip() && t->clip()->display() ? t->clip() : nullptr;
+}
+
 script::ClipObject* ScriptBridge::createEmptyClip(script::ClipObject* parent, const std::string& name, int depth) {
     Timeline* t = timelineOf(parent);
     if (!t || !ctx_) return nullptr;
-    Timeline* made = t->createEmptyChild(name, depth, *ctx_);
-    return made ? made->clip() : nullptr;
+    return made(t->createChild(nullptr, name, depth, *ctx_));
 }
 
-void ScriptBridge::traceClips(script::Tracer& t) { traceTree(root_, t, 0); }
+script::ClipObject* ScriptBridge::clipAtPath(const std::string& path) {
+    if (!root_ || path.compare(0, 7, "_level0") != 0) return nullptr;
+    Timeline* t = root_;
+    size_t i = 7;
+    while (t && i < path.size()) {
+        if (path[i] != '.') return nullptr;
+        size_t j = path.find('.', i + 1);
+        if (j == std::string::npos) j = path.size();
+        const std::string part = path.substr(i + 1, j - i - 1);
+        Timeline* next = nullptr;
+        for (auto& [d, obj] : t->displayList())
+            if (obj->timeline && obj->timeline->clip() && obj->name == part) {
+                next = obj->timeline.get();
+                break;
+            }
+        t = next;
+        i = j;
+    }
+    return t ? t->clip() : nullptr;
+}
+
+bool ScriptBridge::depth(script::ClipObject* clip, int& out) {
+    DisplayObject* d = objectOf(clip);
+    if (!d) return false;
+    out = d->depth;
+    return true;
+}
+
+void ScriptBridge::swapDepths(script::ClipObject* clip, int depth) {
+    DisplayObject* d = objectOf(clip);
+    if (!d) return;
+    if (!d->parent) {
+        d->depth = depth;  // the root keeps a depth of its own
+        return;
+    }
+    d->parent->swapDepths(d->depth, depth);
+}
+
+script::ClipObject* ScriptBridge::instanceAtDepth(script::ClipObject* clip, int depth) {
+    Timeline* t = timelineOf(clip);
+    DisplayObject* d = t ? t->at(depth) : nullptr;
+    return d && d->timeline ? d->timeline->clip() : nullptr;
+}
+
+int ScriptBridge::nextHighestDepth(script::ClipObject* clip) {
+    Timeline* t = timelineOf(clip);
+    if (!t || t->displayList().empty()) return 0;
+    const int top = t->displayList().rbegin()->first;
+    return top < 0 ? 0 : int(std::min<int64_t>(int64_t(top) + 1, kMaxScriptDepth + 1));
+}
+
+script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const std::string& exportName,
+                                             const std::string& name, int depth) {
+    Timeline* t = timelineOf(parent);
+    if (!t || !ctx_) return nullptr;
+    auto it = movie_.exports.find(exportName);
+    if (it == movie_.exports.end()) {
+        // Export names compare without case.
+        const std::string key = lower(exportName);
+        for (it = movie_.exports.begin(); it != movie_.exports.end(); ++it)
+            if (lower(it->first) == key) break;
+        if (it == movie_.exports.end()) return nullptr;
+    }
+    const Character* ch = movie_.find(it->second);
+    if (!ch || ch->kind != Character::Sprite) return nullptr;
+    // Constructed at once (its registered class too), inside the attaching script.
+    static const std::vector<ClipAction> kNoEvents;
+    return made(t->createChild(ch, name, depth, *ctx_, &kNoEvents));
+}
+
+script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const std::string& name, int depth) {
+    Timeline* t = timelineOf(clip);
+    DisplayObject* d = t ? t->displayObject() : nullptr;
+    if (!d || !d->parent || !ctx_) return nullptr;
+    // Copies: the original may be the one the new clip replaces.
+    const DisplayObject like = [d] {
+        DisplayObject o;
+        o.matrix = d->matrix;
+        o.colorTransform = d->colorTransform;
+        o.visible = d->visible;
+        return o;
+    }();
+    const std::vector<ClipAction> events = t->clipEvents();
+    const Character* ch = d->character;
+    if (ch && ch->kind != Character::Sprite) return nullptr;
+    return made(d->parent->createChild(ch, name, depth, *ctx_, &events, &like));
+}
+
+void ScriptBridge::removeClip(script::ClipObject* clip) {
+    DisplayObject* d = objectOf(clip);
+    if (!d || !d->parent || !ctx_) return;
+    if (d->depth < 0 || d->depth > kMaxScriptDepth || d->parent->unloading()) return;
+    d->parent->removeObject(d->depth, *ctx_);
+}
+
+int ScriptBridge::swfVersion(script::ClipObject* clip) {
+    return timelineOf(clip) ? movie_.file.header.version : -1;
+}
+
+bool ScriptBridge::bounds(script::ClipObject* clip, script::ClipObject* space, bool, double out[4]) {
+    Timeline* t = timelineOf(clip);
+    if (!t) return false;
+    DisplayObject* d = t->displayObject();
+    Matrix m;  // the clip's content to the space asked for
+    if (space && space->live() != clip->live()) {
+        DisplayObject* s = objectOf(space);
+        if (!s) return false;
+        m = concat(invert(fullMatrix(s)), fullMatrix(d));
+    }
+    Box box;
+    contentBounds(*t, m, box, 0);
+    if (!box.any) return false;
+    out[0] = box.x0 / 20.0;
+    out[1] = box.y0 / 20.0;
+    out[2] = box.x1 / 20.0;
+    out[3] = box.y1 / 20.0;
+    return true;
+}
+
+void ScriptBridge::convertPoint(script::ClipObject* clip, double& x, double& y, bool toLocal) {
+    DisplayObject* d = objectOf(clip);
+    if (!d) return;
+    Matrix m = fullMatrix(d);
+    if (toLocal) m = invert(m);
+    const double tx = x * 20, ty = y * 20;
+    x = (m.a * tx + m.c * ty + m.tx) / 20.0;
+    y = (m.b * tx + m.d * ty + m.ty) / 20.0;
+}
+
+bool ScriptBridge::hitTest(script::ClipObject* clip, double x, double y, bool) {
+    Timeline* t = timelineOf(clip);
+    DisplayObject* d = t ? t->displayObject() : nullptr;
+    if (!d) return false;
+    Box box;
+    contentBounds(*t, fullMatrix(d), box, 0);
+    const double tx = x * 20, ty = y * 20;
+    return box.any && tx >= box.x0 && tx <= box.x1 && ty >= box.y0 && ty <= box.y1;
+}
+
+void ScriptBridge::matrix(script::ClipObject* clip, bool concatenated, double out[6]) {
+    DisplayObject* d = objectOf(clip);
+    const Matrix m = d ? (concatenated ? fullMatrix(d) : d->matrix) : Matrix{};
+    out[0] = m.a;
+    out[1] = m.b;
+    out[2] = m.c;
+    out[3] = m.d;
+    out[4] = m.tx / 20.0;
+    out[5] = m.ty / 20.0;
+}
+
+void ScriptBridge::setMatrix(script::ClipObject* clip, const double m[6]) {
+    DisplayObject* d = objectOf(clip);
+    if (!d) return;
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(m[i])) return;
+    d->matrix = Matrix{float(m[0]), float(m[1]), float(m[2]), float(m[3]), toTwips(m[4]), toTwips(m[5])};
+    d->hasUserTransform = false;
+    d->scriptMatrix = true;
+}
+
+void ScriptBridge::colorTransform(script::ClipObject* clip, double out[8]) {
+    DisplayObject* d = objectOf(clip);
+    const ColorTransform c = d ? d->colorTransform : ColorTransform{};
+    for (int i = 0; i < 4; ++i) {
+        out[i] = c.mult[i];
+        out[4 + i] = c.add[i];
+    }
+}
+
+void ScriptBridge::setColorTransform(script::ClipObject* clip, const double c[8]) {
+    DisplayObject* d = objectOf(clip);
+    if (!d) return;
+    for (int i = 0; i < 4; ++i) {
+        // Kept as the player keeps them: multipliers in 1/256 steps, offsets whole.
+        if (std::isfinite(c[i])) d->colorTransform.mult[i] = static_cast<float>(std::trunc(c[i] * 256.0) / 256.0);
+        if (std::isfinite(c[4 + i])) d->colorTransform.add[i] = static_cast<float>(std::trunc(c[4 + i]));
+    }
+    d->scriptColor = true;
+}
+
+bool ScriptBridge::registerClass(const std::string& symbol, script::Object* ctor) {
+    if (!ctor) {
+        classes_.erase(symbol);
+        return true;
+    }
+    if (classes_.size() >= kMaxExports && !classes_.count(symbol)) return false;
+    classes_[symbol] = ctor;
+    return true;
+}
+
+script::Object* ScriptBridge::classFor(uint16_t characterId) const {
+    if (classes_.empty() || characterId == 0) return nullptr;
+    for (const auto& [name, id] : movie_.exports) {
+        if (id != characterId) continue;
+        auto it = classes_.find(name);
+        if (it != classes_.end()) return it->second;
+    }
+    return nullptr;
+}
+
+void ScriptBridge::traceClips(script::Tracer& t) {
+    traceTree(root_, t, 0);
+    for (auto& [name, ctor] : classes_) t.mark(ctor);
+}
 
 }  // namespace swf

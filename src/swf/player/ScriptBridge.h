@@ -1,6 +1,8 @@
-// The display side as scripts see it: clips are timelines, their properties those of their
-// display objects. The next display-object model replaces this file, not the machine.
+// The display side as scripts see it: a clip is a sprite's (or the root's) timeline, its
+// properties those of the timeline's display object.
 #pragma once
+#include <map>
+
 #include "player/Timeline.h"
 #include "script/Clip.h"
 
@@ -8,7 +10,7 @@ namespace swf {
 
 class ScriptBridge : public script::DisplayHost {
 public:
-    explicit ScriptBridge(Timeline* root) : root_(root) {}
+    ScriptBridge(Timeline* root, const MovieDef& movie) : root_(root), movie_(movie) {}
     // The context gotos run in (set while the player runs a tick).
     void setContext(PlayContext* ctx) { ctx_ = ctx; }
 
@@ -30,15 +32,45 @@ public:
     int labelFrame(script::ClipObject* clip, const std::string& label) override;
     script::ClipObject* createEmptyClip(script::ClipObject* parent, const std::string& name, int depth) override;
 
+    script::ClipObject* clipAtPath(const std::string& path) override;
+    bool depth(script::ClipObject* clip, int& out) override;
+    void swapDepths(script::ClipObject* clip, int depth) override;
+    script::ClipObject* instanceAtDepth(script::ClipObject* clip, int depth) override;
+    int nextHighestDepth(script::ClipObject* clip) override;
+    script::ClipObject* attachClip(script::ClipObject* parent, const std::string& exportName, const std::string& name,
+                                   int depth) override;
+    script::ClipObject* duplicateClip(script::ClipObject* clip, const std::string& name, int depth) override;
+    void removeClip(script::ClipObject* clip) override;
+    int swfVersion(script::ClipObject* clip) override;
+    bool bounds(script::ClipObject* clip, script::ClipObject* space, bool withStrokes, double out[4]) override;
+    void convertPoint(script::ClipObject* clip, double& x, double& y, bool toLocal) override;
+    bool hitTest(script::ClipObject* clip, double x, double y, bool shapeFlag) override;
+    void matrix(script::ClipObject* clip, bool concatenated, double out[6]) override;
+    void setMatrix(script::ClipObject* clip, const double m[6]) override;
+    void colorTransform(script::ClipObject* clip, double out[8]) override;
+    void setColorTransform(script::ClipObject* clip, const double c[8]) override;
+    bool registerClass(const std::string& symbol, script::Object* ctor) override;
+    // The class registered for a character's export name, or null.
+    script::Object* classFor(uint16_t characterId) const;
+
     // Reports the clips of every timeline in the tree to the collector.
     void traceClips(script::Tracer& t);
 
 private:
     static Timeline* timelineOf(script::ClipObject* clip) {
-        return clip ? static_cast<Timeline*>(clip->display()) : nullptr;
+        script::ClipObject* live = clip ? clip->live() : nullptr;
+        return live ? static_cast<Timeline*>(live->display()) : nullptr;
     }
+    static DisplayObject* objectOf(script::ClipObject* clip) {
+        Timeline* t = timelineOf(clip);
+        return t ? t->displayObject() : nullptr;
+    }
+    // A new sprite's clip after it was made: the class registered for its symbol, if any.
+    script::ClipObject* made(const std::shared_ptr<Timeline>& t);
     Timeline* root_;
+    const MovieDef& movie_;
     PlayContext* ctx_ = nullptr;
+    std::map<std::string, script::Object*> classes_;  // by export name as registered
 };
 
 }  // namespace swf

@@ -7,7 +7,9 @@
 
 #include "format/Reader.h"
 #include "player/Mixer.h"
+#include "player/ScriptBridge.h"
 #include "script/Clip.h"
+#include "script/Interpreter.h"
 #include "script/Machine.h"
 
 namespace swf {
@@ -22,13 +24,17 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-Timeline::~Timeline() {
-    if (clip_) clip_->detach();
+DisplayObject::~DisplayObject() {
+    if (timeline) timeline->orphan();
 }
 
-void Timeline::bind(PlayContext& ctx, Timeline* parent, uint16_t depth) {
+Timeline::~Timeline() {
+    if (clip_ && clip_->display() == this) clip_->forget();
+}
+
+void Timeline::bind(PlayContext& ctx, Timeline* parent, DisplayObject* object) {
     parent_ = parent;
-    depth_ = depth;
+    object_ = object;
     if (!ctx.machine || !def_ || clip_) return;
     clip_ = ctx.machine->make<script::ClipObject>(ctx.machine->protos.movieClip, ctx.display);
     clip_->attach(this);
@@ -36,30 +42,129 @@ void Timeline::bind(PlayContext& ctx, Timeline* parent, uint16_t depth) {
     if (!parent) clip_->define("$version", ctx.machine->callMethod(script::Value(ctx.machine->global()), "getVersion", {}));
 }
 
-DisplayObject* Timeline::displayObject() {
-    if (!parent_) return nullptr;
-    auto it = parent_->list_.find(depth_);
-    if (it == parent_->list_.end() || it->second.timeline.get() != this) return nullptr;
-    return &it->second;
+void Timeline::detachClips(int nesting) {
+    if (nesting > kMaxNesting) return;
+    for (auto& [depth, obj] : list_)
+        if (obj->timeline) obj->timeline->detachClips(nesting + 1);
+    if (clip_) clip_->detach();
+}
+
+bool Timeline::ownUnloadHandlers(script::Machine* m) const {
+    for (const ClipAction& a : clipEvents_)
+        if (a.events & kClipEventUnload) return true;
+    if (!m || m->version() < 6 || !clip_) return false;
+    // Looked up without running getters: no script runs while the list is being changed.
+    const script::Property* p = m->findProperty(clip_, "onUnload");
+    return p && (p->getter || p->value.isObject());
+}
+
+bool Timeline::unloading() const {
+    int i = 0;
+    for (const Timeline* t = this; t && i <= kMaxNesting + 1; t = t->parent_, ++i)
+        if (t->object_ && t->object_->unloading) return true;
+    return false;
+}
+
+void Timeline::pruneForUnload(script::Machine* m, int nesting) {
+    if (nesting > kMaxNesting || ownUnloadHandlers(m)) return;
+    for (auto it = list_.begin(); it != list_.end();) {
+        Timeline* t = it->second->timeline.get();
+        if (t && t->hasUnloadHandlers(m)) {
+            t->pruneForUnload(m, nesting + 1);
+            ++it;
+            continue;
+        }
+        if (t) t->detachClips();
+        it = list_.erase(it);
+    }
+}
+
+bool Timeline::hasUnloadHandlers(script::Machine* m, int nesting) const {
+    if (nesting > kMaxNesting) return false;
+    if (ownUnloadHandlers(m)) return true;
+    for (auto& [depth, obj] : list_)
+        if (obj->timeline && obj->timeline->hasUnloadHandlers(m, nesting + 1)) return true;
+    return false;
 }
 
 void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
-    if (!ctx.machine || ctx.queue.size() >= kMaxQueuedPerTick) return;
+    if (!ctx.machine || ctx.queue.size() >= kMaxQueuedPerTick || ctx.initQueue.size() >= kMaxQueuedPerTick ||
+        ctx.constructQueue.size() >= kMaxQueuedPerTick)
+        return;
+    // Initialisation and construction run ahead of the frame's scripts.
+    // Unloading goes from the inside out: children first.
+    if (children && event == kClipEventUnload) {
+        for (auto& [depth, obj] : list_)
+            if (obj->timeline && obj->timeline->def_) obj->timeline->queueEvent(ctx, event, true);
+        children = false;
+    }
+    auto& queue = (event & kClipEventConstruct)     ? ctx.constructQueue
+                  : (event & kClipEventInitialize) ? ctx.initQueue
+                                                   : ctx.queue;
     for (const ClipAction& a : clipEvents_)
-        if ((a.events & event) && a.actions) ctx.queue.push_back(PendingActions{weak_from_this(), a.actions});
-    if (event == kClipEventEnterFrame && clip_) ctx.queue.push_back(PendingActions{weak_from_this(), nullptr, "onEnterFrame"});
+        if ((a.events & event) && a.actions) queue.push_back(PendingActions(weak_from_this(), a.actions));
+    // The methods (onLoad, onUnload) are the player's from version 6 on; onEnterFrame always.
+    if (clip_) {
+        const bool methods = ctx.machine->version() >= 6;
+        if (event == kClipEventEnterFrame) queue.push_back(PendingActions(weak_from_this(), nullptr, "onEnterFrame"));
+        else if (event == kClipEventLoad && methods) queue.push_back(PendingActions(weak_from_this(), nullptr, "onLoad"));
+        else if (event == kClipEventUnload && methods) queue.push_back(PendingActions(weak_from_this(), nullptr, "onUnload"));
+    }
     if (!children) return;
     for (auto& [depth, obj] : list_)
-        if (obj.timeline && obj.timeline->def_) obj.timeline->queueEvent(ctx, event, true);
+        if (obj->timeline && obj->timeline->def_) obj->timeline->queueEvent(ctx, event, true);
 }
 
-// A sprite placed by a tag: its handlers from the placement, its first frame, then its load
-// handlers (after the first frame's actions).
-void Timeline::startSprite(const PlaceObject& p, PlayContext& ctx) {
-    clipEvents_ = p.clipActions;
-    queueEvent(ctx, kClipEventInitialize | kClipEventConstruct, false);
+// A sprite placed by a tag or a script: its handlers, its first frame, then its load handlers
+// (after the first frame's actions).
+void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow) {
+    clipEvents_ = events;
+    if (constructNow && (!ctx.machine || !clip_ || ctx.nestedConstructs >= kMaxNestedConstructs)) constructNow = false;
+    if (constructNow) {
+        ++ctx.nestedConstructs;
+        adoptClass(ctx, false, true);
+        for (const ClipAction& a : clipEvents_)
+            if ((a.events & kClipEventConstruct) && a.actions) script::runBlock(*ctx.machine, *a.actions, clip_);
+        adoptClass(ctx, true, true);
+        --ctx.nestedConstructs;
+    }
+    queueEvent(ctx, kClipEventInitialize, false);
+    if (!constructNow) {
+        // The class is looked up when construction comes: an init action may register it.
+        const bool exported = object_ && !ctx.movie.exports.empty() && ctx.machine;
+        if (exported && ctx.constructQueue.size() < kMaxQueuedPerTick) {
+            PendingActions p(weak_from_this(), nullptr);
+            p.classStep = 1;
+            ctx.constructQueue.push_back(p);
+        }
+        queueEvent(ctx, kClipEventConstruct, false);
+        if (exported && ctx.constructQueue.size() < kMaxQueuedPerTick) {
+            PendingActions p(weak_from_this(), nullptr);
+            p.classStep = 2;
+            ctx.constructQueue.push_back(p);
+        }
+    }
     start(ctx);
     queueEvent(ctx, kClipEventLoad, false);
+}
+
+void Timeline::adoptClass(PlayContext& ctx, bool construct, bool nested) {
+    if (!ctx.machine || !ctx.display || !clip_ || !object_) return;
+    script::Object* ctor = static_cast<ScriptBridge*>(ctx.display)->classFor(object_->characterId);
+    if (!ctor) return;
+    if (construct) {
+        if (nested) ctx.machine->call(script::Value(ctor), script::Value(static_cast<script::Object*>(clip_)), {});
+        else ctx.machine->runFunction(script::Value(ctor), clip_);
+        return;
+    }
+    script::Value proto = ctx.machine->getMember(ctor, "prototype");
+    if (proto.isObject()) clip_->setProto(proto.object());
+}
+
+void Timeline::nameObject(DisplayObject& obj, PlayContext& ctx) {
+    if (!obj.name.empty() || !ctx.instanceCount) return;
+    if (*ctx.instanceCount < 0x7fffffff) ++*ctx.instanceCount;
+    obj.name = "instance" + std::to_string(*ctx.instanceCount);
 }
 
 void Timeline::start(PlayContext& ctx) {
@@ -82,49 +187,66 @@ bool swapsCharacter(const Character* from, const Character* to) {
 }  // namespace
 
 void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
-    auto it = list_.find(p.depth);
+    const int depth = int(p.depth) + kTimelineDepthBase;
+    auto it = list_.find(depth);
     const bool move = p.move && p.version > 1;
-    if (it != list_.end() && !move) return;  // a placement without the move flag never takes a depth in use
+    if (it != list_.end() && !move) {
+        // A placement without the move flag never takes a depth in use, except in movies of
+        // version 5 and before, where a new character there takes the old one's place.
+        if (!p.hasCharacter || ctx.movie.file.header.version > 5) return;
+        if (it->second->timeline) it->second->timeline->detachClips();
+        list_.erase(it);
+        it = list_.end();
+    }
     if (it == list_.end()) {
-        if (!p.hasCharacter) return;
+        // A move finds nothing to move on an empty depth.
+        if (!p.hasCharacter || move) return;
         if (ctx.newObjectsLeft == 0) return;
         --ctx.newObjectsLeft;
         const Character* ch = ctx.movie.find(p.characterId);
-        DisplayObject obj;
-        obj.depth = p.depth;
-        obj.characterId = p.characterId;
-        obj.character = ch;
-        if (p.hasMatrix) obj.matrix = p.matrix;
-        if (p.hasColorTransform) obj.colorTransform = p.colorTransform;
-        if (p.hasRatio) obj.ratio = p.ratio;
-        if (p.hasName) obj.name = p.name;
-        if (p.hasClipDepth) obj.clipDepth = p.clipDepth;
-        if (p.hasVisible) obj.visible = p.visible != 0;
-        obj.placedFrame = current_;
         if (previous_) {
-            auto old = previous_->find(p.depth);
-            if (old != previous_->end() && old->second.characterId == p.characterId &&
-                old->second.placedFrame == current_ && old->second.timeline) {
-                obj.timeline = std::move(old->second.timeline);
-                list_[p.depth] = std::move(obj);
+            auto old = previous_->find(depth);
+            if (old != previous_->end() && old->second->characterId == p.characterId &&
+                old->second->placedFrame == current_ && old->second->timeline) {
+                list_[depth] = std::move(old->second);
+                previous_->erase(old);
                 return;
             }
         }
-        DisplayObject& slot = list_[p.depth] = std::move(obj);
+        auto obj = std::make_shared<DisplayObject>();
+        obj->depth = depth;
+        obj->parent = this;
+        obj->characterId = p.characterId;
+        obj->character = ch;
+        if (p.hasMatrix) obj->matrix = p.matrix;
+        if (p.hasColorTransform) obj->colorTransform = p.colorTransform;
+        if (p.hasRatio) obj->ratio = p.ratio;
+        if (p.hasName) obj->name = p.name;
+        if (p.hasClipDepth) {
+            obj->isMask = true;
+            obj->clipDepth = int(p.clipDepth) + kTimelineDepthBase;
+        }
+        if (p.hasVisible) obj->visible = p.visible != 0;
+        obj->placedFrame = current_;
+        if (ch && ch->kind == Character::Sprite) obj->kind = DisplayObject::Sprite;
+        else if (ch && ch->kind == Character::Button) obj->kind = DisplayObject::Button;
+        else if (ch && ch->kind == Character::EditText) obj->kind = DisplayObject::TextField;
+        nameObject(*obj, ctx);
+        DisplayObject& slot = *(list_[depth] = obj);
         if (ch && nesting_ + 1 < kMaxNesting) {
             if (ch->kind == Character::Sprite) {
                 slot.timeline = std::make_shared<Timeline>(&ch->sprite, nesting_ + 1);
-                slot.timeline->bind(ctx, this, p.depth);
-                slot.timeline->startSprite(p, ctx);
+                slot.timeline->bind(ctx, this, &slot);
+                slot.timeline->startSprite(p.clipActions, ctx);
             } else if (ch->kind == Character::Button) {
                 slot.timeline = std::make_shared<Timeline>(nullptr, nesting_ + 1);
-                slot.timeline->bind(ctx, this, p.depth);
+                slot.timeline->bind(ctx, this, &slot);
                 slot.timeline->placeButton(ch->button, ctx);
             }
         }
         return;
     }
-    DisplayObject& obj = it->second;
+    DisplayObject& obj = *it->second;
     if (p.hasCharacter && p.characterId != obj.characterId) {
         const Character* ch = ctx.movie.find(p.characterId);
         if (swapsCharacter(obj.character, ch)) {
@@ -134,27 +256,102 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
             obj.morphRatio = -1;
         }
     }
-    if (p.hasMatrix) obj.matrix = p.matrix;
-    if (p.hasColorTransform) obj.colorTransform = p.colorTransform;
+    if (p.hasMatrix && !obj.scriptMatrix) {
+        obj.matrix = p.matrix;
+        obj.hasUserTransform = false;
+    }
+    if (p.hasColorTransform && !obj.scriptColor) obj.colorTransform = p.colorTransform;
     if (p.hasRatio) obj.ratio = p.ratio;
     if (p.hasName) obj.name = p.name;
-    if (p.hasClipDepth) obj.clipDepth = p.clipDepth;
+    if (p.hasClipDepth) {
+        obj.isMask = true;
+        obj.clipDepth = int(p.clipDepth) + kTimelineDepthBase;
+    }
     if (p.hasVisible) obj.visible = p.visible != 0;
 }
 
-Timeline* Timeline::createEmptyChild(const std::string& name, int depth, PlayContext& ctx) {
-    static const TimelineDef kEmpty;
+std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
+                                                const std::vector<ClipAction>* events, const DisplayObject* like) {
+    static const TimelineDef kEmpty{0, 0, {}, {}, {}, {}};  // no frames at all
     if (nesting_ + 1 >= kMaxNesting || ctx.newObjectsLeft == 0) return nullptr;
+    // The new clip's scripts may remove this timeline's own object: stay alive until done.
+    std::shared_ptr<Timeline> self = shared_from_this();
+    if (ch && ch->kind != Character::Sprite) return nullptr;
     --ctx.newObjectsLeft;
-    const uint16_t d = static_cast<uint16_t>(depth < 0 ? 0 : depth > 65535 ? 65535 : depth);
-    DisplayObject obj;
-    obj.depth = d;
-    obj.name = name;
-    DisplayObject& slot = list_[d] = std::move(obj);
-    slot.timeline = std::make_shared<Timeline>(&kEmpty, nesting_ + 1);
-    slot.timeline->bind(ctx, this, d);
-    slot.timeline->start(ctx);
-    return slot.timeline.get();
+    if (auto old = list_.find(depth); old != list_.end()) {
+        if (old->second->timeline) {
+            old->second->timeline->queueEvent(ctx, kClipEventUnload, true);
+            old->second->timeline->detachClips();
+        }
+        list_.erase(old);
+    }
+    auto obj = std::make_shared<DisplayObject>();
+    obj->kind = DisplayObject::Sprite;
+    obj->depth = depth;
+    obj->parent = this;
+    obj->name = name;
+    if (like) {
+        obj->matrix = like->matrix;
+        obj->colorTransform = like->colorTransform;
+        obj->visible = like->visible;
+    }
+    if (ch) {
+        obj->character = ch;
+        for (const auto& [id, c] : ctx.movie.dictionary)
+            if (c.get() == ch) obj->characterId = id;
+    }
+    DisplayObject& slot = *(list_[depth] = obj);
+    slot.timeline = std::make_shared<Timeline>(ch ? &ch->sprite : &kEmpty, nesting_ + 1);
+    slot.timeline->bind(ctx, this, &slot);
+    if (ch || events) slot.timeline->startSprite(events ? *events : std::vector<ClipAction>{}, ctx, events != nullptr);
+    else slot.timeline->start(ctx);
+    return slot.timeline;
+}
+
+void Timeline::removeObject(int depth, PlayContext& ctx) {
+    auto it = list_.find(depth);
+    if (it == list_.end()) return;
+    std::shared_ptr<DisplayObject> obj = it->second;
+    Timeline* t = obj->timeline.get();
+    if (t && t->clip_ && ctx.machine && !obj->unloading && t->hasUnloadHandlers(ctx.machine)) {
+        // It stays, below the removed depths, until its unload handlers ran.
+        list_.erase(it);
+        obj->unloading = true;
+        int moved = kRemovedDepthBase - depth;
+        while (list_.count(moved) && moved > -0x7fffffff) --moved;
+        obj->depth = moved;
+        list_[moved] = obj;
+        t->pruneForUnload(ctx.machine);
+        t->queueEvent(ctx, kClipEventUnload, true);
+        ctx.leaving.push_back(obj);
+        return;
+    }
+    if (t) t->detachClips();
+    list_.erase(it);
+}
+
+void Timeline::finishRemoval(const std::shared_ptr<DisplayObject>& obj) {
+    auto it = list_.find(obj->depth);
+    if (it == list_.end() || it->second != obj) return;
+    if (obj->timeline) obj->timeline->detachClips();
+    list_.erase(it);
+}
+
+void Timeline::swapDepths(int from, int to) {
+    if (from == to) return;
+    auto a = list_.find(from);
+    if (a == list_.end()) return;
+    std::shared_ptr<DisplayObject> moving = a->second;
+    list_.erase(a);
+    auto b = list_.find(to);
+    if (b != list_.end()) {
+        std::shared_ptr<DisplayObject> other = b->second;
+        list_.erase(b);
+        other->depth = from;
+        list_[from] = other;
+    }
+    moving->depth = to;
+    list_[to] = moving;
 }
 
 void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
@@ -187,18 +384,22 @@ void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
         case ControlTag::Place:
             place(t.place, ctx);
             break;
-        case ControlTag::Remove:
-            list_.erase(t.remove.depth);
+        case ControlTag::Remove: {
+            // Objects scripts moved to other depths are left alone.
+            const int d = int(t.remove.depth) + kTimelineDepthBase;
+            auto it = list_.find(d);
+            if (it != list_.end() && it->second->placedFrame >= 0) removeObject(d, ctx);
             break;
+        }
         case ControlTag::DoAction:
             if (withActions && ctx.machine && ctx.queue.size() < kMaxQueuedPerTick)
-                ctx.queue.push_back(PendingActions{weak_from_this(), t.actions});
+                ctx.queue.push_back(PendingActions(weak_from_this(), t.actions));
             break;
         case ControlTag::InitAction:
             // Once per movie, when its frame is first reached (even when passed over).
             if (ctx.machine && ctx.initDone && t.actions && ctx.initDone->insert(t.actions.get()).second &&
                 ctx.initQueue.size() < kMaxQueuedPerTick)
-                ctx.initQueue.push_back(PendingActions{weak_from_this(), t.actions});
+                ctx.initQueue.push_back(PendingActions(weak_from_this(), t.actions));
             break;
         case ControlTag::Background:
             break;
@@ -213,12 +414,14 @@ void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
 }
 
 void Timeline::advance(PlayContext& ctx) {
-    // Children first, in depth order, then this timeline's own frame; objects the new frame
-    // places show their first frame this tick.
+    // Children first, from the top of the list down as the player walks its clips, then this
+    // timeline's own frame; objects the new frame places show their first frame this tick.
     std::vector<std::shared_ptr<Timeline>> children;
-    for (auto& [depth, obj] : list_)
-        if (obj.timeline) children.push_back(obj.timeline);
+    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
+        if (it->second->timeline) children.push_back(it->second->timeline);
     for (auto& c : children) c->advance(ctx);
+    // Each clip's enterFrame handlers come just before its own frame's scripts.
+    if (def_ && clip_ && (!object_ || !object_->unloading)) queueEvent(ctx, kClipEventEnterFrame, false);
     if (!def_ || !playing_) return;
     int count = frameCount();
     if (count <= 1) return;
@@ -236,14 +439,25 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
     if (frame < current_) {
         // Going back: rebuild the display list from the first frame. Objects created by the
         // same tag as before carry on with their own state.
-        std::map<uint16_t, DisplayObject> previous;
-        previous.swap(list_);
+        // Objects at script depths (from 0 up, or moved below the timeline's range) stay.
+        DisplayList previous;
+        for (auto it = list_.begin(); it != list_.end();) {
+            if (it->first >= kTimelineDepthBase && it->first < 0 && !it->second->unloading) {
+                previous.insert(*it);
+                it = list_.erase(it);
+            } else {
+                ++it;
+            }
+        }
         previous_ = &previous;
         current_ = -1;
         const int stored = static_cast<int>(def_->frames.size());
         for (int f = 0; f < frame && f < stored; ++f) runFrame(f, ctx, false);
         runFrame(frame, ctx, true);
         previous_ = nullptr;
+        // What the rebuilt frame did not create again leaves; its unload handlers do not run.
+        for (auto& [d, obj] : previous)
+            if (obj->timeline) obj->timeline->detachClips();
         return;
     }
     // Frames without tags are passed over at once.
@@ -268,24 +482,37 @@ int Timeline::findLabel(const std::string& label) const {
 
 Timeline* Timeline::findChild(const std::string& name) {
     for (auto& [depth, obj] : list_)
-        if (obj.timeline && lower(obj.name) == lower(name)) return obj.timeline.get();
+        if (obj->timeline && lower(obj->name) == lower(name)) return obj->timeline.get();
     return nullptr;
 }
 
 void runActions(PlayContext& ctx) {
-    size_t i = 0, j = 0;
+    size_t i = 0, k = 0, j = 0;
     size_t blocks = 0;
-    while ((i < ctx.initQueue.size() || j < ctx.queue.size()) && blocks++ < kMaxQueuedPerTick * 2) {
-        // Init actions first: a frame's classes exist before its scripts run.
-        PendingActions p = i < ctx.initQueue.size() ? ctx.initQueue[i++] : ctx.queue[j++];
+    while ((i < ctx.initQueue.size() || k < ctx.constructQueue.size() || j < ctx.queue.size()) &&
+           blocks++ < kMaxQueuedPerTick * 3) {
+        // Init actions first: a frame's classes exist before its clips are constructed and
+        // before its scripts run.
+        PendingActions p = i < ctx.initQueue.size()        ? ctx.initQueue[i++]
+                           : k < ctx.constructQueue.size() ? ctx.constructQueue[k++]
+                                                           : ctx.queue[j++];
         auto t = p.timeline.lock();
-        if (!t || !ctx.machine) continue;
-        if (p.handler) ctx.machine->runHandler(t->clip(), p.handler);
+        // Blocks of clips removed since they were queued do not run.
+        if (!t || !ctx.machine || !t->clip() || !t->clip()->display()) continue;
+        if (p.classStep) t->adoptClass(ctx, p.classStep == 2, false);
+        else if (p.handler) ctx.machine->runHandler(t->clip(), p.handler);
         else if (p.actions) ctx.machine->runBlock(*p.actions, t->clip());
-        if (ctx.queue.size() > kMaxQueuedPerTick || ctx.initQueue.size() > kMaxQueuedPerTick) break;
+        if (ctx.queue.size() > kMaxQueuedPerTick || ctx.initQueue.size() > kMaxQueuedPerTick ||
+            ctx.constructQueue.size() > kMaxQueuedPerTick)
+            break;
     }
     ctx.queue.clear();
     ctx.initQueue.clear();
+    ctx.constructQueue.clear();
+    std::vector<std::weak_ptr<DisplayObject>> leaving;
+    leaving.swap(ctx.leaving);
+    for (auto& w : leaving)
+        if (auto obj = w.lock(); obj && obj->parent) obj->parent->finishRemoval(obj);
 }
 
 }  // namespace swf

@@ -21,26 +21,59 @@ class DisplayHost;
 class Timeline;
 class Mixer;
 
+// Depths as scripts see them: a timeline's tag depth d sits at d + kTimelineDepthBase (depth 1
+// is -16383); scripts place objects from 0 up; a removed object that still runs its unload
+// handlers moves below kRemovedDepthBase.
+constexpr int kTimelineDepthBase = -16384;
+constexpr int kRemovedDepthBase = -32769;
+constexpr int kMaxScriptDepth = 1048575;  // getNextHighestDepth's top; removeMovieClip leaves deeper objects
+
+// One placed object of a display list. It lives on the heap so that scripts and the renderer
+// can hold it while the list changes; sprites and buttons run a Timeline of their own.
 struct DisplayObject {
-    uint16_t depth = 0;
+    // Graphic: shapes, morph shapes, static texts. TextField: edit texts (the kind script text
+    // fields take too).
+    enum Kind : uint8_t { Graphic, Sprite, Button, TextField } kind = Graphic;
+    int depth = 0;  // signed, as scripts see it
     uint16_t characterId = 0;
     const Character* character = nullptr;
     Matrix matrix;
     ColorTransform colorTransform;
     uint16_t ratio = 0;
     std::string name;
-    uint16_t clipDepth = 0;
+    int clipDepth = 0;  // when isMask: the last depth it masks
+    bool isMask = false;
     bool visible = true;
-    int placedFrame = -1;  // the frame whose tag created it
+    int placedFrame = -1;  // the frame whose tag created it; -1 for objects scripts made
+    Timeline* parent = nullptr;
+    // Once a script sets the position, scale, rotation or colour, the timeline's later moves
+    // leave that part alone.
+    bool scriptMatrix = false;
+    bool scriptColor = false;
+    // _xscale, _yscale and _rotation as a script set them (kept, not read back from the matrix).
+    bool hasUserTransform = false;
+    double xscale = 100, yscale = 100, rotation = 0;
+    // Waiting for its unload handlers before it leaves the list.
+    bool unloading = false;
     std::shared_ptr<Timeline> timeline;  // sprites, and the up state of buttons
     std::shared_ptr<ShapeGeometry> morph;
     int morphRatio = -1;
+
+    ~DisplayObject();
 };
 
+using DisplayList = std::map<int, std::shared_ptr<DisplayObject>>;
+
 struct PendingActions {
+    PendingActions() = default;
+    PendingActions(std::weak_ptr<Timeline> t, std::shared_ptr<const ActionBlock> a, const char* h = nullptr)
+        : timeline(std::move(t)), actions(std::move(a)), handler(h) {}
     std::weak_ptr<Timeline> timeline;
     std::shared_ptr<const ActionBlock> actions;
     const char* handler = nullptr;  // instead of actions: the clip's method of this name
+    // Instead of either, for a clip whose symbol has a registered class: 1 takes the class's
+    // prototype, 2 runs its constructor.
+    uint8_t classStep = 0;
 };
 
 struct PlayContext {
@@ -52,10 +85,15 @@ struct PlayContext {
     script::Machine* machine = nullptr;
     script::DisplayHost* display = nullptr;
     std::set<const ActionBlock*>* initDone = nullptr;
-    std::vector<PendingActions> initQueue;
+    std::vector<PendingActions> initQueue;  // init actions, initialize and unload events
+    std::vector<PendingActions> constructQueue;  // construct events: after the init actions
+    // Removed objects whose unload handlers are queued: they leave once the tick's scripts ran.
+    std::vector<std::weak_ptr<DisplayObject>> leaving;
     size_t newObjectsLeft = kMaxNewObjectsPerTick;
     size_t frameWorkLeft = kMaxFrameWorkPerTick;
     Mixer* sound = nullptr;  // null while sound is off: sound tags are passed over
+    int* instanceCount = nullptr;  // names "instanceN" for unnamed placements, per movie
+    int nestedConstructs = 0;  // construct handlers running inside the script that made the clip
 };
 
 class Timeline : public std::enable_shared_from_this<Timeline> {
@@ -64,12 +102,18 @@ public:
     ~Timeline();
 
     // Gives the timeline its script object (sprites and the root), and its place.
-    void bind(PlayContext& ctx, Timeline* parent, uint16_t depth);
+    void bind(PlayContext& ctx, Timeline* parent, DisplayObject* object);
     script::ClipObject* clip() const { return clip_; }
     Timeline* parent() const { return parent_; }
-    uint16_t depth() const { return depth_; }
-    // Its object in the parent's display list; null for the root.
-    DisplayObject* displayObject();
+    // Its object in the parent's display list (the root has one of its own); null once gone.
+    DisplayObject* displayObject() const { return object_; }
+    void orphan() { object_ = nullptr; }
+    // The clip and those of everything below it stop standing for the display (they are
+    // removed); references to them then go by their target paths.
+    void detachClips(int nesting = 0);
+    const TimelineDef* def() const { return def_; }
+    // True when the clip or one below it has unload handlers (blocks or an onUnload method).
+    bool hasUnloadHandlers(script::Machine* m, int nesting = 0) const;
     // onClipEvent handlers given by the placement that made it.
     const std::vector<ClipAction>& clipEvents() const { return clipEvents_; }
     // Queues this timeline's handlers of an event (the clip's blocks and, for enterFrame, its
@@ -78,10 +122,15 @@ public:
 
     int currentFrame() const { return current_; }
     int frameCount() const { return def_ ? def_->frameCount : 1; }
+    int declaredFrames() const { return def_ ? def_->declaredFrames : 1; }
     bool playing() const { return playing_; }
     void setPlaying(bool p) { playing_ = p; }
-    const std::map<uint16_t, DisplayObject>& displayList() const { return list_; }
-    std::map<uint16_t, DisplayObject>& displayList() { return list_; }
+    const DisplayList& displayList() const { return list_; }
+    DisplayList& displayList() { return list_; }
+    DisplayObject* at(int depth) const {
+        auto it = list_.find(depth);
+        return it == list_.end() ? nullptr : it->second.get();
+    }
     int nesting() const { return nesting_; }
 
     // Shows the first frame (on creation).
@@ -95,27 +144,50 @@ public:
     Timeline* findChild(const std::string& name);
 
     void placeButton(const DefineButton& b, PlayContext& ctx);
-    // A script's createEmptyMovieClip: an empty one-frame sprite at the depth (held to the
-    // display list's 0..65535), replacing what is there. Null past the nesting or object caps.
-    Timeline* createEmptyChild(const std::string& name, int depth, PlayContext& ctx);
+    // A script's new sprite (createEmptyMovieClip with def null, attachMovie,
+    // duplicateMovieClip) at the depth, replacing what is there. Null past the nesting or
+    // object caps.
+    // Duplicates bring the original's onClipEvent handlers.
+    // Shared: the new clip's own scripts may remove it before the caller is done with it.
+    // A duplicate starts with the original's matrix, colour and visibility (like).
+    std::shared_ptr<Timeline> createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
+                                          const std::vector<ClipAction>* events = nullptr,
+                                          const DisplayObject* like = nullptr);
+    // Takes the object out: at once, or (with unload handlers to run) after they ran.
+    void removeObject(int depth, PlayContext& ctx);
+    // Moves the object at `from` to `to`, swapping with what is there.
+    void swapDepths(int from, int to);
+    // True while this timeline or one above it waits for its unload handlers.
+    bool unloading() const;
+    // Gives the clip its registered class: the prototype, and (construct) the constructor run.
+    // nested: inside a running script (the constructor is an ordinary call there).
+    void adoptClass(PlayContext& ctx, bool construct, bool nested);
+
+    // Called when a queued removal comes due.
+    void finishRemoval(const std::shared_ptr<DisplayObject>& obj);
 
 private:
     void runFrame(int frame, PlayContext& ctx, bool withActions);
-    void startSprite(const PlaceObject& p, PlayContext& ctx);
+    // A duplicate runs its construct handlers at once, inside the script that made it.
+    void startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow = false);
+    // An unloading clip without handlers of its own lets go of the children that have none.
+    void pruneForUnload(script::Machine* m, int nesting = 0);
+    bool ownUnloadHandlers(script::Machine* m) const;
+    void nameObject(DisplayObject& obj, PlayContext& ctx);
     void place(const PlaceObject& p, PlayContext& ctx);
 
     const TimelineDef* def_;
     // While a backward goto rebuilds the list: the objects before it, for those the rebuilt
     // frame creates by the same tag to carry on (a sprite keeps playing).
-    std::map<uint16_t, DisplayObject>* previous_ = nullptr;
+    DisplayList* previous_ = nullptr;
     int nesting_;
     int current_ = -1;
     bool playing_ = true;
     script::ClipObject* clip_ = nullptr;
     Timeline* parent_ = nullptr;
-    uint16_t depth_ = 0;
+    DisplayObject* object_ = nullptr;
     std::vector<ClipAction> clipEvents_;
-    std::map<uint16_t, DisplayObject> list_;
+    DisplayList list_;
 };
 
 // Runs the queued init and frame actions (which may queue more), with a bound on the work of

@@ -28,9 +28,10 @@ bool nameIs(const std::string& name, const char* s, bool caseSensitive) {
     return caseSensitive ? name == s : equalsIgnoreCase(name, s);
 }
 
+// The live clip a method was called on (a removed clip's path resolved again), or null.
 ClipObject* thisClip(NativeCall& c) {
     Object* o = c.thisObject();
-    return o && o->isClip() ? static_cast<ClipObject*>(o) : nullptr;
+    return o && o->isClip() ? static_cast<ClipObject*>(o)->live() : nullptr;
 }
 
 // gotoAndPlay / gotoAndStop: a frame number (1-based) or a label.
@@ -49,6 +50,186 @@ void gotoFrom(Machine& m, ClipObject* clip, const Value& frame, bool play) {
     d->gotoFrame(clip, frameIndex(m.toNumber(frame)), play);
 }
 
+
+// attachMovie's and duplicateMovieClip's init object: its enumerable properties (its own, most
+// recent last as the player copies them) become the new clip's.
+void copyInitObject(Machine& m, ClipObject* clip, const Value& init) {
+    Object* o = init.object();
+    if (!o) return;
+    std::vector<std::string> names;
+    o->ownNames(names);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        const Property* p = o->findOwn(*it);
+        if (!p || (p->flags & kDontEnum) || !visibleInVersion(p->flags, m.version())) continue;
+        m.setMember(clip, *it, m.getMember(o, *it));
+        if (m.hasException()) return;
+    }
+}
+
+// A clip given as an argument: a clip, or a target path ("_level0.a").
+ClipObject* clipFrom(Machine& m, ClipObject* self, const Value& v) {
+    if (v.isObject()) return v.object()->isClip() ? static_cast<ClipObject*>(v.object())->live() : nullptr;
+    if (!v.isString() || !self || !self->host()) return nullptr;
+    const std::string path = m.toString(v);
+    if (ClipObject* c = self->host()->clipAtPath(path)) return c;
+    return self->host()->childNamed(self, path);
+}
+
+// The clip a Color or Transform object works on (kept as given, resolved at each use).
+ClipObject* targetClip(Machine& m, Object* holder) {
+    if (!holder) return nullptr;
+    Property* p = holder->findOwn("target");
+    if (!p) return nullptr;
+    const Value& v = p->value;
+    if (v.isObject() && v.object()->isClip()) return static_cast<ClipObject*>(v.object())->live();
+    if (v.isObject() || v.isNullish()) return nullptr;
+    Object* root = m.display() ? m.display()->level(0) : nullptr;
+    if (!root) return nullptr;
+    auto* r = static_cast<ClipObject*>(root);
+    std::string path = m.toString(v);
+    if (path.empty()) return nullptr;
+    if (ClipObject* c = r->host() ? r->host()->clipAtPath(path) : nullptr) return c;
+    return r->host() ? r->host()->childNamed(r, path) : nullptr;
+}
+
+double numberOf(Machine& m, Object* o, const char* name, double fallback, bool& any) {
+    Value v = m.getMember(o, name);
+    if (v.isUndefined()) return fallback;
+    any = true;
+    return m.toNumber(v);
+}
+
+void installColorClass(Machine& m) {
+    NativeFunction* ctor = m.newConstructor([](Machine&, NativeCall& c) -> Value {
+        if (Object* self = c.thisObject()) self->define("target", c.arg(0), kHidden);
+        return Value();
+    });
+    Object* proto = m.getMember(ctor, "prototype").object();
+    m.global()->define("Color", Value(static_cast<Object*>(ctor)), kDontEnum);
+    proto->defineNative(m, "getRGB", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = targetClip(m, c.thisObject());
+        if (!clip || !clip->host()) return Value();
+        double cx[8];
+        clip->host()->colorTransform(clip, cx);
+        auto part = [](double v) { return int(v) & 0xff; };
+        return Value(double((part(cx[4]) << 16) | (part(cx[5]) << 8) | part(cx[6])));
+    });
+    proto->defineNative(m, "setRGB", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = targetClip(m, c.thisObject());
+        if (!clip || !clip->host() || c.count() < 1) return Value();
+        const int32_t rgb = m.toInt32(c.arg(0));
+        double cx[8];
+        clip->host()->colorTransform(clip, cx);
+        cx[0] = cx[1] = cx[2] = 0;
+        cx[4] = (rgb >> 16) & 0xff;
+        cx[5] = (rgb >> 8) & 0xff;
+        cx[6] = rgb & 0xff;
+        clip->host()->setColorTransform(clip, cx);
+        return Value();
+    });
+    static const char* const kNames[8] = {"ra", "ga", "ba", "aa", "rb", "gb", "bb", "ab"};
+    proto->defineNative(m, "getTransform", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = targetClip(m, c.thisObject());
+        if (!clip || !clip->host()) return Value();
+        double cx[8];
+        clip->host()->colorTransform(clip, cx);
+        Object* o = m.newObject();
+        for (int i : {0, 4, 1, 5, 2, 6, 3, 7}) o->define(kNames[i], Value(i < 4 ? cx[i] * 100.0 : cx[i]));
+        return Value(o);
+    });
+    proto->defineNative(m, "setTransform", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = targetClip(m, c.thisObject());
+        Object* t = c.arg(0).object();
+        if (!clip || !clip->host() || !t) return Value();
+        double cx[8];
+        clip->host()->colorTransform(clip, cx);
+        bool any = false;
+        for (int i = 0; i < 8; ++i) {
+            const double v = numberOf(m, t, kNames[i], i < 4 ? cx[i] * 100.0 : cx[i], any);
+            cx[i] = i < 4 ? v / 100.0 : v;
+        }
+        clip->host()->setColorTransform(clip, cx);
+        return Value();
+    });
+}
+
+// flash.geom.Transform: the clip's matrix and colour transform as flash.geom objects.
+Object* geomPackage(Machine& m) {
+    Value flash = m.getMember(m.global(), "flash");
+    if (!flash.isObject()) {
+        flash = Value(m.newObject());
+        m.global()->define("flash", flash, kDontEnum | kOnlySwf8Up);
+    }
+    Value geom = m.getMember(flash, "geom");
+    if (!geom.isObject()) {
+        geom = Value(m.newObject());
+        flash.object()->define("geom", geom, kDontEnum);
+    }
+    return geom.object();
+}
+
+Value makeGeom(Machine& m, const char* cls, const double* values, int count) {
+    Value ctor = m.getMember(Value(geomPackage(m)), cls);
+    if (!ctor.isObject() || !ctor.object()->isFunction()) return Value();
+    std::vector<Value> args;
+    for (int i = 0; i < count; ++i) args.push_back(Value(values[i]));
+    return m.construct(ctor, std::move(args));
+}
+
+void accessor(Machine& m, Object* proto, const char* name, NativeFn get, NativeFn set) {
+    NativeFunction* g = m.newNative(std::move(get));
+    NativeFunction* s = set ? m.newNative(std::move(set)) : nullptr;
+    proto->defineAccessor(name, g, s, kHidden);
+}
+
+void installTransformClass(Machine& m) {
+    NativeFunction* ctor = m.newConstructor([](Machine&, NativeCall& c) -> Value {
+        Object* self = c.thisObject();
+        const Value& a = c.arg(0);
+        if (self && a.isObject() && a.object()->isClip()) self->define("target", a, kHidden);
+        return Value();
+    });
+    Object* proto = m.getMember(ctor, "prototype").object();
+    geomPackage(m)->define("Transform", Value(static_cast<Object*>(ctor)), kDontEnum);
+    auto matrixGetter = [](bool concatenated) {
+        return [concatenated](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = targetClip(m, c.thisObject());
+            if (!clip || !clip->host()) return Value();
+            double v[6];
+            clip->host()->matrix(clip, concatenated, v);
+            return makeGeom(m, "Matrix", v, 6);
+        };
+    };
+    accessor(m, proto, "matrix", matrixGetter(false), [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = targetClip(m, c.thisObject());
+        Object* o = c.arg(0).object();
+        if (!clip || !clip->host() || !o) return Value();
+        static const char* const kParts[6] = {"a", "b", "c", "d", "tx", "ty"};
+        double v[6];
+        for (int i = 0; i < 6; ++i) v[i] = m.toNumber(m.getMember(o, kParts[i]));
+        clip->host()->setMatrix(clip, v);
+        return Value();
+    });
+    accessor(m, proto, "concatenatedMatrix", matrixGetter(true), nullptr);
+    static const char* const kParts[8] = {"redMultiplier", "greenMultiplier", "blueMultiplier", "alphaMultiplier",
+                                          "redOffset", "greenOffset", "blueOffset", "alphaOffset"};
+    accessor(m, proto, "colorTransform", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = targetClip(m, c.thisObject());
+        if (!clip || !clip->host()) return Value();
+        double v[8];
+        clip->host()->colorTransform(clip, v);
+        return makeGeom(m, "ColorTransform", v, 8);
+    }, [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = targetClip(m, c.thisObject());
+        Object* o = c.arg(0).object();
+        if (!clip || !clip->host() || !o) return Value();
+        double v[8];
+        for (int i = 0; i < 8; ++i) v[i] = m.toNumber(m.getMember(o, kParts[i]));
+        clip->host()->setColorTransform(clip, v);
+        return Value();
+    });
+}
+
 }  // namespace
 
 int clipPropertyIndex(const std::string& name, bool caseSensitive) {
@@ -58,11 +239,25 @@ int clipPropertyIndex(const std::string& name, bool caseSensitive) {
     return -1;
 }
 
+void ClipObject::detach() {
+    if (display_ && host_) removedPath_ = targetPath();
+    display_ = nullptr;
+}
+
+ClipObject* ClipObject::live() {
+    if (display_) return this;
+    if (removedPath_.empty() || !host_ || resolving_) return nullptr;
+    resolving_ = true;
+    ClipObject* c = host_->clipAtPath(removedPath_);
+    resolving_ = false;
+    return c && c->display_ ? c : nullptr;
+}
+
 // The names from the root down to this clip (none for the root).
 std::vector<std::string> ClipObject::pathNames() {
     std::vector<std::string> names;
     DisplayHost* d = host();
-    ClipObject* c = this;
+    ClipObject* c = live();
     for (int i = 0; d && c && i < 256; ++i) {
         ClipObject* parent = d->parentOf(c);
         if (!parent) break;
@@ -88,6 +283,13 @@ std::string ClipObject::slashPath() {
 }
 
 bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
+    if (!display_) {
+        // A removed clip reads through to the clip its path names now, if any.
+        ClipObject* l = live();
+        if (!l) return false;
+        out = m.getMember(l, name);
+        return true;
+    }
     DisplayHost* d = host();
     if (!d || name.empty()) return false;
     const bool cs = m.caseSensitive();
@@ -116,22 +318,31 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
                 return true;
             }
         }
+    }
+    // Own variables come before children of the same name, children before the clip's
+    // properties (a child named "_x" hides _x), and those before the prototypes' members.
+    if (findOwn(name)) return false;
+    if (ClipObject* child = d->childNamed(this, name)) {
+        out = Value(static_cast<Object*>(child));
+        return true;
+    }
+    if (name[0] == '_') {
         int p = clipPropertyIndex(name, cs);
         if (p >= 0) {
             out = d->getProperty(this, p);
             return true;
         }
     }
-    // Own variables come before children of the same name.
-    if (findOwn(name)) return false;
-    if (ClipObject* child = d->childNamed(this, name)) {
-        out = Value(static_cast<Object*>(child));
-        return true;
-    }
     return false;
 }
 
 bool ClipObject::setSpecial(Machine& m, const std::string& name, const Value& v) {
+    if (!display_) {
+        ClipObject* l = live();
+        if (!l) return false;
+        m.setMember(l, name, v);
+        return true;
+    }
     DisplayHost* d = host();
     if (!d || name.size() < 2 || name[0] != '_') return false;
     int p = clipPropertyIndex(name, m.caseSensitive());
@@ -181,6 +392,146 @@ void installClipClass(Machine& m) {
     }, kHidden | kOnlySwf6Up);
     proto->defineNative(m, "getBytesLoaded", [](Machine&, NativeCall&) -> Value { return Value(1.0); });
     proto->defineNative(m, "getBytesTotal", [](Machine&, NativeCall&) -> Value { return Value(1.0); });
+    proto->defineNative(m, "getDepth", [](Machine&, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        int depth = 0;
+        if (!clip || !clip->host() || !clip->host()->depth(clip, depth)) return Value();
+        return Value(double(depth));
+    }, kHidden | kOnlySwf6Up);
+    proto->defineNative(m, "swapDepths", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        if (!d || c.count() < 1) return Value();
+        int target = 0;
+        const Value& a = c.arg(0);
+        if (a.isObject() && a.object()->isClip()) {
+            // Only with a clip of the same parent.
+            ClipObject* other = static_cast<ClipObject*>(a.object())->live();
+            if (!other || d->parentOf(other) != d->parentOf(clip) || !d->depth(other, target)) return Value();
+        } else {
+            const double n = m.toNumber(a);
+            if (std::isnan(n)) return Value();
+            target = toInt32(n);
+        }
+        d->swapDepths(clip, target);
+        return Value();
+    });
+    proto->defineNative(m, "getInstanceAtDepth", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        if (!d || c.count() < 1) return Value();
+        ClipObject* at = d->instanceAtDepth(clip, toInt32(m.toNumber(c.arg(0))));
+        return at ? Value(static_cast<Object*>(at)) : Value();
+    }, kHidden | kOnlySwf7Up);
+    proto->defineNative(m, "getNextHighestDepth", [](Machine&, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        return d ? Value(double(d->nextHighestDepth(clip))) : Value();
+    }, kHidden | kOnlySwf7Up);
+    proto->defineNative(m, "getSWFVersion", [](Machine&, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        return Value(double(d ? d->swfVersion(clip) : -1));
+    });
+    proto->defineNative(m, "attachMovie", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        if (!d || c.count() < 3) return Value();
+        const double depth = m.toNumber(c.arg(2));
+        if (std::isnan(depth)) return Value();
+        ClipObject* made = d->attachClip(clip, m.toString(c.arg(0)), m.toString(c.arg(1)), toInt32(depth));
+        if (!made) return Value();
+        copyInitObject(m, made, c.arg(3));
+        return Value(static_cast<Object*>(made));
+    });
+    proto->defineNative(m, "duplicateMovieClip", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        if (!d || c.count() < 2) return Value();
+        const double depth = m.toNumber(c.arg(1));
+        if (std::isnan(depth)) return Value();
+        ClipObject* made = d->duplicateClip(clip, m.toString(c.arg(0)), toInt32(depth));
+        if (!made) return Value();
+        copyInitObject(m, made, c.arg(2));
+        return Value(static_cast<Object*>(made));
+    });
+    proto->defineNative(m, "removeMovieClip", [](Machine&, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        if (clip && clip->host()) clip->host()->removeClip(clip);
+        return Value();
+    });
+    auto boundsMethod = [](bool strokes) {
+        return [strokes](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d) return Value();
+            ClipObject* space = clip;
+            if (c.count() > 0) {
+                space = clipFrom(m, clip, c.arg(0));
+                if (!space) return Value();
+            }
+            double b[4];
+            if (!d->bounds(clip, space, strokes, b)) b[0] = b[1] = b[2] = b[3] = 6710886.35;  // the player's empty box
+            Object* o = m.newObject();
+            o->define("xMin", Value(b[0]));
+            o->define("xMax", Value(b[2]));
+            o->define("yMin", Value(b[1]));
+            o->define("yMax", Value(b[3]));
+            return Value(o);
+        };
+    };
+    proto->defineNative(m, "getBounds", boundsMethod(true));
+    proto->defineNative(m, "getRect", boundsMethod(false), kHidden | kOnlySwf8Up);
+    auto convert = [](bool toLocal) {
+        return [toLocal](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            Object* pt = c.arg(0).object();
+            if (!d || !pt) return Value();
+            Value xv = m.getMember(pt, "x"), yv = m.getMember(pt, "y");
+            if (!xv.isNumber() || !yv.isNumber()) return Value();
+            double x = xv.number(), y = yv.number();
+            d->convertPoint(clip, x, y, toLocal);
+            m.setMember(pt, "x", Value(x));
+            m.setMember(pt, "y", Value(y));
+            return Value();
+        };
+    };
+    proto->defineNative(m, "localToGlobal", convert(false));
+    proto->defineNative(m, "globalToLocal", convert(true));
+    proto->defineNative(m, "hitTest", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        if (!d || c.count() < 1) return Value();
+        if (c.count() >= 2) {
+            const double x = m.toNumber(c.arg(0)), y = m.toNumber(c.arg(1));
+            if (std::isnan(x) || std::isnan(y)) return Value(false);
+            return Value(d->hitTest(clip, x, y, c.count() > 2 && m.toBoolean(c.arg(2))));
+        }
+        ClipObject* other = clipFrom(m, clip, c.arg(0));
+        if (!other) return Value();
+        // Bounds against bounds, both on the stage.
+        double a[4], b[4];
+        ClipObject* root = d->rootOf(clip);
+        if (!d->bounds(clip, root, true, a) || !d->bounds(other, root, true, b)) return Value(false);
+        return Value(a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3]);
+    });
+    auto noOp = [](Machine&, NativeCall&) -> Value { return Value(); };
+    proto->defineNative(m, "startDrag", noOp);
+    proto->defineNative(m, "stopDrag", noOp);
+    proto->defineNative(m, "setMask", [](Machine&, NativeCall&) -> Value { return Value(true); }, kHidden | kOnlySwf6Up);
+    Value objectClass = m.getMember(m.global(), "Object");
+    if (Object* oc = objectClass.object()) {
+        oc->defineNative(m, "registerClass", [](Machine& m, NativeCall& c) -> Value {
+            DisplayHost* d = m.display();
+            if (!d || c.count() < 2) return Value(false);
+            Object* ctor = c.arg(1).object();
+            if (ctor && !ctor->isFunction()) return Value(false);
+            return Value(d->registerClass(m.toString(c.arg(0)), ctor));
+        }, kHidden | kOnlySwf6Up);
+    }
+    installColorClass(m);
+    installTransformClass(m);
 }
 
 }  // namespace swf::script

@@ -51,6 +51,39 @@ public:
     virtual int labelFrame(ClipObject* clip, const std::string& label) = 0;
     // A new empty clip inside clip at the depth (replacing what is there); null when it cannot be.
     virtual ClipObject* createEmptyClip(ClipObject* parent, const std::string& name, int depth) = 0;
+
+    // --- Identity and depths (signed, as scripts see them)
+    // The live clip a target path ("_level0.a.b") names now, or null.
+    virtual ClipObject* clipAtPath(const std::string& path) = 0;
+    virtual bool depth(ClipObject* clip, int& out) = 0;
+    // Swaps with what is at the depth in the same parent (or moves there).
+    virtual void swapDepths(ClipObject* clip, int depth) = 0;
+    virtual ClipObject* instanceAtDepth(ClipObject* clip, int depth) = 0;
+    virtual int nextHighestDepth(ClipObject* clip) = 0;
+    // attachMovie: the exported symbol of that name as a new child; null when there is none.
+    virtual ClipObject* attachClip(ClipObject* parent, const std::string& exportName, const std::string& name, int depth) = 0;
+    // duplicateMovieClip: a copy of the clip in its parent.
+    virtual ClipObject* duplicateClip(ClipObject* clip, const std::string& name, int depth) = 0;
+    virtual void removeClip(ClipObject* clip) = 0;
+    virtual int swfVersion(ClipObject* clip) = 0;
+
+    // --- Geometry: pixels; matrices as a, b, c, d, tx, ty (tx, ty in pixels)
+    // The clip's bounds in the space of `space` (the clip itself when null): xMin, yMin, xMax,
+    // yMax; false when it draws nothing.
+    virtual bool bounds(ClipObject* clip, ClipObject* space, bool withStrokes, double out[4]) = 0;
+    // From the clip's space to the stage's (or back when toLocal).
+    virtual void convertPoint(ClipObject* clip, double& x, double& y, bool toLocal) = 0;
+    // The stage point inside the clip's bounds, or (shapeFlag) on what it draws.
+    virtual bool hitTest(ClipObject* clip, double x, double y, bool shapeFlag) = 0;
+    virtual void matrix(ClipObject* clip, bool concatenated, double out[6]) = 0;
+    virtual void setMatrix(ClipObject* clip, const double m[6]) = 0;
+    // Multipliers (1 = unchanged) then offsets, red, green, blue, alpha.
+    virtual void colorTransform(ClipObject* clip, double out[8]) = 0;
+    virtual void setColorTransform(ClipObject* clip, const double c[8]) = 0;
+
+    // Object.registerClass: clips of the exported symbol are made as instances of the class
+    // (null ctor: no longer). False when there is no display to register with.
+    virtual bool registerClass(const std::string& symbol, Object* ctor) = 0;
 };
 
 class ClipObject : public Object {
@@ -59,11 +92,17 @@ public:
     const char* className() const override { return "MovieClip"; }
     bool isClip() const override { return true; }
 
-    // The display side this clip stands for; null once its timeline is gone.
+    // The display side this clip stands for; null once it is removed.
     void* display() const { return display_; }
     void attach(void* display) { display_ = display; }
-    void detach() { display_ = nullptr; }
-    DisplayHost* host() const { return display_ ? host_ : nullptr; }
+    // Removed: from now on the clip stands for whatever its target path names.
+    void detach();
+    // The display side is gone for good (the movie is closing): no path to resolve.
+    void forget() { display_ = nullptr; }
+    // This clip while it is on the display; a removed one's path resolved again (the clip now
+    // there, or null).
+    ClipObject* live();
+    DisplayHost* host() { return live() ? host_ : nullptr; }
 
     // "_level0.a.b" style.
     std::string targetPath();
@@ -77,6 +116,8 @@ public:
 private:
     DisplayHost* host_;
     void* display_ = nullptr;
+    std::string removedPath_;  // its target path when it was removed
+    bool resolving_ = false;
 };
 
 // Defines the MovieClip class (play, stop, gotoAndPlay ...) on the global object and fills

@@ -778,12 +778,21 @@ void Runner::simple(uint8_t code) {
         if (d && t && t->host() && i >= 0 && i < kPropCount) d->setProperty(t, i, val);
         break;
     }
-    case kActionCloneSprite:
-        c_.pop(), c_.pop(), c_.pop();
+    case kActionCloneSprite: {
+        // depth (timeline depths: the script range begins at 16384), new name, source.
+        double depth = num(c_.pop());
+        std::string name = str(c_.pop());
+        ClipObject* source = targetOf(c_.pop());
+        const int32_t d = toInt32(depth);
+        if (source && source->host() && std::isfinite(depth))
+            source->host()->duplicateClip(source, name, d < INT32_MIN + 16384 ? INT32_MIN : d - 16384);
         break;
-    case kActionRemoveSprite:
-        c_.pop();
+    }
+    case kActionRemoveSprite: {
+        ClipObject* t = targetOf(c_.pop());
+        if (t && t->host()) t->host()->removeClip(t);
         break;
+    }
     case kActionTrace: {
         Value val = c_.pop();
         std::string line = val.isUndefined() ? std::string("undefined") : str(val);

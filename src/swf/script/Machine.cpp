@@ -524,6 +524,12 @@ void Machine::runHandler(Object* object, const std::string& name) {
     endTopLevelRun();
 }
 
+void Machine::runFunction(const Value& function, Object* object) {
+    if (!object || (aborted_ && fatal_)) return;
+    if (function.isObject() && function.object()->isFunction()) call(function, Value(object), {});
+    endTopLevelRun();
+}
+
 // A top-level run (a block, a handler, a timer) ends what it started: an uncaught exception or a
 // recursion unwind stops here, and an abort that is not fatal ends with it.
 void Machine::endTopLevelRun() {

@@ -193,6 +193,9 @@ public:
     void runBlock(const ActionBlock& block, ClipObject* clip);
     // Calls the object's method of that name, if it has one, as an event handler (onEnterFrame).
     void runHandler(Object* object, const std::string& name);
+    // Calls the function with this = object as a top-level run (a registered class's
+    // constructor on a new clip).
+    void runFunction(const Value& function, Object* object);
     // True once the movie's scripts are stopped for good (too long, too much memory).
     bool stopped() const { return aborted_ && fatal_; }
     // Collects when enough was made since the last collection; stops the scripts when the

@@ -1,0 +1,382 @@
+// Display objects as scripts see them: identity across removal, names, signed depths (timeline
+// against script depths, swapDepths), the mark a script's move leaves against the timeline, and
+// the order of clip events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ActionAssembler.h"
+#include "SwfWriter.h"
+#include "swf/Player.h"
+
+using namespace swftest;
+
+namespace {
+
+enum Op : uint8_t {
+    kAdd2 = 0x47, kGetMember = 0x4e, kSetMember = 0x4f, kCallMethod = 0x52, kPop = 0x17,
+    kSetVariable = 0x1d,
+};
+
+std::string runLines(const Bytes& movieBytes, int advances) {
+    std::string out;
+    bool first = true;
+    swf::ScriptOptions options;
+    options.trace = [&out, &first](const std::string& line) {
+        out += (first ? "" : "|") + line;
+        first = false;
+    };
+    auto loaded = swf::Player::load(movieBytes.data(), movieBytes.size(), options);
+    if (!loaded.player) return "not loaded: " + loaded.error;
+    for (int i = 0; i < advances; ++i) loaded.player->advance();
+    return out;
+}
+
+// target.method(args...), the result left on the stack. Arguments are given last first, as
+// they are pushed.
+Asm& callMethod(Asm& a, const std::string& target, const std::string& method, std::initializer_list<PushItem> reversedArgs) {
+    if (reversedArgs.size() > 0) a.push(reversedArgs);
+    a.push({static_cast<int>(reversedArgs.size())}).getVar(target).push({method}).op(kCallMethod);
+    return a;
+}
+
+Bytes placeWithEvents(uint16_t id, uint16_t depth, const std::string& name,
+                      const std::vector<std::pair<uint32_t, Bytes>>& handlers) {
+    BitWriter w;
+    w.u8(0x80 | (name.empty() ? 0 : 0x20) | 0x02);
+    w.u16(depth);
+    w.u16(id);
+    if (!name.empty()) w.str(name);
+    w.u16(0);
+    uint32_t all = 0;
+    for (const auto& h : handlers) all |= h.first;
+    w.u32(all);
+    for (const auto& [events, actions] : handlers) {
+        w.u32(events);
+        w.u32(static_cast<uint32_t>(actions.size() + 1));
+        w.bytes(actions);
+        w.u8(0);
+    }
+    w.u32(0);
+    return tag(26, w.data());
+}
+
+Bytes movieOf(int version, int frames, const std::vector<Bytes>& tags) {
+    MovieSpec header;
+    header.version = version;
+    header.frameCount = frames;
+    return movie(header, tags);
+}
+
+}  // namespace
+
+TEST(DisplayObjects, UnnamedPlacementsAreNamedInOrderOfCreation) {
+    // Two unnamed sprites and a named one; the counter runs per movie across timelines.
+    Asm a;
+    a.getVar("instance1").push({"_target"}).op(kGetMember).trace();
+    a.getVar("instance1.instance2").push({"_name"}).op(kGetMember).trace();
+    a.getVar("named").push({"_name"}).op(kGetMember).trace();
+    Bytes inner = defineSprite(6, 1, {placeObject2(Place(1, 5)), showFrame()});
+    EXPECT_EQ(runLines(movieOf(6, 1, {defineSprite(5, 1, {showFrame()}), inner, placeObject2(Place(1, 6)),
+                                      [] {
+                                          Place p(2, 5);
+                                          p.name = "named";
+                                          return placeObject2(p);
+                                      }(),
+                                      doAction(a.bytes()), showFrame()}),
+                       0),
+              "/instance1|instance2|named");
+}
+
+TEST(DisplayObjects, DepthsAreSignedAndScriptDepthsStartAtZero) {
+    struct Case {
+        const char* name;
+        Asm program;
+        const char* expected;
+    };
+    std::vector<Case> cases;
+    {
+        // A timeline object at tag depth 1 is at -16383; the root at -16384.
+        Asm a;
+        callMethod(a, "mc", "getDepth", {}).trace();
+        callMethod(a, "this", "getDepth", {}).trace();
+        cases.push_back({"timeline depth", a, "-16383|-16384"});
+    }
+    {
+        // Script clips: at their depth; the next highest depth is one above the top (timeline
+        // depths below zero do not count); the instance at a depth.
+        Asm a;
+        callMethod(a, "this", "getNextHighestDepth", {}).trace();
+        callMethod(a, "this", "createEmptyMovieClip", {4, "a"}).op(kPop);
+        callMethod(a, "a", "getDepth", {}).trace();
+        callMethod(a, "this", "getNextHighestDepth", {}).trace();
+        callMethod(a, "this", "getInstanceAtDepth", {-16383}).trace();
+        cases.push_back({"script depths", a, "0|4|5|_level0.mc"});
+    }
+    {
+        // swapDepths by number (moves, or swaps with what is there), by clip (same parent),
+        // and into the timeline's range.
+        Asm a;
+        callMethod(a, "this", "createEmptyMovieClip", {1, "a"}).op(kPop);
+        callMethod(a, "this", "createEmptyMovieClip", {2, "b"}).op(kPop);
+        callMethod(a, "a", "swapDepths", {2}).op(kPop);
+        callMethod(a, "a", "getDepth", {}).trace();
+        callMethod(a, "b", "getDepth", {}).trace();
+        a.getVar("mc");
+        a.push({1}).getVar("b").push({"swapDepths"}).op(kCallMethod).op(kPop);
+        callMethod(a, "b", "getDepth", {}).trace();
+        callMethod(a, "mc", "getDepth", {}).trace();
+        callMethod(a, "this", "getInstanceAtDepth", {-16383}).trace();
+        cases.push_back({"swap depths", a, "2|1|-16383|1|_level0.b"});
+    }
+    for (const Case& c : cases) {
+        Place p(1, 5);
+        p.name = "mc";
+        EXPECT_EQ(runLines(movieOf(7, 1, {defineSprite(5, 1, {showFrame()}), placeObject2(p), doAction(c.program.bytes()), showFrame()}), 0),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(DisplayObjects, ARemovedClipIsReachedAgainByItsPath) {
+    // r = a; a.removeMovieClip(): r is a dead clip (reads empty); a new "a" at the same path
+    // is what r reaches from then on.
+    Asm a;
+    callMethod(a, "this", "createEmptyMovieClip", {1, "a"}).op(kPop);
+    a.push({"r"}).getVar("a").op(kSetVariable);
+    callMethod(a, "a", "removeMovieClip", {}).op(kPop);
+    a.getVar("r").trace();
+    a.getVar("r").push({"_name"}).op(kGetMember).trace();
+    callMethod(a, "this", "createEmptyMovieClip", {3, "a"}).op(kPop);
+    a.getVar("r").trace();
+    callMethod(a, "r", "getDepth", {}).trace();
+    // Variables set through the old reference land on the new clip.
+    a.getVar("r").push({"v", 9}).op(kSetMember);
+    a.getVar("a").push({"v"}).op(kGetMember).trace();
+    EXPECT_EQ(runLines(scriptMovie(a, 7), 0), "|undefined|_level0.a|3|9");
+}
+
+TEST(DisplayObjects, AScriptsMoveKeepsTheTimelineFromMovingTheObject) {
+    // Frame 1 places "moved" and "kept" at x = 0; the script sets moved._x = 50 and
+    // kept._alpha (colour only). Frame 2 moves both to x = 10: only "kept" follows.
+    Asm first, second;
+    first.getVar("moved").push({"_x", 50}).op(kSetMember);
+    first.getVar("kept").push({"_alpha", 50}).op(kSetMember);
+    second.getVar("moved").push({"_x"}).op(kGetMember).trace();
+    second.getVar("kept").push({"_x"}).op(kGetMember).trace();
+    second.getVar("kept").push({"_alpha"}).op(kGetMember).trace();
+    Place moved(1, 5), kept(2, 5);
+    moved.name = "moved";
+    kept.name = "kept";
+    const Matrix to10{1, 0, 0, 1, 200, 0};
+    const ColorTransform full;
+    Place moveA(1, 0), moveB(2, 0);
+    moveA.move = moveB.move = true;
+    moveA.matrix = moveB.matrix = &to10;
+    moveA.cxform = moveB.cxform = &full;
+    EXPECT_EQ(runLines(movieOf(7, 2, {defineSprite(5, 1, {showFrame()}), placeObject2(moved), placeObject2(kept),
+                                      doAction(first.bytes()), showFrame(), placeObject2(moveA), placeObject2(moveB),
+                                      doAction(second.bytes()), showFrame()}),
+                       1),
+              "50|10|50");
+}
+
+TEST(DisplayObjects, ClipEventsComeInThePlayersOrder) {
+    // A sprite with initialize, construct, load, enterFrame and unload handlers, placed in
+    // frame 1 after the frame's script, removed in frame 3 before that frame's script.
+    auto says = [](const std::string& s) {
+        Asm a;
+        a.traceValue({s});
+        return a.bytes();
+    };
+    Asm f1, f2, f3;
+    f1.traceValue({"frame 1"});
+    f2.traceValue({"frame 2"});
+    f3.traceValue({"frame 3"});
+    f3.getVar("mc").trace();  // still there while it unloads
+    Bytes m = movieOf(6, 4, {defineSprite(5, 1, {showFrame()}), doAction(f1.bytes()),
+                             placeWithEvents(5, 1, "mc",
+                                             {{1u << 9, says("initialize")}, {1u << 18, says("construct")},
+                                              {0x01, says("load")}, {0x02, says("enterFrame")}, {0x04, says("unload")}}),
+                             showFrame(), doAction(f2.bytes()), showFrame(), removeObject2(1), doAction(f3.bytes()),
+                             showFrame(), doAction(Asm().getVar("mc").trace().bytes()), showFrame()});
+    EXPECT_EQ(runLines(m, 3),
+              "initialize|construct|frame 1|load|enterFrame|frame 2|enterFrame|unload|frame 3|_level0.mc|undefined");
+}
+
+TEST(DisplayObjects, UnloadHandlersKeepTheClipBelowTheRemovedDepth) {
+    // a (depth 0) with a.onUnload: removeMovieClip moves it to -32769 until the handler ran;
+    // its child without handlers stays with it. A clip without handlers leaves at once.
+    Asm body;
+    body.push({">> "}).getVar("this").op(kAdd2).trace();
+    Asm a;
+    callMethod(a, "this", "createEmptyMovieClip", {0, "a"}).op(kPop);
+    callMethod(a, "a", "createEmptyMovieClip", {0, "k"}).op(kPop);
+    callMethod(a, "this", "createEmptyMovieClip", {1, "b"}).op(kPop);
+    a.getVar("a").push({"onUnload"}).function("", {}, body).op(kSetMember);
+    callMethod(a, "a", "removeMovieClip", {}).op(kPop);
+    callMethod(a, "b", "removeMovieClip", {}).op(kPop);
+    callMethod(a, "a", "getDepth", {}).trace();
+    callMethod(a, "a.k", "getDepth", {}).trace();
+    a.getVar("b").trace();
+    // A second removal of a clip below zero does nothing.
+    callMethod(a, "a", "removeMovieClip", {}).op(kPop);
+    a.traceValue({"==="});
+    Asm next;
+    next.getVar("a").trace();
+    EXPECT_EQ(runLines(movieOf(7, 2, {doAction(a.bytes()), showFrame(), doAction(next.bytes()), showFrame()}), 1),
+              "-32769|0|undefined|===|>> _level0.a|undefined");
+}
+
+TEST(DisplayObjects, DuplicatesCopyPlacementAndHandlers) {
+    // duplicateMovieClip copies matrix and clip events; the copy's construct runs inside the
+    // call, its initialize after the calling script, its load with the frame's. The frame's
+    // script comes first in the frame and runs after the placements.
+    auto says = [](const std::string& s) {
+        Asm a;
+        a.push({s}).getVar("this").op(kAdd2).trace();
+        return a.bytes();
+    };
+    Asm f1;
+    f1.traceValue({"dup"});
+    callMethod(f1, "mc", "duplicateMovieClip", {5, "copy"}).op(kPop);
+    f1.traceValue({"done"});
+    f1.getVar("copy").push({"_x"}).op(kGetMember).trace();
+    const Matrix at3{1, 0, 0, 1, 60, 0};
+    Bytes place = placeWithEvents(5, 1, "mc", {{1u << 9, says("init ")}, {1u << 18, says("construct ")}, {0x01, says("load ")}});
+    Place move(1, 0);
+    move.move = true;
+    move.matrix = &at3;
+    EXPECT_EQ(runLines(movieOf(6, 1, {defineSprite(5, 1, {showFrame()}), doAction(f1.bytes()), place, placeObject2(move), showFrame()}), 0),
+              "init _level0.mc|construct _level0.mc|dup|construct _level0.copy|done|3|init _level0.copy|"
+              "load _level0.mc|load _level0.copy");
+}
+
+TEST(DisplayObjects, AttachedAndClonedSymbolsTakeTheirRegisteredClass) {
+    // Sprite 5 is exported as "sym"; its init action registers class C for it. attachMovie
+    // makes "m" (constructed inside the call, then the init object's properties); the
+    // CloneSprite action copies it at depth 16384 + 4 (script depth 4); RemoveSprite removes
+    // the copy.
+    Asm ctorBody;
+    ctorBody.push({"ctor "}).getVar("this").push({"_name"}).op(kGetMember).op(kAdd2);
+    ctorBody.push({" "}).op(kAdd2).getVar("this").push({"v"}).op(kGetMember).op(kAdd2).trace();
+    Asm hello;
+    hello.push({"hi"}).op(0x3e);
+    Asm init;
+    init.push({"C"}).function("", {}, ctorBody).op(kSetVariable);
+    init.getVar("C").push({"prototype"}).op(kGetMember).push({"hello"}).function("", {}, hello).op(kSetMember);
+    // C extends MovieClip.
+    init.getVar("C").push({"prototype"}).op(kGetMember).push({"__proto__"}).getVar("MovieClip");
+    init.push({"prototype"}).op(kGetMember).op(kSetMember);
+    init.getVar("C").push({"sym", 2}).getVar("Object").push({"registerClass"}).op(kCallMethod).op(kPop);
+    Asm f;
+    f.push({"v", 7, 1}).op(0x43);  // { v: 7 }
+    f.push({3, "m", "sym", 4}).getVar("this").push({"attachMovie"}).op(kCallMethod).trace();
+    callMethod(f, "m", "hello", {}).trace();
+    f.getVar("m").push({"v"}).op(kGetMember).trace();
+    callMethod(f, "m", "getDepth", {}).trace();
+    f.push({"m", "n", 16384 + 4}).op(0x24);  // CloneSprite
+    callMethod(f, "n", "getDepth", {}).trace();
+    callMethod(f, "n", "hello", {}).trace();
+    f.push({"n"}).op(0x25);  // RemoveSprite
+    f.getVar("n").trace();
+    BitWriter exports;
+    exports.u16(1);
+    exports.u16(5);
+    exports.str("sym");
+    BitWriter initAction;
+    initAction.u16(5);
+    initAction.bytes(init.bytes());
+    initAction.u8(0);
+    EXPECT_EQ(runLines(movieOf(7, 1, {defineSprite(5, 1, {showFrame()}), tag(56, exports.data()), tag(59, initAction.data()),
+                                      doAction(f.bytes()), showFrame()}),
+                       0),
+              "ctor m undefined|_level0.m|hi|7|3|ctor n undefined|4|hi|undefined");
+}
+
+TEST(DisplayObjects, DuplicatesDuplicatingThemselvesStopAtTheCaps) {
+    // onClipEvent(construct) { _root.n++; this.duplicateMovieClip("c" + _root.n, _root.n); }:
+    // every copy constructs (nested, then queued) and copies again, until the tick's object
+    // cap ends the chain. The movie keeps running.
+    Asm construct;
+    construct.push({"_root.n"}).getVar("_root.n").op(0x50).op(kSetVariable);  // increment
+    construct.getVar("_root.n").push({"c"}).getVar("_root.n").op(kAdd2).push({2}).getVar("this");
+    construct.push({"duplicateMovieClip"}).op(kCallMethod).op(kPop);
+    Asm start;
+    start.setVar("n", 0);
+    Asm after;
+    after.getVar("n").trace();
+    std::string lines = runLines(movieOf(7, 2, {defineSprite(5, 1, {showFrame()}), doAction(start.bytes()), showFrame(),
+                                                placeWithEvents(5, 1, "mc", {{1u << 18, construct.bytes()}}),
+                                                doAction(after.bytes()), showFrame()}),
+                                 1);
+    ASSERT_FALSE(lines.empty());
+    const double n = std::stod(lines);
+    EXPECT_GT(n, 100);
+    EXPECT_LE(n, 20001);
+}
+
+TEST(DisplayObjects, NewClipsRemovingThemselvesAndTheirParentWhileConstructed) {
+    // Inside a sprite "holder", "mc" has onClipEvent(construct) { _parent.removeMovieClip();
+    // this.removeMovieClip(); }. duplicateMovieClip's copy runs it inside the call: the copy
+    // and its parent are gone when the call returns, which gives undefined.
+    Asm construct;
+    construct.push({0}).getVar("_parent").push({"removeMovieClip"}).op(kCallMethod).op(kPop);
+    construct.push({0}).getVar("this").push({"removeMovieClip"}).op(kCallMethod).op(kPop);
+    Asm f;
+    callMethod(f, "holder", "swapDepths", {3}).op(kPop);  // to a depth scripts may remove
+    f.push({4, "copy", 2}).getVar("holder.mc").push({"duplicateMovieClip"}).op(kCallMethod).trace();
+    f.getVar("holder").trace();
+    // The same through the CloneSprite action.
+    f.push({"holder.mc", "copy2", 16384 + 5}).op(0x24);
+    f.traceValue({"alive"});
+    Bytes inner = defineSprite(6, 1, {placeWithEvents(5, 1, "mc", {{1u << 18, construct.bytes()}}), showFrame()});
+    // "holder" is an instance of sprite 6 placed by the root; the placed mc's own construct
+    // handler can remove nothing (both are at timeline depths then).
+    Place holder(1, 6);
+    holder.name = "holder";
+    std::string lines = runLines(movieOf(7, 1, {defineSprite(5, 1, {showFrame()}), inner, placeObject2(holder),
+                                                doAction(f.bytes()), showFrame()}),
+                                 0);
+    EXPECT_EQ(lines, "undefined|undefined|alive");
+}
+
+TEST(DisplayObjects, PropertiesKeepThePlayersUnits) {
+    // "mc" holds a shape whose bounds are 140 x 80 pixels (a 100 x 40 rectangle; the writer
+    // pads shape bounds by 20 pixels). Each row sets properties, then traces some.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, PushItem>> sets;
+        std::vector<const char*> reads;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"positions are whole twips, cut toward zero", {{"_x", 1.234}, {"_y", -2.51}}, {"_x", "_y"}, "1.2|-2.5"},
+        {"scale is kept as set", {{"_xscale", 42}, {"_yscale", -3.5}}, {"_xscale", "_yscale"}, "42|-3.5"},
+        {"rotation is brought into -180..180", {{"_rotation", 181}}, {"_rotation"}, "-179"},
+        {"NaN leaves a property as it was", {{"_x", 7}, {"_x", "x"}, {"_rotation", 90}, {"_rotation", "x"}},
+         {"_x", "_rotation"}, "7|90"},
+        {"alpha in steps of 1/256", {{"_alpha", 30}}, {"_alpha"}, "29.6875"},
+        {"size from the bounds and the scale", {{"_xscale", 50}}, {"_width", "_height"}, "70|80"},
+        {"setting the size sets the scale", {{"_width", 35}, {"_height", 160}}, {"_xscale", "_yscale"}, "25|200"},
+        {"the name can be changed", {{"_name", "other"}}, {"_target"}, "/other"},
+    };
+    ShapeBuilder shape;
+    shape.rect(0, 0, 2000, 800, shape.solidFill(RGBA{255, 0, 0, 255}));
+    for (const Case& c : cases) {
+        Asm a;
+        for (const auto& [name, value] : c.sets) a.getVar("mc").push({name, value}).op(kSetMember);
+        // After a rename the clip is reached through a variable taken before.
+        Asm program;
+        program.push({"ref"}).getVar("mc").op(kSetVariable).raw(a.bytes());
+        for (const char* r : c.reads) program.getVar("ref").push({r}).op(kGetMember).trace();
+        Place p(1, 5);
+        p.name = "mc";
+        EXPECT_EQ(runLines(movieOf(7, 1, {shape.define(4, 1), defineSprite(5, 1, {placeObject2(Place(1, 4)), showFrame()}),
+                                          placeObject2(p), doAction(program.bytes()), showFrame()}),
+                           0),
+                  c.expected)
+            << c.name;
+    }
+}
