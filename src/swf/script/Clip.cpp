@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "script/Machine.h"
+#include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/Geom.h"
 
 namespace swf::script {
 
@@ -153,27 +155,20 @@ void installColorClass(Machine& m) {
     });
 }
 
-// flash.geom.Transform: the clip's matrix and colour transform as flash.geom objects.
-Object* geomPackage(Machine& m) {
-    Value flash = m.getMember(m.global(), "flash");
-    if (!flash.isObject()) {
-        flash = Value(m.newObject());
-        m.global()->define("flash", flash, kDontEnum | kOnlySwf8Up);
-    }
-    Value geom = m.getMember(flash, "geom");
-    if (!geom.isObject()) {
-        geom = Value(m.newObject());
-        flash.object()->define("geom", geom, kDontEnum);
-    }
-    return geom.object();
+// flash.geom.Transform: the clip's matrix and colour transform as flash.geom objects, for SWF 8
+// movies only (an older movie that uncovers the classes gets undefined from a Transform).
+bool flashVisible(Machine& m) { return m.version() >= 8; }
+
+Value matrixValue(Machine& m, const double* v) {
+    if (!flashVisible(m)) return Value();
+    Object* o = builtins::newMatrix(m, {v[0], v[1], v[2], v[3], v[4], v[5]});
+    return o ? Value(o) : Value();
 }
 
-Value makeGeom(Machine& m, const char* cls, const double* values, int count) {
-    Value ctor = m.getMember(Value(geomPackage(m)), cls);
-    if (!ctor.isObject() || !ctor.object()->isFunction()) return Value();
-    std::vector<Value> args;
-    for (int i = 0; i < count; ++i) args.push_back(Value(values[i]));
-    return m.construct(ctor, std::move(args));
+Value colorTransformValue(Machine& m, const double* v) {
+    if (!flashVisible(m)) return Value();
+    Object* o = builtins::newColorTransform(m, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+    return o ? Value(o) : Value();
 }
 
 void accessor(Machine& m, Object* proto, const char* name, NativeFn get, NativeFn set) {
@@ -190,14 +185,14 @@ void installTransformClass(Machine& m) {
         return Value();
     });
     Object* proto = m.getMember(ctor, "prototype").object();
-    geomPackage(m)->define("Transform", Value(static_cast<Object*>(ctor)), kDontEnum);
+    builtins::flashPackage(m, "geom")->define("Transform", Value(static_cast<Object*>(ctor)), kDontEnum);
     auto matrixGetter = [](bool concatenated) {
         return [concatenated](Machine& m, NativeCall& c) -> Value {
             ClipObject* clip = targetClip(m, c.thisObject());
             if (!clip || !clip->host()) return Value();
             double v[6];
             clip->host()->matrix(clip, concatenated, v);
-            return makeGeom(m, "Matrix", v, 6);
+            return matrixValue(m, v);
         };
     };
     accessor(m, proto, "matrix", matrixGetter(false), [](Machine& m, NativeCall& c) -> Value {
@@ -218,7 +213,7 @@ void installTransformClass(Machine& m) {
         if (!clip || !clip->host()) return Value();
         double v[8];
         clip->host()->colorTransform(clip, v);
-        return makeGeom(m, "ColorTransform", v, 8);
+        return colorTransformValue(m, v);
     }, [](Machine& m, NativeCall& c) -> Value {
         ClipObject* clip = targetClip(m, c.thisObject());
         Object* o = c.arg(0).object();
