@@ -58,6 +58,7 @@ void installError(Machine& m);
 void installGlobals(Machine& m);
 void installBroadcaster(Machine& m);
 void installSystem(Machine& m);
+void installTextFormat(Machine& m);  // TextFormat, TextField.StyleSheet
 
 // AsBroadcaster.initialize: o gets _listeners and the broadcaster's methods.
 void initializeBroadcaster(Machine& m, Object* o);

@@ -17,6 +17,7 @@ void installBuiltins(Machine& m) {
     builtins::installGlobals(m);
     builtins::installBroadcaster(m);
     builtins::installSystem(m);
+    builtins::installTextFormat(m);
 }
 
 namespace builtins {
