@@ -48,6 +48,10 @@ constexpr size_t kMaxTabStops = 1024;
 constexpr size_t kMaxFieldLines = 100000;
 // Glyphs of one field drawn in one frame.
 constexpr size_t kMaxFieldGlyphsDrawn = 20000;
+// Rules of one style sheet text and declarations of one rule (each a linear search when
+// repeated); a text with more is refused as unreadable.
+constexpr size_t kMaxCssRules = 4096;
+constexpr size_t kMaxCssDeclarations = 1024;
 
 // ---- Scripts
 // Fires of one timer within one tick (an interval of 1 ms in a slow movie).

@@ -58,7 +58,8 @@ void installError(Machine& m);
 void installGlobals(Machine& m);
 void installBroadcaster(Machine& m);
 void installSystem(Machine& m);
-void installTextFormat(Machine& m);  // TextFormat, TextField.StyleSheet
+void installTextFormat(Machine& m);
+void installStyleSheet(Machine& m);  // TextField.StyleSheet (a bare TextField when none exists)
 
 // AsBroadcaster.initialize: o gets _listeners and the broadcaster's methods.
 void initializeBroadcaster(Machine& m, Object* o);

@@ -18,6 +18,7 @@ void installBuiltins(Machine& m) {
     builtins::installBroadcaster(m);
     builtins::installSystem(m);
     builtins::installTextFormat(m);
+    builtins::installStyleSheet(m);
 }
 
 namespace builtins {
