@@ -153,18 +153,31 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
         if (!pending.empty()) return pending.back();
         return out.length() ? out.text().back() : 0;
     };
-    auto atLineStart = [&] { return last() == 0 || last() == '\r'; };
-    auto addChar = [&](char32_t c) {
-        if (out.length() + pending.size() >= kMaxFieldChars) return;
-        pending += c;
-    };
-    auto breakLine = [&] {
-        if (options.multiline) addChar('\r');
-    };
     auto setCurrent = [&](const TextFormat& f) {
         if (f == current) return;
         flush();
         current = f;
+    };
+    // A closed paragraph (</p>, </li>) breaks the line before the next character, in the
+    // paragraph's format; a line break that comes next takes its place.
+    bool breakPending = false;
+    TextFormat breakFormat;
+    auto addChar = [&](char32_t c) {
+        if (out.length() + pending.size() >= kMaxFieldChars) return;
+        if (c == '\r') {
+            breakPending = false;
+        } else if (breakPending) {
+            breakPending = false;
+            TextFormat keep = current;
+            setCurrent(breakFormat);
+            pending += U'\r';
+            setCurrent(keep);
+        }
+        pending += c;
+    };
+    auto atLineStart = [&] { return breakPending || last() == 0 || last() == '\r'; };
+    auto breakLine = [&] {
+        if (options.multiline) addChar('\r');
     };
 
     for (size_t i = 0; i < html.size();) {
@@ -184,8 +197,11 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
                 // Closes the innermost open element of that name and those inside it.
                 for (size_t k = stack.size(); k-- > 0;) {
                     if (stack[k].name != n) continue;
+                    if ((n == "p" || n == "li") && options.multiline) {
+                        breakPending = true;
+                        breakFormat = current;
+                    }
                     stack.resize(k);
-                    if (n == "p" || n == "li") breakLine();
                     TextFormat f = out.newTextFormat();
                     if (!stack.empty()) f = stack.back().format;
                     setCurrent(f);
@@ -269,13 +285,12 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
             if (!atLineStart() && last() != ' ') addChar(' ');
             continue;
         }
-        if (c == '\n') c = '\r';
-        if (c == '\r' && !options.multiline) {
-            ++i;
-            continue;
-        }
-        addChar(c);
+        addChar(c == '\n' ? U'\r' : c);  // line breaks in the text break lines in any field
         ++i;
+    }
+    if (breakPending) {
+        setCurrent(breakFormat);
+        addChar('\r');
     }
     flush();
 }

@@ -46,7 +46,7 @@ void StyledText::merge() {
 void StyledText::replace(size_t begin, size_t end, const std::u32string& s) {
     begin = std::min(begin, text_.size());
     end = std::clamp(end, begin, text_.size());
-    const TextFormat f = text_.empty() ? newFormat_ : formatAt(begin < end ? begin : (begin > 0 ? begin - 1 : 0));
+    const TextFormat f = end < text_.size() ? formatAt(end) : newFormat_;
     replace(begin, end, s, f);
 }
 

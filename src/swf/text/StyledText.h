@@ -26,9 +26,9 @@ public:
     const TextFormat& newTextFormat() const { return newFormat_; }
     void setNewTextFormat(const TextFormat& f);
 
-    // Replaces [begin, end) (clamped) with s, which takes the format of the first character
-    // replaced, or of the character before when nothing is replaced (replaceText/replaceSel),
-    // or the new-text format when the field was empty. Text beyond kMaxFieldChars is cut.
+    // Replaces [begin, end) (clamped) with s (replaceText), which takes the format of the
+    // character after the range, or the new-text format at the end of the text. Text beyond
+    // kMaxFieldChars is cut.
     void replace(size_t begin, size_t end, const std::u32string& s);
     // Replaces [begin, end) with s in format f (the HTML reader appends with this).
     void replace(size_t begin, size_t end, const std::u32string& s, const TextFormat& f);
