@@ -48,6 +48,10 @@ constexpr size_t kMaxTabStops = 1024;
 constexpr size_t kMaxFieldLines = 100000;
 // Glyphs of one field drawn in one frame.
 constexpr size_t kMaxFieldGlyphsDrawn = 20000;
+// Font size and letter spacing (pixels) layout honours, and margins, indents and leading:
+// larger values are taken as these, so that a line's measures stay finite numbers.
+constexpr double kMaxFontPixels = 4096;
+constexpr double kMaxMarginPixels = 1 << 20;
 // Rules of one style sheet text and declarations of one rule (each a linear search when
 // repeated); a text with more is refused as unreadable.
 constexpr size_t kMaxCssRules = 4096;

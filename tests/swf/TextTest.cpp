@@ -4,6 +4,7 @@
 // DefineFont2 tag, whose figures are worked out by hand below.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "text/Html.h"
 #include "text/Layout.h"
 #include "text/StyledText.h"
+#include "script/Machine.h"
 
 using namespace swf::text;
 using swftest::BitWriter;
@@ -523,12 +525,83 @@ TEST(TextLayout, DeviceMetricsWithoutAFont) {
     EXPECT_DOUBLE_EQ(e.fieldHeight, e.height + 4);
 }
 
+TEST(TextLayout, HostileSizesStayFinite) {
+    StyledText t = html("<font size='2147483647' letterspacing='1e400'><font size='+10'>aa</font></font>"
+                        "<textformat leftmargin='2147483647' indent='-2147483647' leading='2147483647'>b</textformat>");
+    DeviceFonts fonts;
+    LayoutOptions o;
+    o.autoSize = AutoSize::Center;
+    Layout l = layoutText(t, FieldBox{0, 0, 100, 100}, o, fonts);
+    EXPECT_TRUE(std::isfinite(l.textWidth));
+    EXPECT_TRUE(std::isfinite(l.textHeight));
+    EXPECT_TRUE(std::isfinite(l.box.x));
+    EXPECT_GE(l.maxHScroll, 0);
+    for (const Line& line : l.lines) EXPECT_TRUE(std::isfinite(line.x));
+}
+
 TEST(TextLayout, ManyLinesAreCapped) {
     DeviceFonts fonts;
     StyledText t;
     t.setText(std::u32string(swf::kMaxFieldLines + 10, U'\r'));
     Layout l = layoutText(t, FieldBox{0, 0, 100, 100}, {}, fonts);
     EXPECT_LE(l.lines.size(), swf::kMaxFieldLines + 1);
+}
+
+// ---- The script class
+
+TEST(TextFormatScript, ConstructorOrderAndConversions) {
+    swf::script::Host host;
+    swf::script::MachineSettings settings;
+    settings.version = 8;
+    swf::script::Machine m(host, settings);
+    m.beginFrame();
+    using swf::script::Value;
+    Value ctor = m.getMember(Value(m.global()), "TextFormat");
+    Value f = m.construct(ctor, {Value("str"), Value(-2), Value(0xFF00FF), Value(true), Value(true), Value(true),
+                                 Value("http://x"), Value("_self"), Value("CENTER"), Value(2), Value(-3), Value(4.9)});
+    ASSERT_TRUE(f.isObject());
+    EXPECT_EQ(m.toString(m.getMember(f, "font")), "str");
+    EXPECT_EQ(m.toNumber(m.getMember(f, "size")), -2);
+    EXPECT_EQ(m.toNumber(m.getMember(f, "color")), 0xFF00FF);
+    EXPECT_EQ(m.toString(m.getMember(f, "align")), "center");
+    EXPECT_EQ(m.toNumber(m.getMember(f, "rightMargin")), 0);  // margins are never negative
+    EXPECT_EQ(m.toNumber(m.getMember(f, "indent")), 4);
+    EXPECT_TRUE(m.getMember(f, "leading").isNull());  // not given
+    EXPECT_TRUE(m.getMember(f, "bullet").isNull());
+    EXPECT_EQ(m.toString(m.getMember(f, "display")), "block");
+    m.setMember(f, "size", Value(1e300));
+    EXPECT_EQ(m.toNumber(m.getMember(f, "size")), -2147483648.0);
+    m.setMember(f, "color", Value(-1));
+    EXPECT_EQ(m.toNumber(m.getMember(f, "color")), 4294967295.0);
+    m.setMember(f, "align", Value("middle"));  // unknown: kept
+    EXPECT_EQ(m.toString(m.getMember(f, "align")), "center");
+    m.setMember(f, "bold", Value::null());
+    EXPECT_TRUE(m.getMember(f, "bold").isNull());
+    // tabStops from anything with a length; a huge length is cut.
+    swf::script::Object* huge = m.newObject();
+    huge->define("length", Value(1e12));
+    m.setMember(f, "tabStops", Value(huge));
+    Value stops = m.getMember(f, "tabStops");
+    EXPECT_EQ(m.toNumber(m.getMember(stops, "length")), double(swf::kMaxTabStops));
+    m.setMember(f, "size", Value(12));
+    Value extent = m.callMethod(f, "getTextExtent", {Value("Hello")});
+    ASSERT_TRUE(extent.isObject());
+    EXPECT_GT(m.toNumber(m.getMember(extent, "width")), 0);
+    EXPECT_EQ(m.toNumber(m.getMember(extent, "textFieldWidth")), m.toNumber(m.getMember(extent, "width")) + 4);
+}
+
+TEST(TextFormatScript, KerningAndLetterSpacingFromSwf8) {
+    for (int version : {7, 8}) {
+        swf::script::Host host;
+        swf::script::MachineSettings settings;
+        settings.version = version;
+        swf::script::Machine m(host, settings);
+        m.beginFrame();
+        using swf::script::Value;
+        Value f = m.construct(m.getMember(Value(m.global()), "TextFormat"), {});
+        EXPECT_EQ(m.getMember(f, "kerning").isUndefined(), version < 8) << version;
+        EXPECT_EQ(m.getMember(f, "letterSpacing").isUndefined(), version < 8) << version;
+    }
 }
 
 }  // namespace

@@ -47,13 +47,16 @@ void drawFrame(Renderer& renderer, const Rect& b, const FieldLook& look, const M
 
 const FontFace& FieldFonts::face(const TextFormat& f) {
     if (!outlines_) return device_.face(f);
-    EmbeddedFont found = source_.byName(f.font.value_or(""));
+    const std::string& name = f.font ? *f.font : std::string();
+    if (lastFace_ && name == lastName_) return *lastFace_;
+    lastName_ = name;
+    EmbeddedFont found = source_.byName(name);
     if (!found.font) found = source_.byId(fontId_);
-    if (!found.font || !found.glyphs) return device_.face(f);
+    if (!found.font || !found.glyphs) return *(lastFace_ = &device_.face(f));
     for (const Entry& e : faces_)
-        if (e.font == found.font) return *e.face;
+        if (e.font == found.font) return *(lastFace_ = e.face.get());
     faces_.push_back({found.font, found.glyphs, std::make_unique<EmbeddedFace>(*found.font)});
-    return *faces_.back().face;
+    return *(lastFace_ = faces_.back().face.get());
 }
 
 const std::vector<ShapeGeometry>* FieldFonts::glyphsOf(const FontFace* face) const {

@@ -60,6 +60,9 @@ private:
         std::unique_ptr<EmbeddedFace> face;
     };
     std::vector<Entry> faces_;
+    // The face of the last font name asked for: runs ask once a character.
+    std::string lastName_;
+    const FontFace* lastFace_ = nullptr;
 };
 
 // Draws a DefineEditText as it stands at load (the player's call for an edit text).

@@ -1,6 +1,9 @@
 #include "text/Html.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -146,7 +149,7 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
     std::u32string pending;  // characters of the current format not yet appended
     auto flush = [&] {
         if (pending.empty()) return;
-        out.replace(out.length(), out.length(), pending, current);
+        out.append(pending, current);
         pending.clear();
     };
     auto last = [&]() -> char32_t {
@@ -239,7 +242,8 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
                 if (auto* a = tag.find("size")) {
                     std::string sz = narrow(*a);
                     int32_t v = attrInt(*a);
-                    if (!sz.empty() && (sz[0] == '+' || sz[0] == '-')) f.size = f.size.value_or(12) + v;
+                    if (!sz.empty() && (sz[0] == '+' || sz[0] == '-'))
+                        f.size = int32_t(std::clamp<int64_t>(int64_t(f.size.value_or(12)) + v, INT32_MIN, INT32_MAX));
                     else if (!sz.empty()) f.size = v;
                 }
                 if (auto* a = tag.find("color"))
@@ -383,11 +387,12 @@ std::u32string writeHtml(const StyledText& text) {
         out += '>';
         // Runs of the paragraph.
         size_t pos = start;
+        size_t run = text.runAt(start);
         while (pos < end) {
+            while (run + 1 < text.runs().size() && text.runs()[run].end <= pos) ++run;
             const TextFormat& f = text.formatAt(pos);
-            size_t runEnd = end;
-            for (const FormatRun& r : text.runs())
-                if (pos >= r.begin && pos < r.end) runEnd = std::min(end, r.end);
+            size_t runEnd = run < text.runs().size() ? std::min(end, text.runs()[run].end) : end;
+            if (runEnd <= pos) runEnd = end;
             std::u32string attrs = fontAttributes(f, &pf);
             std::u32string close;
             if (!attrs.empty()) {

@@ -26,6 +26,15 @@ constexpr double kDefaultTabStop = 36;
 
 bool isBreak(char32_t c) { return c == '\r' || c == '\n'; }
 
+// A format's size and letter spacing as layout uses them: bounded, so that sums of advances
+// stay finite whatever a script or an HTML attribute asked for.
+double sizeOf(const TextFormat& f) { return std::clamp(double(f.size.value_or(12)), 0.0, kMaxFontPixels); }
+double spacingOf(const TextFormat& f) {
+    const double s = f.letterSpacing.value_or(0);
+    return std::isfinite(s) ? std::clamp(s, -kMaxFontPixels, kMaxFontPixels) : 0.0;
+}
+double marginOf(const std::optional<int32_t>& v) { return std::clamp(double(v.value_or(0)), -kMaxMarginPixels, kMaxMarginPixels); }
+
 }  // namespace
 
 double DeviceFace::advance(char32_t c) const {
@@ -109,9 +118,9 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
     Para para;
     auto startPara = [&](size_t at) {
         const TextFormat& f = styled.formatAt(at);
-        para.left = f.leftMargin.value_or(0) + f.blockIndent.value_or(0) + (f.bullet.value_or(false) ? kBulletIndent : 0);
-        para.first = f.indent.value_or(0);
-        para.right = f.rightMargin.value_or(0);
+        para.left = marginOf(f.leftMargin) + marginOf(f.blockIndent) + (f.bullet.value_or(false) ? kBulletIndent : 0);
+        para.first = marginOf(f.indent);
+        para.right = marginOf(f.rightMargin);
         para.align = f.align.value_or(Align::Left);
         firstLineOfPara = true;
     };
@@ -134,9 +143,9 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
             }
             const TextFormat& f = styled.formatAt(i);
             const FontFace& face = fonts.face(f);
-            const double size = f.size.value_or(12);
+            const double size = sizeOf(f);
             char32_t shown = o.password ? U'*' : c;
-            double adv = face.advance(shown) * size + f.letterSpacing.value_or(0);
+            double adv = face.advance(shown) * size + spacingOf(f);
             if (c == '\t') {
                 double stop = 0;
                 if (f.tabStops)
@@ -168,7 +177,7 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
             line.glyphs.push_back(g);
             line.ascent = std::max(line.ascent, face.ascent() * size);
             line.descent = std::max(line.descent, face.descent() * size);
-            line.leading = std::max(line.leading, double(f.leading.value_or(0)));
+            line.leading = std::max(line.leading, marginOf(f.leading));
             pen += adv;
             ++i;
             if (c == ' ' || c == '\t') {
@@ -180,10 +189,10 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
         if (line.glyphs.empty()) {
             const TextFormat& f = styled.formatAt(line.begin);
             const FontFace& face = fonts.face(f);
-            const double size = f.size.value_or(12);
+            const double size = sizeOf(f);
             line.ascent = face.ascent() * size;
             line.descent = face.descent() * size;
-            line.leading = f.leading.value_or(0);
+            line.leading = marginOf(f.leading);
         }
         // The width that counts for alignment leaves out the spaces the line ends with.
         size_t n = line.glyphs.size();
@@ -203,9 +212,9 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
             last.begin = last.end = i;
             const TextFormat& f = styled.formatAt(i);
             const FontFace& face = fonts.face(f);
-            last.ascent = face.ascent() * f.size.value_or(12);
-            last.descent = face.descent() * f.size.value_or(12);
-            last.leading = f.leading.value_or(0);
+            last.ascent = face.ascent() * sizeOf(f);
+            last.descent = face.descent() * sizeOf(f);
+            last.leading = marginOf(f.leading);
             last.top = top;
             last.x = para.left + para.first;
             top += last.height();
@@ -254,7 +263,7 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
         out.maxScroll = int(k) + 1;
     }
     out.maxScroll = std::max(out.maxScroll, 1);
-    out.maxHScroll = o.wordWrap ? 0 : std::max(0, int(std::ceil(out.textWidth - finalInner)));
+    out.maxHScroll = o.wordWrap ? 0 : int(std::clamp(std::ceil(out.textWidth - finalInner), 0.0, 2147483647.0));
     return out;
 }
 
@@ -271,7 +280,7 @@ Extent measureExtent(const std::vector<uint32_t>& chars, const TextFormat& f, do
     Layout l = layoutText(t, box, o, fonts);
     Extent e;
     const FontFace& face = fonts.face(t.formatAt(0));
-    const double size = t.formatAt(0).size.value_or(12);
+    const double size = sizeOf(t.formatAt(0));
     e.ascent = std::round(face.ascent() * size);
     e.descent = std::round(face.descent() * size);
     e.width = std::round(l.textWidth);

@@ -13,11 +13,26 @@ StyledText::StyledText(TextFormat base) {
 
 void StyledText::setNewTextFormat(const TextFormat& f) { newFormat_.apply(f); }
 
+size_t StyledText::runAt(size_t i) const {
+    if (runs_.empty()) return 0;
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), i, [](size_t v, const FormatRun& r) { return v < r.end; });
+    return it == runs_.end() ? runs_.size() - 1 : size_t(it - runs_.begin());
+}
+
 const TextFormat& StyledText::formatAt(size_t i) const {
     if (runs_.empty()) return newFormat_;
-    for (const FormatRun& r : runs_)
-        if (i < r.end) return r.format;
-    return runs_.back().format;
+    return runs_[runAt(i)].format;
+}
+
+void StyledText::append(const std::u32string& s, const TextFormat& f) {
+    const size_t n = std::min(s.size(), kMaxFieldChars - std::min(kMaxFieldChars, text_.size()));
+    if (n == 0) return;
+    TextFormat full = newFormat_;
+    full.apply(f);
+    const size_t begin = text_.size();
+    text_.append(s, 0, n);
+    if (!runs_.empty() && runs_.back().format == full) runs_.back().end = text_.size();
+    else runs_.push_back({begin, text_.size(), std::move(full)});
 }
 
 void StyledText::splitAt(size_t pos) {

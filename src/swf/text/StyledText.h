@@ -33,6 +33,9 @@ public:
     // Replaces [begin, end) with s in format f (the HTML reader appends with this).
     void replace(size_t begin, size_t end, const std::u32string& s, const TextFormat& f);
     void setText(const std::u32string& s) { replace(0, text_.size(), s, newFormat_); }
+    // Adds s at the end in format f (over the new-text format): the HTML reader's way, in time
+    // linear in what is added.
+    void append(const std::u32string& s, const TextFormat& f);
     void clear() { text_.clear(); runs_.clear(); }
 
     // setTextFormat over [begin, end): the set fields of f win there.
@@ -41,8 +44,10 @@ public:
     // the range is empty; of the last character for a range at the end.
     TextFormat format(size_t begin, size_t end) const;
     // The complete format of character i (the last one's past the end; the new-text format
-    // when empty).
+    // when empty). Logarithmic in the runs.
     const TextFormat& formatAt(size_t i) const;
+    // The run that holds character i (the last run past the end); runs().size() when empty.
+    size_t runAt(size_t i) const;
 
 private:
     void splitAt(size_t pos);
