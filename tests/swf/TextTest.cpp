@@ -10,6 +10,7 @@
 
 #include "Limits.h"
 #include "SwfWriter.h"
+#include "TestUtil.h"
 #include "format/Reader.h"
 #include "format/Tags.h"
 #include "text/Css.h"
@@ -70,6 +71,12 @@ TEST(TextHtml, ReadsTheTextOfEachTag) {
         {"condenseWhiteNothingAtLineStart", "a<br>  b", true, true, "a\rb"},
         {"condenseWhiteKeepsTabTag", " <tab> a", true, true, "\t a"},
         {"attributeWithoutQuotes", "<font color=#ff0000>a</font>", true, false, "a"},
+        // From the player's white space rules: condensed runs across tags, nothing at a line start.
+        {"condenseAcrossTags", " \ta<span> \ta</span> \ta", false, true, "a a a"},
+        {"condenseBreaksToSpaces", "a\r\n<span>a\r\n</span>a\r\n", true, true, "a a a "},
+        {"condenseOnlyWhite", " <span> </span> ", true, true, ""},
+        {"brOnlyInMultiline", "<br><span><br></span><br>", false, true, ""},
+        {"brInMultiline", "<br><span><br></span><br>", true, true, "\r\r\r"},
     };
     for (const HtmlCase& c : cases) EXPECT_EQ(S(html(c.html, c.multiline, c.condense).text()), c.text) << c.name;
 }
@@ -489,6 +496,15 @@ TEST_F(LayoutFixture, ScrollFigures) {
     // A line too tall for the field still is a screenful.
     Layout tall = lay("a\na", 100, 10);
     EXPECT_EQ(tall.maxScroll, 2);
+    // An empty field: one empty line, nothing to scroll.
+    Layout empty = lay("", 100, 44);
+    EXPECT_EQ(empty.maxScroll, 1);
+    EXPECT_EQ(empty.bottomScroll(1), 1);
+    EXPECT_EQ(empty.maxHScroll, 0);
+    // Room for one line only: the bottom line is the top line.
+    Layout one = lay("a\na\na", 100, 25);
+    EXPECT_EQ(one.maxScroll, 3);
+    EXPECT_EQ(one.bottomScroll(2), 2);
     // Horizontal: 65 pixels of text in 50 of room.
     EXPECT_EQ(lay("aaa aaa", 54, 30).maxHScroll, 15);
     EXPECT_EQ(lay("aaa", 54, 30).maxHScroll, 0);
@@ -602,6 +618,112 @@ TEST(TextFormatScript, KerningAndLetterSpacingFromSwf8) {
         EXPECT_EQ(m.getMember(f, "kerning").isUndefined(), version < 8) << version;
         EXPECT_EQ(m.getMember(f, "letterSpacing").isUndefined(), version < 8) << version;
     }
+}
+
+// ---- Drawing through the player: a font whose 'A' is a square one em wide and one em above
+// the baseline (ascent one em, no descent), and whose space is half an em.
+
+swftest::Bytes squareFont(uint16_t id) {
+    ShapeBuilder a, space;
+    a.rect(0, -1024, 1024, 0, 1);
+    swftest::Bytes ga = a.glyph(), gs = space.glyph();
+    BitWriter w;
+    w.u16(id);
+    w.u8(0x80);
+    w.u8(0);
+    w.u8(4);
+    for (char c : std::string("Test")) w.u8(static_cast<uint8_t>(c));
+    w.u16(2);
+    w.u16(6);
+    w.u16(static_cast<uint16_t>(6 + ga.size()));
+    w.u16(static_cast<uint16_t>(6 + ga.size() + gs.size()));
+    w.bytes(ga);
+    w.bytes(gs);
+    w.u8('A');
+    w.u8(' ');
+    w.u16(1024);
+    w.u16(0);
+    w.u16(0);
+    w.u16(1024);
+    w.u16(512);
+    w.u16(0);
+    return swftest::tag(48, w.data());
+}
+
+struct FieldSpec {
+    std::string text;
+    int width = 100, height = 40;
+    bool html = false, wordWrap = false, multiline = false;
+    uint8_t align = 0;
+};
+
+swftest::Bytes editText(uint16_t id, uint16_t fontId, const FieldSpec& f) {
+    BitWriter w;
+    w.u16(id);
+    w.rect(0, swftest::twips(f.width), 0, swftest::twips(f.height));
+    w.u8(0x80 | (f.wordWrap ? 0x40 : 0) | (f.multiline ? 0x20 : 0) | 0x04 | 0x01);
+    w.u8(0x20 | (f.html ? 0x02 : 0) | 0x01);  // layout, outlines
+    w.u16(fontId);
+    w.u16(static_cast<uint16_t>(swftest::twips(20)));
+    w.rgba(swftest::kGreenC);
+    w.u8(f.align);
+    w.u16(0);
+    w.u16(0);
+    w.u16(0);
+    w.u16(0);
+    w.str("");
+    w.str(f.text);
+    return swftest::tag(37, w.data());
+}
+
+swftest::Image drawField(const FieldSpec& f) {
+    auto p = swftest::load(swftest::movie(swftest::MovieSpec{}, {swftest::background(swftest::kWhiteC), squareFont(1),
+                                                               editText(2, 1, f), swftest::placeObject2(swftest::Place{1, 2}),
+                                                               swftest::showFrame()}));
+    EXPECT_TRUE(p);
+    return p ? swftest::render(*p, 100, 100) : swftest::Image{};
+}
+
+TEST(TextDrawing, FieldsDrawTheirLaidOutLines) {
+    using swftest::kGreen;
+    using swftest::kWhite;
+    // HTML alignment: the square ends at the right gutter.
+    FieldSpec right;
+    right.text = "<p align='right'>A</p>";
+    right.html = true;
+    right.multiline = true;
+    swftest::Image r = drawField(right);
+    EXPECT_EQ(r.count(kGreen), 400);
+    EXPECT_EQ(r.at(78, 2), kGreen);
+    EXPECT_EQ(r.at(77, 2), kWhite);
+    EXPECT_EQ(r.at(97, 21), kGreen);
+    // The field's own alignment (centre) for plain text.
+    FieldSpec center;
+    center.text = "A";
+    center.align = 2;
+    swftest::Image c = drawField(center);
+    EXPECT_EQ(c.at(40, 2), kGreen);
+    EXPECT_EQ(c.at(39, 2), kWhite);
+    // Word wrap: "AA AA" is 20 + 20 + 10 + 20 + 20 pixels, 50 fit in a 54-pixel field.
+    FieldSpec wrap;
+    wrap.text = "AA AA";
+    wrap.width = 54;
+    wrap.height = 60;
+    wrap.wordWrap = wrap.multiline = true;
+    swftest::Image w = drawField(wrap);
+    EXPECT_EQ(w.count(kGreen), 4 * 400);
+    EXPECT_EQ(w.at(2, 22), kGreen);
+    EXPECT_EQ(w.at(41, 22), kGreen);
+    EXPECT_EQ(w.at(42, 22), kWhite);
+    // Clipping: the second line is cut at the field's bottom (30 pixels).
+    FieldSpec clip;
+    clip.text = "A\rA";
+    clip.height = 30;
+    clip.multiline = true;
+    swftest::Image k = drawField(clip);
+    EXPECT_EQ(k.count(kGreen), 400 + 8 * 20);
+    EXPECT_EQ(k.at(2, 29), kGreen);
+    EXPECT_EQ(k.at(2, 30), kWhite);
 }
 
 }  // namespace

@@ -156,7 +156,9 @@ void drawEditText(Renderer& renderer, const DefineEditText& e, const Matrix& m, 
     FieldFonts faces(fonts, e.fontId, e.hasFont && e.useOutlines);
     FieldBox box{e.bounds.xMin / 20.0, e.bounds.yMin / 20.0, (double(e.bounds.xMax) - e.bounds.xMin) / 20.0,
                  (double(e.bounds.yMax) - e.bounds.yMin) / 20.0};
-    Layout layout = layoutText(text, box, layoutOptions(e), faces);
+    LayoutOptions options = layoutOptions(e);
+    if (!e.autoSize) options.stopBelow = box.height;  // what lies below the field is not drawn
+    Layout layout = layoutText(text, box, options, faces);
     Rect bounds = e.bounds;
     if (e.autoSize) {
         bounds.xMin = int32_t(std::lround(layout.box.x * 20));

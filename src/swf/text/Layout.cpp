@@ -205,6 +205,7 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
         out.lines.push_back(std::move(line));
         paraOfLine.push_back(para);
         firstLineOfPara = false;
+        if (o.stopBelow > 0 && top > o.stopBelow) break;
         if (ended && i <= s.size()) startPara(std::min(i, s.size() ? s.size() - 1 : 0));
         if (ended && i == s.size()) {
             // A text that ends with a line break has an empty last line.

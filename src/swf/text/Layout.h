@@ -89,6 +89,9 @@ struct LayoutOptions {
     bool multiline = false;
     AutoSize autoSize = AutoSize::None;
     bool password = false;  // every character shows as '*'
+    // Drawing only: lines that start this far below the top of the text are not laid out
+    // (0: all are), which leaves textHeight and the scroll figures short.
+    double stopBelow = 0;
 };
 
 struct PlacedGlyph {
