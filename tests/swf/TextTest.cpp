@@ -347,7 +347,7 @@ public:
     EmbeddedFace face_;
 };
 
-struct LayoutFixture : ::testing::Test {
+struct TextLayoutFixture : ::testing::Test {
     swf::DefineFont font = testFont();
     OneFont fonts{font};
     Layout lay(const std::string& text, double width, double height, LayoutOptions o = {}, TextFormat f = {},
@@ -364,7 +364,7 @@ struct LayoutFixture : ::testing::Test {
     }
 };
 
-TEST_F(LayoutFixture, MeasuresLinesFromTheFontsAdvances) {
+TEST_F(TextLayoutFixture, MeasuresLinesFromTheFontsAdvances) {
     Layout l = lay("aaa aaa", 200, 100);
     ASSERT_EQ(l.lines.size(), 1u);
     EXPECT_DOUBLE_EQ(l.textWidth, 65);
@@ -381,7 +381,7 @@ TEST_F(LayoutFixture, MeasuresLinesFromTheFontsAdvances) {
     EXPECT_DOUBLE_EQ(two.textHeight, 60);
 }
 
-TEST_F(LayoutFixture, WordWrap) {
+TEST_F(TextLayoutFixture, WordWrap) {
     LayoutOptions wrap;
     wrap.wordWrap = true;
     wrap.multiline = true;
@@ -410,7 +410,7 @@ TEST_F(LayoutFixture, WordWrap) {
     EXPECT_EQ(l.maxHScroll, 0);
 }
 
-TEST_F(LayoutFixture, AlignmentMarginsIndentLeading) {
+TEST_F(TextLayoutFixture, AlignmentMarginsIndentLeading) {
     struct Row {
         const char* name;
         Align align;
@@ -451,7 +451,21 @@ TEST_F(LayoutFixture, AlignmentMarginsIndentLeading) {
     EXPECT_DOUBLE_EQ(w.lines[1].x, 2);  // a wrapped line is no paragraph start
 }
 
-TEST_F(LayoutFixture, AutoSizeMovesTheBounds) {
+TEST_F(TextLayoutFixture, JustifySpreadsWrappedLines) {
+    TextFormat j;
+    j.align = Align::Justify;
+    LayoutOptions wrap;
+    wrap.wordWrap = true;
+    Layout l = lay("aa a aaaa", 74, 100, wrap, j);  // room 70: "aa a " then "aaaa"
+    ASSERT_EQ(l.lines.size(), 2u);
+    // First line: "aa a" is 20 + 5 + 10 = 35 wide; its one space takes the other 35 pixels.
+    EXPECT_DOUBLE_EQ(l.lines[0].glyphs[3].x, 25 + 35);
+    EXPECT_DOUBLE_EQ(l.lines[0].width, 70);
+    // The last line of a paragraph stays as it is.
+    EXPECT_DOUBLE_EQ(l.lines[1].glyphs[3].x, 30);
+}
+
+TEST_F(TextLayoutFixture, AutoSizeMovesTheBounds) {
     struct Row {
         AutoSize mode;
         double x;
@@ -482,7 +496,7 @@ TEST_F(LayoutFixture, AutoSizeMovesTheBounds) {
     EXPECT_DOUBLE_EQ(cl.lines[0].x, 2);
 }
 
-TEST_F(LayoutFixture, ScrollFigures) {
+TEST_F(TextLayoutFixture, ScrollFigures) {
     // Five 20-pixel lines in 40 pixels of room (44 with the gutters).
     Layout l = lay("a\na\na\na\na", 100, 44);
     EXPECT_EQ(l.maxScroll, 4);
@@ -510,7 +524,7 @@ TEST_F(LayoutFixture, ScrollFigures) {
     EXPECT_EQ(lay("aaa", 54, 30).maxHScroll, 0);
 }
 
-TEST_F(LayoutFixture, PasswordsAndUnknownCharacters) {
+TEST_F(TextLayoutFixture, PasswordsAndUnknownCharacters) {
     LayoutOptions pw;
     pw.password = true;
     Layout l = lay("aW", 100, 50, pw);

@@ -186,6 +186,7 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
             }
         }
         line.end = i;
+        line.wrapped = !ended && i < s.size();
         if (line.glyphs.empty()) {
             const TextFormat& f = styled.formatAt(line.begin);
             const FontFace& face = fonts.face(f);
@@ -252,6 +253,21 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
         if (p.align == Align::Right) x += room - l.width;
         else if (p.align == Align::Center) x += (room - l.width) / 2;
         l.x = kGutter + std::max(x, p.align == Align::Left ? x : 0.0);
+        // Justified lines that wrapped share the room left among their spaces.
+        if (p.align == Align::Justify && l.wrapped && room > l.width) {
+            size_t n = l.glyphs.size();
+            while (n > 0 && l.glyphs[n - 1].ch == ' ') --n;
+            size_t spaces = 0;
+            for (size_t g = 0; g < n; ++g) spaces += l.glyphs[g].ch == ' ';
+            if (spaces == 0) continue;
+            const double extra = (room - l.width) / double(spaces);
+            double shift = 0;
+            for (size_t g = 0; g < l.glyphs.size(); ++g) {
+                l.glyphs[g].x += shift;
+                if (g < n && l.glyphs[g].ch == ' ') shift += extra;
+            }
+            l.width = room;
+        }
     }
 
     // Scrolling.

@@ -111,6 +111,7 @@ struct Line {
     double x = 0;               // left of the first glyph, from the box's left edge
     double top = 0;             // from the top of the text (the gutter not counted)
     double width = 0, ascent = 0, descent = 0, leading = 0;
+    bool wrapped = false;  // ended by word wrap, not by a line break or the end of the text
     double height() const { return ascent + descent + leading; }
     std::vector<PlacedGlyph> glyphs;
 };
