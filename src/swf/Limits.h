@@ -52,10 +52,13 @@ constexpr size_t kMaxFieldGlyphsDrawn = 20000;
 // larger values are taken as these, so that a line's measures stay finite numbers.
 constexpr double kMaxFontPixels = 4096;
 constexpr double kMaxMarginPixels = 1 << 20;
-// Rules of one style sheet text and declarations of one rule (each a linear search when
-// repeated); a text with more is refused as unreadable.
+// Rules of one style sheet text and declarations of one rule (each rule holds a copy of its
+// declarations per selector); a text with more is refused as unreadable.
 constexpr size_t kMaxCssRules = 4096;
-constexpr size_t kMaxCssDeclarations = 1024;
+constexpr size_t kMaxCssDeclarations = 256;
+// Bytes the rules of one style sheet text may hold (a block shared by many selectors is
+// copied for each).
+constexpr size_t kMaxCssBytes = 16u << 20;
 
 // ---- Scripts
 // Fires of one timer within one tick (an interval of 1 ms in a slow movie).

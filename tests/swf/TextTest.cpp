@@ -146,6 +146,8 @@ TEST(TextHtml, DeepNestingAndHugeInputStayBounded) {
 
     std::string huge(swf::kMaxFieldChars + 1000, 'a');
     EXPECT_EQ(html(huge).length(), swf::kMaxFieldChars);
+    // Ampersands without entities are read in linear time.
+    EXPECT_EQ(html(std::string(200000, '&')).length(), 200000u);
     StyledText plain;
     plain.setText(std::u32string(swf::kMaxFieldChars + 5, U'b'));
     EXPECT_EQ(plain.length(), swf::kMaxFieldChars);
@@ -292,6 +294,12 @@ TEST(TextCss, ReadsRulesAsThePlayerDoes) {
         EXPECT_EQ(got, r.rules) << r.css;
     }
     CssRules rules;
+    // One big block for many selectors is refused rather than copied for each.
+    std::string many;
+    for (int i = 0; i < 2000; ++i) many += "s" + std::to_string(i) + ",";
+    EXPECT_FALSE(parseCss(many + "{ a: " + std::string(1 << 20, 'x') + "; }", rules));
+    EXPECT_TRUE(parseCss(many + "{ a: 1; }", rules));
+    EXPECT_EQ(rules.size(), 2000u);
     EXPECT_TRUE(parseCss("a { }", rules));
     EXPECT_FALSE(parseCss("a { }", rules, true));  // SWF 7's reader
     EXPECT_EQ(cssFontFamily("mONo"), "_typewriter");

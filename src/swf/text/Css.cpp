@@ -1,6 +1,7 @@
 #include "text/Css.h"
 
 #include <cctype>
+#include <unordered_map>
 
 #include "Limits.h"
 
@@ -33,6 +34,8 @@ std::string propertyName(const std::string& raw) {
 
 bool parseCss(const std::string& css, CssRules& rules, bool refuseBlankBlock) {
     rules.clear();
+    std::unordered_map<std::string, size_t> ruleIndex;  // selector -> rules
+    size_t held = 0;  // bytes of the rules made, each selector holding its own copy
     size_t i = 0;
     const size_t n = css.size();
     while (true) {
@@ -58,6 +61,7 @@ bool parseCss(const std::string& css, CssRules& rules, bool refuseBlankBlock) {
         }
         i = open + 1;
         CssDeclarations decls;
+        std::unordered_map<std::string, size_t> declIndex;
         while (true) {
             const size_t before = i;
             while (i < n && isSpace(css[i])) ++i;
@@ -78,24 +82,20 @@ bool parseCss(const std::string& css, CssRules& rules, bool refuseBlankBlock) {
             while (end < n && css[end] != ';' && css[end] != '}') ++end;
             if (end >= n) return false;
             std::string value = css.substr(v, end - v);
-            bool replaced = false;
-            for (auto& d : decls)
-                if (d.first == name) {
-                    d.second = value;
-                    replaced = true;
-                }
-            if (!replaced) decls.emplace_back(name, value);
+            auto [at, added] = declIndex.emplace(name, decls.size());
+            if (added) decls.emplace_back(name, value);
+            else decls[at->second].second = value;
             if (decls.size() > kMaxCssDeclarations) return false;
             i = css[end] == ';' ? end + 1 : end;
         }
+        size_t declBytes = 0;
+        for (const auto& d : decls) declBytes += d.first.size() + d.second.size();
         for (const std::string& sel : selectors) {
-            bool replaced = false;
-            for (auto& r : rules)
-                if (r.first == sel) {
-                    r.second = decls;
-                    replaced = true;
-                }
-            if (!replaced) rules.emplace_back(sel, decls);
+            held += declBytes + sel.size();
+            if (held > kMaxCssBytes) return false;
+            auto [at, added] = ruleIndex.emplace(sel, rules.size());
+            if (added) rules.emplace_back(sel, decls);
+            else rules[at->second].second = decls;
             if (rules.size() > kMaxCssRules) return false;
         }
     }

@@ -36,8 +36,10 @@ struct Tag {
 
 // Entities: the named five, &nbsp; and numeric ones; anything else stays as written.
 size_t readEntity(const std::u32string& s, size_t i, char32_t& out) {
-    size_t semi = s.find(U';', i);
-    if (semi == std::u32string::npos || semi - i > 10) return 0;
+    // The longest entity the player knows is "&#x10FFFF;": look no further than that.
+    size_t semi = i + 1;
+    while (semi < s.size() && semi - i <= 10 && s[semi] != ';') ++semi;
+    if (semi >= s.size() || s[semi] != ';') return 0;
     std::string name = narrow(s.substr(i + 1, semi - i - 1));
     if (name == "lt") out = '<';
     else if (name == "gt") out = '>';

@@ -77,11 +77,15 @@ double EmbeddedFace::advance(char32_t c) const {
 }
 
 const FontFace& DeviceFonts::face(const TextFormat& f) {
-    std::string name = f.font.value_or("");
+    const std::string& given = f.font ? *f.font : std::string();
+    if (last_ && given == lastName_) return *last_;
+    lastName_ = given;
+    std::string name = given;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "_typewriter" || name.find("courier") != std::string::npos || name.find("mono") != std::string::npos)
-        return mono_;
-    return sans_;
+    const bool mono =
+        name == "_typewriter" || name.find("courier") != std::string::npos || name.find("mono") != std::string::npos;
+    last_ = mono ? static_cast<const FontFace*>(&mono_) : &sans_;
+    return *last_;
 }
 
 int Layout::bottomScroll(int scroll) const {

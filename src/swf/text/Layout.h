@@ -76,6 +76,8 @@ public:
 
 private:
     DeviceFace sans_{false}, mono_{true};
+    std::string lastName_;
+    const FontFace* last_ = nullptr;
 };
 
 enum class AutoSize : uint8_t { None, Left, Center, Right };

@@ -63,7 +63,10 @@ void installStyleSheet(Machine& m) {
     });
     proto->defineNative(m, "parseCSSInternal", [](Machine& m, NativeCall& c) -> Value {
         text::CssRules rules;
-        if (c.count() == 0 || !text::parseCss(m.toString(c.arg(0)), rules, m.version() < 8)) return Value::null();
+        if (c.count() == 0) return Value::null();
+        const std::string css = m.toString(c.arg(0));
+        if (m.hasException() || !m.spendBytes(css.size())) return Value::null();  // reading costs like making
+        if (!text::parseCss(css, rules, m.version() < 8)) return Value::null();
         Object* out = m.newObject();
         for (const auto& [selector, decls] : rules) {
             Object* style = m.newObject();

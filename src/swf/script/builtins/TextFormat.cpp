@@ -216,7 +216,9 @@ Value getTextExtent(Machine& m, NativeCall& c) {
     if (!o || c.count() == 0) return Value();
     text::TextFormat f = text::defaultFormat();
     f.apply(o->format);
-    std::vector<uint32_t> chars = decodeChars(m, m.toString(c.arg(0)));
+    const std::string s = m.toString(c.arg(0));
+    if (m.hasException() || !m.spendBytes(s.size())) return Value();  // measuring costs like making
+    std::vector<uint32_t> chars = decodeChars(m, s);
     double width = c.count() > 1 ? m.toNumber(c.arg(1)) : 0;
     text::Extent e = text::measureExtent(chars, f, width > 0 ? width : 0);
     Object* r = m.newObject();
@@ -233,6 +235,9 @@ Value getTextExtent(Machine& m, NativeCall& c) {
 
 void installTextFormat(Machine& m) {
     Object* proto = m.newObject();
+    // The constructor fills this prototype on first use, even after a script replaced
+    // TextFormat.prototype: it stays reachable for the collector.
+    m.addRoot([proto](Tracer& t) { t.mark(proto); });
     auto installed = std::make_shared<bool>(false);
     NativeFunction* ctor = m.newConstructor(
         [installed, proto](Machine& m, NativeCall& c) -> Value {
