@@ -153,6 +153,43 @@ TEST(TextHtml, DeepNestingAndHugeInputStayBounded) {
     EXPECT_EQ(plain.length(), swf::kMaxFieldChars);
 }
 
+TEST(TextHtml, RandomMarkupReadsWritesAndLaysOut) {
+    // Fragments of tags, attributes and entities in random order: every outcome is a text
+    // whose runs cover it, that writes and reads again and lays out.
+    const char* pieces[] = {"<", ">", "</", "/>", "b", "p", "li", "font", "textformat", " size='", " color=\"#",
+                            " align=", "'", "\"", "=", "&", "&#", ";", "amp", "x", " ", "\r", "\n", "\t", "<br>",
+                            "<!--", "-->", "A", "\xC3\xA9", "+9", "-99999999999", "tabstops='1,,2'", " indent='"};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    DeviceFonts fonts;
+    for (int round = 0; round < 500; ++round) {
+        std::string src;
+        const int n = int(next() % 40);
+        for (int k = 0; k < n; ++k) src += pieces[next() % (sizeof pieces / sizeof *pieces)];
+        for (bool condense : {false, true}) {
+            StyledText t = html(src, next() % 2 == 0, condense);
+            size_t pos = 0;
+            for (const FormatRun& r : t.runs()) {
+                ASSERT_EQ(r.begin, pos) << src;
+                ASSERT_LT(r.begin, r.end) << src;
+                pos = r.end;
+            }
+            ASSERT_EQ(pos, t.length()) << src;
+            StyledText again;
+            parseHtml(writeHtml(t), HtmlOptions{}, again);
+            LayoutOptions o;
+            o.wordWrap = true;
+            o.autoSize = AutoSize::Right;
+            Layout l = layoutText(t, FieldBox{0, 0, 50, 50}, o, fonts);
+            ASSERT_FALSE(l.lines.empty()) << src;
+            ASSERT_TRUE(std::isfinite(l.textWidth)) << src;
+        }
+    }
+}
+
 // ---- HTML writing
 
 TEST(TextHtml, WritesParagraphsAsThePlayerDoes) {
@@ -737,6 +774,14 @@ TEST(TextDrawing, FieldsDrawTheirLaidOutLines) {
     EXPECT_EQ(w.at(2, 22), kGreen);
     EXPECT_EQ(w.at(41, 22), kGreen);
     EXPECT_EQ(w.at(42, 22), kWhite);
+    // A bullet paragraph: its text moves right, a bullet square lies left of it.
+    FieldSpec bullet;
+    bullet.text = "<li>A</li>";
+    bullet.html = bullet.multiline = true;
+    swftest::Image b = drawField(bullet);
+    EXPECT_EQ(b.at(2 + 18, 2), kGreen);
+    EXPECT_EQ(b.at(2 + 17, 2), kWhite);
+    EXPECT_GT(b.count(kGreen), 400);
     // Clipping: the second line is cut at the field's bottom (30 pixels).
     FieldSpec clip;
     clip.text = "A\rA";

@@ -43,6 +43,28 @@ void drawFrame(Renderer& renderer, const Rect& b, const FieldLook& look, const M
     }
 }
 
+// A bullet paragraph's bullet: the font's own U+2022 where it has one, else a small square,
+// in the colour and size of the line's first character.
+void drawBullet(Renderer& renderer, const Line& line, FieldFonts& fonts, double boxLeft, double baseline,
+                const Matrix& m, const ColorTransform& cx) {
+    const PlacedGlyph& first = line.glyphs.front();
+    const RGBA color{uint8_t(first.color >> 16), uint8_t(first.color >> 8), uint8_t(first.color), 255};
+    const double x = boxLeft + line.bulletX;
+    const std::vector<ShapeGeometry>* glyphs = fonts.glyphsOf(first.face);
+    const int g = first.face->glyph(0x2022);
+    if (glyphs && g >= 0 && size_t(g) < glyphs->size()) {
+        const float scale = float(first.size * 20 / static_cast<const EmbeddedFace*>(first.face)->emSquare());
+        renderer.drawShape((*glyphs)[size_t(g)], concat(m, Matrix{scale, 0, 0, scale, float(x * 20), float(baseline * 20)}),
+                           cx, &color);
+        return;
+    }
+    if (glyphs) {  // embedded fonts only: device text is not drawn
+        const double side = first.size / 4, y = baseline - first.face->ascent() * first.size / 3;
+        renderer.fillRect(float(x * 20), float((y - side / 2) * 20), float((x + side) * 20), float((y + side / 2) * 20), m,
+                          premultiply(applyCxform(cx, color)));
+    }
+}
+
 }  // namespace
 
 const FontFace& FieldFonts::face(const TextFormat& f) {
@@ -126,6 +148,7 @@ void drawLayout(Renderer& renderer, const Layout& layout, FieldFonts& fonts, con
         const double top = boxTop + line.top;
         if (top > bottom) break;
         const double baseline = top + line.ascent;
+        if (line.bullet && !line.glyphs.empty()) drawBullet(renderer, line, fonts, boxLeft, baseline, m, cx);
         for (const PlacedGlyph& g : line.glyphs) {
             if (++drawn > kMaxFieldGlyphsDrawn) break;
             const RGBA color{uint8_t(g.color >> 16), uint8_t(g.color >> 8), uint8_t(g.color), 255};

@@ -114,6 +114,7 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
     struct Para {
         double left = 0, first = 0, right = 0;
         Align align = Align::Left;
+        bool bullet = false;
     };
     std::vector<Para> paraOfLine;
     size_t i = 0;
@@ -126,6 +127,7 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
         para.first = marginOf(f.indent);
         para.right = marginOf(f.rightMargin);
         para.align = f.align.value_or(Align::Left);
+        para.bullet = f.bullet.value_or(false);
         firstLineOfPara = true;
     };
     startPara(0);
@@ -191,6 +193,10 @@ Layout layoutText(const StyledText& styled, const FieldBox& box, const LayoutOpt
         }
         line.end = i;
         line.wrapped = !ended && i < s.size();
+        if (firstLineOfPara && para.bullet) {
+            line.bullet = true;
+            line.bulletX = kGutter + para.left - kBulletIndent + kBulletIndent / 3;
+        }
         if (line.glyphs.empty()) {
             const TextFormat& f = styled.formatAt(line.begin);
             const FontFace& face = fonts.face(f);

@@ -114,6 +114,8 @@ struct Line {
     double top = 0;             // from the top of the text (the gutter not counted)
     double width = 0, ascent = 0, descent = 0, leading = 0;
     bool wrapped = false;  // ended by word wrap, not by a line break or the end of the text
+    bool bullet = false;   // the first line of a bullet paragraph: a bullet at bulletX
+    double bulletX = 0;    // from the box's left edge
     double height() const { return ascent + descent + leading; }
     std::vector<PlacedGlyph> glyphs;
 };
