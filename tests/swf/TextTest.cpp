@@ -709,14 +709,14 @@ swftest::Bytes squareFont(uint16_t id) {
     return swftest::tag(48, w.data());
 }
 
-struct FieldSpec {
+struct FieldSetup {
     std::string text;
     int width = 100, height = 40;
     bool html = false, wordWrap = false, multiline = false;
     uint8_t align = 0;
 };
 
-swftest::Bytes editText(uint16_t id, uint16_t fontId, const FieldSpec& f) {
+swftest::Bytes editText(uint16_t id, uint16_t fontId, const FieldSetup& f) {
     BitWriter w;
     w.u16(id);
     w.rect(0, swftest::twips(f.width), 0, swftest::twips(f.height));
@@ -735,7 +735,7 @@ swftest::Bytes editText(uint16_t id, uint16_t fontId, const FieldSpec& f) {
     return swftest::tag(37, w.data());
 }
 
-swftest::Image drawField(const FieldSpec& f) {
+swftest::Image drawField(const FieldSetup& f) {
     auto p = swftest::load(swftest::movie(swftest::MovieSpec{}, {swftest::background(swftest::kWhiteC), squareFont(1),
                                                                editText(2, 1, f), swftest::placeObject2(swftest::Place{1, 2}),
                                                                swftest::showFrame()}));
@@ -747,7 +747,7 @@ TEST(TextDrawing, FieldsDrawTheirLaidOutLines) {
     using swftest::kGreen;
     using swftest::kWhite;
     // HTML alignment: the square ends at the right gutter.
-    FieldSpec right;
+    FieldSetup right;
     right.text = "<p align='right'>A</p>";
     right.html = true;
     right.multiline = true;
@@ -757,14 +757,14 @@ TEST(TextDrawing, FieldsDrawTheirLaidOutLines) {
     EXPECT_EQ(r.at(77, 2), kWhite);
     EXPECT_EQ(r.at(97, 21), kGreen);
     // The field's own alignment (centre) for plain text.
-    FieldSpec center;
+    FieldSetup center;
     center.text = "A";
     center.align = 2;
     swftest::Image c = drawField(center);
     EXPECT_EQ(c.at(40, 2), kGreen);
     EXPECT_EQ(c.at(39, 2), kWhite);
     // Word wrap: "AA AA" is 20 + 20 + 10 + 20 + 20 pixels, 50 fit in a 54-pixel field.
-    FieldSpec wrap;
+    FieldSetup wrap;
     wrap.text = "AA AA";
     wrap.width = 54;
     wrap.height = 60;
@@ -775,7 +775,7 @@ TEST(TextDrawing, FieldsDrawTheirLaidOutLines) {
     EXPECT_EQ(w.at(41, 22), kGreen);
     EXPECT_EQ(w.at(42, 22), kWhite);
     // A bullet paragraph: its text moves right, a bullet square lies left of it.
-    FieldSpec bullet;
+    FieldSetup bullet;
     bullet.text = "<li>A</li>";
     bullet.html = bullet.multiline = true;
     swftest::Image b = drawField(bullet);
@@ -783,7 +783,7 @@ TEST(TextDrawing, FieldsDrawTheirLaidOutLines) {
     EXPECT_EQ(b.at(2 + 17, 2), kWhite);
     EXPECT_GT(b.count(kGreen), 400);
     // Clipping: the second line is cut at the field's bottom (30 pixels).
-    FieldSpec clip;
+    FieldSetup clip;
     clip.text = "A\rA";
     clip.height = 30;
     clip.multiline = true;
