@@ -41,6 +41,29 @@ constexpr size_t kMaxGlyphsPerText = 4096;  // glyphs of one static text drawn
 constexpr int kMaxCurveSteps = 256;         // line segments of one flattened curve
 constexpr size_t kMaxMasks = 16;            // masks in effect at once
 
+// ---- Text fields
+// Characters of one field's text (a script may assign megabytes; layout is linear in it).
+constexpr size_t kMaxFieldChars = 1u << 20;
+// Open elements of htmlText at once; deeper tags are left out, their text kept.
+constexpr size_t kMaxHtmlNesting = 256;
+// Tab stops of one format (a TextFormat given an array-like with a huge length).
+constexpr size_t kMaxTabStops = 1024;
+// Lines one field lays out; the rest of a longer text is neither measured nor drawn.
+constexpr size_t kMaxFieldLines = 100000;
+// Glyphs of one field drawn in one frame.
+constexpr size_t kMaxFieldGlyphsDrawn = 20000;
+// Font size and letter spacing (pixels) layout honours, and margins, indents and leading:
+// larger values are taken as these, so that a line's measures stay finite numbers.
+constexpr double kMaxFontPixels = 4096;
+constexpr double kMaxMarginPixels = 1 << 20;
+// Rules of one style sheet text and declarations of one rule (each rule holds a copy of its
+// declarations per selector); a text with more is refused as unreadable.
+constexpr size_t kMaxCssRules = 4096;
+constexpr size_t kMaxCssDeclarations = 256;
+// Bytes the rules of one style sheet text may hold (a block shared by many selectors is
+// copied for each).
+constexpr size_t kMaxCssBytes = 16u << 20;
+
 // ---- Scripts
 // Fires of one timer within one tick (an interval of 1 ms in a slow movie).
 constexpr int kMaxFiresPerTimer = 1000;

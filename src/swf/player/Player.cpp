@@ -14,6 +14,7 @@
 #include "render/Geometry.h"
 #include "render/Pixel.h"
 #include "render/Renderer.h"
+#include "text/MovieFonts.h"
 
 namespace swf {
 
@@ -252,75 +253,7 @@ void Player::Impl::drawText(const DefineText& text, const Matrix& m, const Color
 }
 
 void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx) {
-    if (e.border) {
-        // A white background inside the bounds and a black line one device pixel wide on each
-        // edge, on whole pixels: the right and bottom lines just past the bounds.
-        const uint32_t black = premultiply(applyCxform(cx, RGBA{0, 0, 0, 255}));
-        const uint32_t white = premultiply(applyCxform(cx, RGBA{255, 255, 255, 255}));
-        const float bx0 = float(e.bounds.xMin), by0 = float(e.bounds.yMin);
-        const float bx1 = float(e.bounds.xMax), by1 = float(e.bounds.yMax);
-        if (m.b == 0 && m.c == 0) {
-            const Matrix id;
-            const float x0 = std::round(std::min(m.a * bx0, m.a * bx1) + m.tx);
-            const float x1 = std::round(std::max(m.a * bx0, m.a * bx1) + m.tx);
-            const float y0 = std::round(std::min(m.d * by0, m.d * by1) + m.ty);
-            const float y1 = std::round(std::max(m.d * by0, m.d * by1) + m.ty);
-            renderer.fillRect(x0, y0, x1, y1, id, white);
-            renderer.fillRect(x0, y0, x1 + 1, y0 + 1, id, black);
-            renderer.fillRect(x0, y0 + 1, x0 + 1, y1 + 1, id, black);
-            renderer.fillRect(x1, y0 + 1, x1 + 1, y1 + 1, id, black);
-            renderer.fillRect(x0 + 1, y1, x1, y1 + 1, id, black);
-        } else {
-            const float det = std::fabs(m.a * m.d - m.b * m.c);
-            const float px = det > 1e-12f ? 1.0f / std::sqrt(det) : 20.0f;  // one device pixel, in twips
-            renderer.fillRect(bx0, by0, bx1, by1, m, white);
-            renderer.fillRect(bx0, by0, bx1 + px, by0 + px, m, black);
-            renderer.fillRect(bx0, by1, bx1 + px, by1 + px, m, black);
-            renderer.fillRect(bx0, by0 + px, bx0 + px, by1, m, black);
-            renderer.fillRect(bx1, by0 + px, bx1 + px, by1, m, black);
-        }
-    }
-    const Character* font = e.hasFont ? movie.find(e.fontId) : nullptr;
-    if (!font || font->kind != Character::Font || font->glyphs.empty() || !e.hasText) return;
-    // Static layout: one line per paragraph, glyphs by their codes, HTML tags dropped.
-    std::string text;
-    bool inTag = false;
-    for (char c : e.initialText) {
-        if (e.html && c == '<') inTag = true;
-        else if (e.html && c == '>') inTag = false;
-        else if (!inTag) text += c;
-    }
-    const DefineFont& f = font->font;
-    const float scale = e.fontHeight / float(f.emSquare);
-    const float gutter = 40;  // two pixels
-    float ascent = f.hasLayout ? f.ascent * scale : e.fontHeight * 0.8f;
-    float descent = f.hasLayout ? f.descent * scale : e.fontHeight * 0.2f;
-    float lineHeight = ascent + descent + e.leading;
-    float x = e.bounds.xMin + gutter + e.leftMargin + e.indent;
-    float y = e.bounds.yMin + gutter + ascent;
-    RGBA color = e.hasTextColor ? e.textColor : RGBA{0, 0, 0, 255};
-    for (size_t i = 0; i < text.size() && i < kMaxGlyphsPerText; ++i) {
-        unsigned char ch = static_cast<unsigned char>(text[i]);
-        if (ch == '\r' || ch == '\n') {
-            x = e.bounds.xMin + gutter + e.leftMargin;
-            y += lineHeight;
-            continue;
-        }
-        size_t gi = 0;
-        bool found = false;
-        for (; gi < f.codeTable.size(); ++gi)
-            if (f.codeTable[gi] == ch) {
-                found = true;
-                break;
-            }
-        if (!found || gi >= font->glyphs.size()) {
-            x += e.fontHeight * 0.5f;
-            continue;
-        }
-        Matrix gm = concat(m, Matrix{scale, 0, 0, scale, x, y});
-        renderer.drawShape(font->glyphs[gi], gm, cx, &color);
-        x += gi < f.advanceTable.size() ? f.advanceTable[gi] * scale : e.fontHeight * 0.6f;
-    }
+    text::drawEditText(renderer, e, m, cx, text::MovieFonts(movie), movie.file.header.version);
 }
 
 void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {

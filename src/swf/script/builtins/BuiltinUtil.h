@@ -106,6 +106,8 @@ std::string xmlEscape(const std::string& s);
 // The LoadVars text of name=value pairs ("a=b&c=d", URL-encoded) applied to o as variables
 // (LoadVars.decode; loadVariables may use it too).
 void decodeVariables(Machine& m, Object* o, const std::string& text);
+void installTextFormat(Machine& m);
+void installStyleSheet(Machine& m);  // TextField.StyleSheet (a bare TextField when none exists)
 
 // AsBroadcaster.initialize: o gets _listeners and the broadcaster's methods.
 void initializeBroadcaster(Machine& m, Object* o);

@@ -22,6 +22,8 @@ void installBuiltins(Machine& m) {
     builtins::installLoadVars(m);
     builtins::installSound(m);
     builtins::installMovieClipLoader(m);
+    builtins::installTextFormat(m);
+    builtins::installStyleSheet(m);
 }
 
 namespace builtins {
