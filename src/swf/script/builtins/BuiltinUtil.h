@@ -109,6 +109,11 @@ void decodeVariables(Machine& m, Object* o, const std::string& text);
 void installTextFormat(Machine& m);
 void installStyleSheet(Machine& m);  // TextField.StyleSheet (a bare TextField when none exists)
 
+// Queues a call the player makes on its own (a status event, a load's next step) among the
+// movie's timers, under a negative id below every other one, so the movie's own interval ids stay
+// as the player numbers them. False (nothing queued) when `cap` such calls already wait.
+bool queueOwnCall(Machine& m, Machine::Timer t, size_t cap);
+
 // AsBroadcaster.initialize: o gets _listeners and the broadcaster's methods.
 void initializeBroadcaster(Machine& m, Object* o);
 

@@ -1,5 +1,6 @@
 #include "script/builtins/Builtins.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "script/builtins/BuiltinUtil.h"
@@ -31,6 +32,19 @@ namespace builtins {
 double intArg(Machine& m, const NativeCall& c, size_t i, double def) {
     if (i >= c.count()) return def;
     return m.toInteger(c.arg(i));
+}
+
+bool queueOwnCall(Machine& m, Machine::Timer t, size_t cap) {
+    int lowest = 0;
+    size_t waiting = 0;
+    for (const Machine::Timer& other : m.timers) {
+        lowest = std::min(lowest, other.id);
+        if (other.id < 0) ++waiting;
+    }
+    if (waiting >= cap) return false;
+    t.id = lowest - 1;
+    m.timers.push_back(std::move(t));
+    return true;
 }
 
 bool isFunctionValue(const Value& v) { return v.isObject() && v.object()->isFunction(); }

@@ -82,24 +82,16 @@ constexpr size_t kMaxPendingStatusEvents = 256;
 // outcome of a request only after the call that made it.
 inline void deferStatus(Machine& m, Object* target, const std::string& code, const std::string& level) {
     if (!target) return;
-    size_t pending = 0;
-    int id = -1;
-    for (const Machine::Timer& t : m.timers) {
-        if (t.id < 0) ++pending;
-        if (t.id <= id) id = t.id - 1;
-    }
-    if (pending >= kMaxPendingStatusEvents) return;
     Object* info = m.newObject();
     if (!code.empty()) info->define("code", Value(code));
     info->define("level", Value(level));
     Machine::Timer t;
-    t.id = id;  // below every script timer's id, so clearInterval of a script's own id never hits it
     t.function = Value(target);
     t.method = "onStatus";
     t.args = {Value(info)};
     t.due = m.host().movieTime();
     t.repeat = false;
-    m.timers.push_back(std::move(t));
+    queueOwnCall(m, std::move(t), kMaxPendingStatusEvents);
 }
 
 // The pieces joined into one string, charged against the frame's budget like the language's own

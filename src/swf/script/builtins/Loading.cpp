@@ -64,28 +64,19 @@ void addNativeNumber(Machine& m, int a, int b, NativeFn fn) {
 }
 
 bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDone done) {
-    int lowest = 0;
-    size_t waiting = 0;
-    for (const Machine::Timer& t : m.timers) {
-        lowest = std::min(lowest, t.id);
-        if (t.id < 0) ++waiting;
-    }
-    if (waiting >= kMaxPendingLoads) return false;
     // Two steps: the first frame's timers pass the request on, the next frame's deliver it, so
     // the answer comes after the next enterFrame. Negative ids keep the movie's own timer ids
     // as the player numbers them.
     auto step = std::make_shared<int>(0);
     NativeFunction* fn = m.newNative([url, done, step](Machine& m, NativeCall& c) -> Value {
         if ((*step)++ == 0) {
-            int id = 0;
-            for (const Machine::Timer& t : m.timers) id = std::min(id, t.id);
             Machine::Timer again;
-            again.id = id - 1;
             again.function = Value(static_cast<Object*>(c.callee));
             again.args = c.args;
             again.due = m.host().movieTime() + 0.001;
             again.repeat = false;
-            m.timers.push_back(std::move(again));
+            // It takes the place of this step's own timer, so it is never refused.
+            queueOwnCall(m, std::move(again), SIZE_MAX);
             return Value();
         }
         Host::LoadAnswer answer = m.host().loadData(url);
@@ -97,13 +88,11 @@ bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDon
         return Value();
     });
     Machine::Timer t;
-    t.id = lowest - 1;
     t.function = Value(static_cast<Object*>(fn));
     t.args = {subject};
     t.due = m.host().movieTime();
     t.repeat = false;
-    m.timers.push_back(std::move(t));
-    return true;
+    return queueOwnCall(m, std::move(t), kMaxPendingLoads);
 }
 
 ClipObject* clipTarget(Machine& m, const Value& target) {
