@@ -23,6 +23,7 @@ constexpr size_t kMaxFrames = 1u << 20;           // frames of all timelines
 constexpr size_t kMaxControlTags = 1u << 20;      // placements, removals and actions of all timelines
 constexpr int kMaxBodyNesting = 64;               // script functions defined within functions
 constexpr size_t kMaxClipActions = 256;           // onClipEvent handlers of one placement
+constexpr size_t kMaxButtonActions = 256;         // condition records of one button
 
 // ---- Playing
 // Sprites placing sprites can multiply: one tick creates at most this many objects.
