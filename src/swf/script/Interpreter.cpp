@@ -5,6 +5,7 @@
 
 #include "Limits.h"
 #include "script/Machine.h"
+#include "script/builtins/BuiltinUtil.h"
 
 namespace swf::script {
 
@@ -69,22 +70,10 @@ bool isLevelName(const std::string& name, int& level) {
     return true;
 }
 
-// ---- UTF-8 helpers for the multibyte string actions
-
-std::vector<uint32_t> decodeUtf8(const std::string& s) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp = c;
-        size_t n = 1;
-        if (c >= 0xf0 && i + 3 < s.size() + 0) n = 4, cp = c & 0x07;
-        else if (c >= 0xe0) n = 3, cp = c & 0x0f;
-        else if (c >= 0xc0) n = 2, cp = c & 0x1f;
-        if (i + n > s.size()) n = 1, cp = c;
-        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-        out.push_back(cp);
-        i += n;
-    }
+std::string latin1ToUtf8(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) appendUtf8(out, c);
     return out;
 }
 
@@ -689,20 +678,17 @@ void Runner::simple(uint8_t code) {
         break;
     }
     case kActionStringLength:
-        c_.push(Value(static_cast<double>(str(c_.pop()).size())));
-        break;
     case kActionMBStringLength:
-        c_.push(Value(static_cast<double>(decodeUtf8(str(c_.pop())).size())));
+        // Both count bytes before SWF 6 and characters from it.
+        c_.push(Value(static_cast<double>(builtins::decodeChars(m_, str(c_.pop())).size())));
         break;
     case kActionStringExtract:
     case kActionMBStringExtract: {
         double count = num(c_.pop());
         double index = num(c_.pop());
         std::string s = str(c_.pop());
-        const bool mb = code == kActionMBStringExtract;
-        std::vector<uint32_t> chars;
-        if (mb) chars = decodeUtf8(s);
-        const double len = mb ? double(chars.size()) : double(s.size());
+        const std::vector<uint32_t> chars = builtins::decodeChars(m_, s);
+        const double len = double(chars.size());
         if (!(index >= 1)) index = 1;
         if (std::isnan(count) || count < 0) count = len;
         double start = std::floor(index) - 1;
@@ -711,13 +697,7 @@ void Runner::simple(uint8_t code) {
             break;
         }
         double n = std::min(std::floor(count), len - start);
-        if (mb) {
-            std::string out;
-            for (size_t i = static_cast<size_t>(start); i < static_cast<size_t>(start + n); ++i) appendUtf8(out, chars[i]);
-            c_.push(Value(out));
-        } else {
-            c_.push(Value(s.substr(static_cast<size_t>(start), static_cast<size_t>(n))));
-        }
+        c_.push(Value(builtins::encodeChars(m_, chars, static_cast<size_t>(start), static_cast<size_t>(start + n))));
         break;
     }
     case kActionPop:
@@ -787,7 +767,9 @@ void Runner::simple(uint8_t code) {
     case kActionTrace: {
         Value val = c_.pop();
         std::string line = val.isUndefined() ? std::string("undefined") : str(val);
-        if (!m_.hasException()) m_.trace(line);  // a conversion that threw prints nothing
+        if (m_.hasException()) break;  // a conversion that threw prints nothing
+        if (v < 6) line = latin1ToUtf8(line);  // strings before SWF 6 are bytes of Latin-1 text
+        m_.trace(line);
         break;
     }
     case kActionStartDrag: {
@@ -838,28 +820,20 @@ void Runner::simple(uint8_t code) {
         c_.push(Value(static_cast<double>(n > 0 ? m_.randomBelow(static_cast<uint32_t>(n)) : 0)));
         break;
     }
-    case kActionCharToAscii: {
-        std::string s = str(c_.pop());
-        c_.push(s.empty() ? Value(0.0) : Value(static_cast<double>(static_cast<unsigned char>(s[0]))));
-        break;
-    }
+    case kActionCharToAscii:
     case kActionMBCharToAscii: {
-        auto chars = decodeUtf8(str(c_.pop()));
-        c_.push(chars.empty() ? Value(0.0) : Value(static_cast<double>(chars[0])));
+        // The first character's code: a byte before SWF 6, a code point from it.
+        const std::vector<uint32_t> chars = builtins::decodeChars(m_, str(c_.pop()));
+        c_.push(Value(chars.empty() ? 0.0 : static_cast<double>(chars[0])));
         break;
     }
-    case kActionAsciiToChar: {
-        int32_t n = toInt32(num(c_.pop()));
-        c_.push(Value(std::string(1, static_cast<char>(n & 0xff))));
-        break;
-    }
+    case kActionAsciiToChar:
     case kActionMBAsciiToChar: {
-        uint32_t n = toUint32(num(c_.pop())) & 0x1fffff;
-        {
-            std::string one;
-            appendUtf8(one, n);
-            c_.push(Value(one));
-        }
+        // A byte before SWF 6, a character from it (16 bits); the code 0 makes "".
+        const uint32_t n = toUint32(num(c_.pop())) & (v < 6 ? 0xffu : 0xffffu);
+        std::string one;
+        if (n != 0) builtins::appendChar(m_, one, n);
+        c_.push(Value(one));
         break;
     }
     case kActionGetTime:

@@ -76,6 +76,7 @@ std::string Machine::toString(const Value& v) {
     case Type::Number: return numberToString(v.number());
     case Type::String: return v.string();
     case Type::Object: {
+        if (v.object()->isClip()) return static_cast<ClipObject*>(v.object())->targetPath();
         Value p = toPrimitive(v, Hint::String);
         if (p.isObject() && p.object()->isClip() && p.object() != v.object())
             return static_cast<ClipObject*>(p.object())->targetPath();
@@ -107,6 +108,9 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
     Object* o = v.object();
     if (!o) return v;
     if (hasException()) return Value();
+    // A movie clip is a type of its own to the player: no method of it is asked (it reads as
+    // its target path and as NaN).
+    if (o->isClip()) return v;
     // Dates without a hint convert as strings (ECMAScript's rule for Date objects).
     if (hint == Hint::None && std::string_view(o->className()) == "Date") hint = Hint::String;
     // Wrappers give their value; everything else asks its valueOf / toString.
