@@ -20,6 +20,7 @@ enum Op : uint8_t {
     kNewObject = 0x40, kPop = 0x17, kThrow = 0x2a, kCallMethod = 0x52, kInitObject = 0x43,
     kEnumerate2 = 0x55, kToNumber = 0x4a, kTypeOf = 0x44, kIncrement = 0x50, kDivide = 0x0d,
     kGetVariable = 0x1c, kSetVariable = 0x1d, kPushDuplicate = 0x4c, kStringAdd = 0x21,
+    kURShift = 0x65, kLess = 0x0f, kStringLength = 0x14, kStringExtract = 0x15, kCharToAscii = 0x32, kAsciiToChar = 0x33,
 };
 
 struct MovieRun {
@@ -125,6 +126,124 @@ TEST(ScriptConversions, ByVersion) {
     runTable(cases);
 }
 
+namespace {
+
+// name = {valueOf: function () { trace("name.valueOf"); return value; },
+//         toString: function () { trace("name.toString"); return "T"; }}
+// A value of "this" returns the object itself.
+Asm loggingObject(const std::string& name, PushItem value) {
+    Asm valueOf, toString;
+    valueOf.traceValue({name + ".valueOf"});
+    if (value.kind == PushItem::String && value.text == "this") valueOf.getVar("this");
+    else valueOf.push({value});
+    valueOf.op(kReturn);
+    toString.traceValue({name + ".toString"}).push({"T"}).op(kReturn);
+    Asm a;
+    a.push({name, "valueOf"}).function("", {}, valueOf).push({"toString"}).function("", {}, toString);
+    a.push({2}).op(kInitObject).op(kSetVariable);
+    return a;
+}
+
+}  // namespace
+
+// Which of an object's conversion methods the player asks, how often and in which order.
+TEST(ScriptConversions, ObjectsAreAskedAsThePlayerAsks) {
+    std::vector<ProgramCase> cases;
+    {
+        Asm a = loggingObject("o", "this");
+        a.push({1}).getVar("o").op(kAdd2).trace();
+        cases.push_back({"a number side asks valueOf alone, again when it gave an object", 6, a, "o.valueOf|o.valueOf|NaN"});
+    }
+    {
+        Asm a = loggingObject("o", "this");
+        a.push({"x"}).getVar("o").op(kAdd2).trace();
+        cases.push_back({"a string side asks toString after valueOf", 6, a, "o.valueOf|o.toString|xT"});
+    }
+    {
+        Asm a = loggingObject("p", 1);
+        a.raw(loggingObject("q", 2).bytes()).getVar("p").getVar("q").op(kAdd2).trace();
+        cases.push_back({"the right side is asked first", 7, a, "q.valueOf|p.valueOf|3"});
+    }
+    {
+        Asm a = loggingObject("o", PushItem::undefined());
+        a.push({PushItem::undefined()}).getVar("o").op(kEquals2).trace();
+        cases.push_back({"undefined equals an object whose valueOf gives undefined", 7, a, "o.valueOf|true"});
+    }
+    {
+        Asm a = loggingObject("o", "this");
+        a.push({PushItem::undefined()}).getVar("o").op(kEquals2).trace();
+        cases.push_back({"SWF 5 asks an object that gave an object again", 5, a, "o.valueOf|o.valueOf|false"});
+        cases.push_back({"later versions ask it once", 6, a, "o.valueOf|false"});
+    }
+    {
+        Asm a = loggingObject("o", "this");
+        a.raw(loggingObject("p", 1).bytes()).getVar("o").getVar("p").op(kLess2).trace();
+        cases.push_back({"a side that gives an object makes less false, the other unasked", 7, a, "o.valueOf|false"});
+    }
+    {
+        Asm a = loggingObject("o", 1);
+        a.getVar("o").op(0x4b).trace();
+        cases.push_back({"a string wanted asks toString alone", 7, a, "o.toString|T"});
+        Asm b;
+        Asm toString;
+        toString.push({5}).op(kReturn);
+        b.push({"o", "toString"}).function("", {}, toString).push({1}).op(kInitObject).op(kSetVariable);
+        b.getVar("o").op(0x4b).trace();
+        cases.push_back({"a toString that gives no string reads as the type", 7, b, "[type Object]"});
+    }
+    {
+        // A timeline variable named like the methods (names ignore case before 7) changes nothing.
+        Asm a;
+        a.setVar("valueof", 5).setVar("tostring", 6);
+        a.push({"x"}).getVar("this").op(kAdd2).trace().push({1}).getVar("this").op(kAdd2).trace();
+        cases.push_back({"a clip converts without its methods", 6, a, "x_level0|NaN"});
+    }
+    {
+        Asm a;
+        a.function("f", {}, Asm()).push({2}).getVar("f").op(kAdd2).trace();
+        cases.push_back({"SWF 5 reads a function as zero", 5, a, "2"});
+        cases.push_back({"later versions as NaN", 6, a, "NaN"});
+    }
+    runTable(cases);
+}
+
+// The string actions count bytes before SWF 6 and characters from it; SWF 5 text is Latin-1.
+TEST(ScriptStrings, OldStringActionsByVersion) {
+    std::vector<ProgramCase> cases;
+    const std::string umlaut = "\xc3\xa4";  // a-umlaut in UTF-8
+    {
+        Asm a;
+        a.push({umlaut + "b"}).op(kStringLength).trace();
+        cases.push_back({"length in bytes before 6", 5, a, "3"});
+        cases.push_back({"length in characters from 6", 6, a, "2"});
+    }
+    {
+        Asm a;
+        a.push({umlaut + "bc", 2, 2}).op(kStringExtract).trace();
+        cases.push_back({"substring by characters from 6", 6, a, "bc"});
+    }
+    {
+        Asm a;
+        a.push({umlaut}).op(kCharToAscii).trace();
+        cases.push_back({"ord gives a byte before 6", 5, a, "195"});
+        cases.push_back({"ord gives a character from 6", 6, a, "228"});
+    }
+    {
+        Asm a;
+        a.push({"x"}).push({0}).op(kAsciiToChar).op(kAdd2).push({"y"}).op(kAdd2).trace();
+        cases.push_back({"chr(0) is the empty string", 6, a, "xy"});
+        cases.push_back({"chr(0) is the empty string in SWF 5 too", 5, a, "xy"});
+    }
+    {
+        Asm a;
+        a.push({998}).op(kAsciiToChar).trace();
+        cases.push_back({"chr makes a character from 6", 6, a, "\xcf\xa6"});
+        // 998 & 0xff is 0xe6, a Latin-1 character, traced as UTF-8.
+        cases.push_back({"chr makes a byte before 6, traced as Latin-1", 5, a, "\xc3\xa6"});
+    }
+    runTable(cases);
+}
+
 TEST(ScriptEquality, TablesByVersion) {
     struct Row {
         const char* name;
@@ -146,6 +265,19 @@ TEST(ScriptEquality, TablesByVersion) {
         {"less than with NaN is undefined", 7, "abc", 1, kLess2, "undefined"},
         {"strings compare by characters", 7, "B", "a", kLess2, "true"},
         {"number and string compare as numbers", 7, 10, "9", kLess2, "false"},
+        {"NaN equals NaN", 7, NAN, NAN, kEquals2, "true"},
+        {"NaN is strictly NaN", 7, NAN, NAN, kStrictEquals, "true"},
+        {"NaN is no word", 7, NAN, "abc", kEquals2, "false"},
+        {"the empty string is no zero", 6, 0, "", kEquals2, "false"},
+        {"nor zero the empty string", 5, "", 0, kEquals2, "false"},
+        {"a zero divisor's sign does not count", 7, 1, -0.0, kDivide, "Infinity"},
+        {"a negative number over zero", 7, -2, 0, kDivide, "-Infinity"},
+        {"zero over zero", 7, 0, -0.0, kDivide, "NaN"},
+        {"the empty string comes after every other", 7, "", "0", kLess2, "false"},
+        {"and every other before it", 7, "a", "", kLess2, "true"},
+        {"the empty string is no number to the old less", 6, -1, "", kLess, "false"},
+        {"an unsigned shift reads back signed", 7, -1, 0, kURShift, "-1"},
+        {"an unsigned shift by one", 7, -1, 1, kURShift, "2147483647"},
     };
     for (const Row& r : rows) {
         Asm a;

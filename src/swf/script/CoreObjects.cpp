@@ -137,7 +137,8 @@ void installCoreObjects(Machine& m) {
             return Value(m.newObject());
         },
         fp);
-    g->define("Function", Value(static_cast<Object*>(functionCtor)), kDontEnum);
+    // Function is no global name before SWF 6.
+    g->define("Function", Value(static_cast<Object*>(functionCtor)), kDontEnum | kOnlySwf6Up);
     fp->defineNative(m, "call", [](Machine& m, NativeCall& c) -> Value {
         std::vector<Value> args;
         for (size_t i = 1; i < c.count(); ++i) args.push_back(c.args[i]);

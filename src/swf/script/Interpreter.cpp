@@ -70,6 +70,13 @@ bool isLevelName(const std::string& name, int& level) {
     return true;
 }
 
+// Division as the player has it: a zero divisor's sign does not count (1 / -0 is Infinity).
+double divide(double a, double b) {
+    if (b != 0) return a / b;
+    if (std::isnan(a) || a == 0) return std::numeric_limits<double>::quiet_NaN();
+    return a > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+}
+
 std::string latin1ToUtf8(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -636,7 +643,7 @@ void Runner::simple(uint8_t code) {
     case kActionDivide: {
         double b = num(c_.pop()), a = num(c_.pop());
         if (b == 0 && v < 5) c_.push(Value("#ERROR#"));
-        else c_.push(Value(a / b));
+        else c_.push(Value(divide(a, b)));
         break;
     }
     case kActionEquals: {
@@ -645,7 +652,15 @@ void Runner::simple(uint8_t code) {
         break;
     }
     case kActionLess: {
-        double b = num(c_.pop()), a = num(c_.pop());
+        // From SWF 5 the empty string is no number here.
+        auto number = [&](const Value& x) {
+            Value p = x.isObject() ? m_.valueOf(x) : x;
+            if (p.isObject() || (v >= 5 && p.isString() && p.string().empty())) return std::numeric_limits<double>::quiet_NaN();
+            return num(p);
+        };
+        Value bv = c_.pop(), av = c_.pop();
+        double a = number(av);
+        double b = number(bv);
         c_.pushBool(a < b);
         break;
     }
@@ -937,17 +952,16 @@ void Runner::simple(uint8_t code) {
     }
     case kActionAdd2: {
         Value b = c_.pop(), a = c_.pop();
-        Value pa = m_.toPrimitive(a), pb = m_.toPrimitive(b);
-        // An object that gave no primitive is not asked again: it joins as its type name.
-        // A clip stays a clip: it joins a string as its path and adds to a number as NaN.
-        auto settle = [](Value& p) {
-            if (p.isObject() && !p.object()->isClip())
-                p = Value(p.object()->isFunction() ? "[type Function]" : "[type Object]");
-        };
-        settle(pa);
-        settle(pb);
+        // Each side gives its valueOf (objects only that). A string on either side joins the
+        // two, an object that gave an object being asked for its toString then; otherwise the
+        // two add as numbers, such an object being asked for its valueOf again (NaN).
+        // The right side is asked first, the numbers are read left to right.
+        Value pb = m_.valueOf(b);
+        Value pa = m_.valueOf(a);
+        auto unsettled = [](const Value& p) { return p.isObject() && !p.object()->isClip(); };
         if (pa.isString() || pb.isString()) {
-            std::string sa = str(pa), sb = str(pb);
+            std::string sa = unsettled(pa) ? str(a) : str(pa);
+            std::string sb = unsettled(pb) ? str(b) : str(pb);
             if (sa.size() + sb.size() > kMaxStringBytes) {
                 m_.abort("a string grew too long");
                 break;
@@ -955,7 +969,9 @@ void Runner::simple(uint8_t code) {
             if (!m_.spendBytes(sa.size() + sb.size())) break;
             c_.push(Value(sa + sb));
         } else {
-            c_.push(Value(num(pa) + num(pb)));
+            double x = unsettled(pa) ? num(a) : num(pa);
+            double y = unsettled(pb) ? num(b) : num(pb);
+            c_.push(Value(x + y));
         }
         break;
     }
@@ -1031,7 +1047,8 @@ void Runner::simple(uint8_t code) {
         case kActionBitXor: r = a ^ b; break;
         case kActionBitLShift: r = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); break;
         case kActionBitRShift: r = a >> (b & 31); break;
-        default: r = static_cast<uint32_t>(a) >> (b & 31); break;
+        // The player reads the result as a signed number again: -1 >>> 0 is -1.
+        default: r = static_cast<int32_t>(static_cast<uint32_t>(a) >> (b & 31)); break;
         }
         c_.push(Value(r));
         break;

@@ -60,7 +60,10 @@ double Machine::toNumber(const Value& v) {
     case Type::Number: return v.number();
     case Type::String: return stringToNumber(v.string(), version_);
     case Type::Object: {
-        Value p = toPrimitive(v, Hint::Number);
+        // SWF 5 reads a function as a number like undefined, asking nothing.
+        if (version_ <= 5 && v.object()->isFunction()) return 0;
+        // Only valueOf is asked: an object it gives is NaN, not asked for its toString.
+        Value p = valueOf(v);
         if (p.isObject()) return std::numeric_limits<double>::quiet_NaN();
         return toNumber(p);
     }
@@ -76,12 +79,18 @@ std::string Machine::toString(const Value& v) {
     case Type::Number: return numberToString(v.number());
     case Type::String: return v.string();
     case Type::Object: {
-        if (v.object()->isClip()) return static_cast<ClipObject*>(v.object())->targetPath();
-        Value p = toPrimitive(v, Hint::String);
-        if (p.isObject() && p.object()->isClip() && p.object() != v.object())
-            return static_cast<ClipObject*>(p.object())->targetPath();
-        if (p.isObject()) return p.object()->isFunction() ? "[type Function]" : "[type Object]";
-        return toString(p);
+        Object* o = v.object();
+        if (o->isClip()) return static_cast<ClipObject*>(o)->targetPath();
+        if (hasException()) return std::string();
+        // toString alone is asked (a Date's too); without one, or when it gives anything but a
+        // string, the object reads as its type.
+        Value f = getMember(o, "toString");
+        Value r;
+        if (!hasException() && f.isObject() && f.object()->isFunction()) r = call(f, v, {});
+        else r = v;
+        if (hasException()) return std::string();
+        if (r.isString()) return r.string();
+        return o->isFunction() ? "[type Function]" : "[type Object]";
     }
     }
     return "";
@@ -133,6 +142,17 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
     return called ? v : Value();
 }
 
+Value Machine::valueOf(const Value& v) {
+    Object* o = v.object();
+    if (!o || o->isClip()) return v;
+    if (std::string_view(o->className()) == "Date") return toPrimitive(v);
+    Value f = getMember(o, "valueOf");
+    if (hasException()) return Value();
+    if (!f.isObject() || !f.object()->isFunction()) return toPrimitive(v, Hint::Number);
+    Value r = call(f, v, {});
+    return hasException() ? Value() : r;
+}
+
 Object* Machine::toObject(const Value& v) {
     switch (v.type()) {
     case Type::Undefined:
@@ -167,36 +187,88 @@ std::string Machine::typeOf(const Value& v) const {
 }
 
 bool Machine::looseEquals(const Value& a, const Value& b) {
+    // An object is asked for its valueOf alone; one that gives an object equals nothing but a
+    // clip that is the other side (SWF 5 asks it a second time, as it reads it as a number).
+    auto primitiveOf = [this](const Value& o, Value& out) {
+        out = valueOf(o);
+        if (!out.isObject()) return true;
+        if (version_ <= 5 && !out.object()->isClip()) valueOf(o);
+        return false;
+    };
     if (a.type() == b.type()) {
-        if (a.isNumber()) return a.number() == b.number();
+        if (a.isObject() && version_ <= 5 && !a.object()->isClip() && !b.object()->isClip()) {
+            // SWF 5 compares two objects by what their valueOf gives (the right one's first);
+            // one that gives an object beside a primitive is asked again.
+            Value pb = valueOf(b);
+            Value pa = valueOf(a);
+            auto object = [](const Value& p) { return p.isObject() && !p.object()->isClip(); };
+            if (object(pa) && object(pb)) return a.object() == b.object();
+            if (object(pa) || object(pb)) {
+                if (object(pa)) valueOf(a);
+                if (object(pb)) valueOf(b);
+                return false;
+            }
+            return looseEquals(pa, pb);
+        }
+        if (a.isObject() && a.object() != b.object() && a.object()->isClip() != b.object()->isClip()) {
+            // A clip and another object: the object's valueOf may give the clip.
+            const Value& clip = a.object()->isClip() ? a : b;
+            Value p;
+            primitiveOf(a.object()->isClip() ? b : a, p);
+            return p.isObject() && p.object() == clip.object();
+        }
         return a.strictEquals(b);
     }
     if (a.isNullish() && b.isNullish()) return true;
-    if (a.isNullish() || b.isNullish()) return false;
-    if (a.isNumber() && b.isString()) return a.number() == toNumber(b);
-    if (a.isString() && b.isNumber()) return toNumber(a) == b.number();
+    if (a.isNullish() || b.isNullish()) {
+        const Value& other = a.isNullish() ? b : a;
+        if (!other.isObject()) return false;
+        Value p;
+        if (!primitiveOf(other, p) || hasException()) return false;
+        return p.isNullish();
+    }
+    // The empty string is no number here, in any version.
+    auto stringNumber = [this](const Value& s) {
+        return s.string().empty() ? std::numeric_limits<double>::quiet_NaN() : toNumber(s);
+    };
+    if (a.isNumber() && b.isString()) return a.number() == stringNumber(b);
+    if (a.isString() && b.isNumber()) return stringNumber(a) == b.number();
     if (a.isBoolean()) return looseEquals(Value(a.boolean() ? 1.0 : 0.0), b);
     if (b.isBoolean()) return looseEquals(a, Value(b.boolean() ? 1.0 : 0.0));
     if (a.isObject() && !b.isObject()) {
-        Value p = toPrimitive(a);
-        if (p.isObject()) return false;
+        Value p;
+        if (!primitiveOf(a, p)) return false;
         return looseEquals(p, b);
     }
     if (b.isObject() && !a.isObject()) {
-        Value p = toPrimitive(b);
-        if (p.isObject()) return false;
+        Value p;
+        if (!primitiveOf(b, p)) return false;
         return looseEquals(a, p);
     }
     return false;
 }
 
-Value Machine::lessThan(const Value& a, const Value& b) {
-    Value pa = toPrimitive(a, Hint::Number);
-    Value pb = toPrimitive(b, Hint::Number);
-    // An object that gave no primitive is not asked again: it compares as NaN.
-    if (pa.isObject() || pb.isObject()) return Value();
-    if (pa.isString() && pb.isString()) return Value(pa.string() < pb.string());
-    double x = toNumber(pa), y = toNumber(pb);
+Value Machine::lessThan(const Value& left, const Value& right) {
+    // Each side gives its valueOf, the left one first; one that gives an object makes the
+    // comparison false at once. A clip is NaN, and so is the empty string here.
+    auto object = [](const Value& p) { return p.isObject() && !p.object()->isClip(); };
+    Value pl = valueOf(left);
+    if (object(pl) || hasException()) return Value(false);
+    Value pr = valueOf(right);
+    if (object(pr) || hasException()) return Value(false);
+    const Value& pa = pl;
+    const Value& pb = pr;
+    if (pa.isString() && pb.isString()) {
+        // By bytes, where the empty string comes after every other.
+        const std::string &x = pa.string(), &y = pb.string();
+        if (x.empty() || y.empty()) return Value(!y.empty() ? false : !x.empty());
+        return Value(x < y);
+    }
+    auto number = [this](const Value& p) {
+        if (p.isObject() || (p.isString() && p.string().empty())) return std::numeric_limits<double>::quiet_NaN();
+        return toNumber(p);
+    };
+    double x = number(pa), y = number(pb);
     if (std::isnan(x) || std::isnan(y)) return Value();
     return Value(x < y);
 }

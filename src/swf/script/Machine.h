@@ -92,10 +92,17 @@ public:
 
     // --- Conversions (ECMAScript's, with the version rules)
     double toNumber(const Value& v);
+    // An object's text is the string its toString alone gives; "[type Object]" ("[type
+    // Function]") when it has none or that gives anything else.
     std::string toString(const Value& v);
     bool toBoolean(const Value& v) const;
     enum class Hint { None, Number, String };
     Value toPrimitive(const Value& v, Hint hint = Hint::None);
+    // What the player asks of an object where it wants a number (arithmetic, Add2): its
+    // valueOf alone, whose result may be an object (a clip or a primitive is itself). A Date
+    // converts as ECMAScript has it; an object without valueOf as toPrimitive does.
+    Value valueOf(const Value& v);
+
     // Wraps primitives (String, Number, Boolean objects); null for undefined and null.
     Object* toObject(const Value& v);
     int32_t toInt32(const Value& v) { return script::toInt32(toNumber(v)); }
@@ -104,7 +111,8 @@ public:
     std::string typeOf(const Value& v) const;
     // ==, strict ===, and < (undefined when either side is NaN), as the version has them.
     bool looseEquals(const Value& a, const Value& b);
-    Value lessThan(const Value& a, const Value& b);
+    // left < right (Greater is right < left: its right side is asked first).
+    Value lessThan(const Value& left, const Value& right);
 
     // --- Members with their full meaning (prototype chain, getters/setters, __resolve, watch)
     Value getMember(Object* o, const std::string& name);
