@@ -63,7 +63,7 @@ TEST(ActionDecoder, BytesBecomeRecords) {
         // Malformed: the block ends before the bad action.
         {"length past the end", {0x06, 0x96, 9, 0, 0, 'a', 0}, "simple:6 error"},
         {"length cut off", {0x06, 0x96, 9}, "simple:6 error"},
-        {"push of an unknown type", {0x07, 0x96, 2, 0, 0x0c, 0}, "simple:7 error"},
+        {"push of an unknown type pushes nothing for it", {0x07, 0x96, 3, 0, 0x2a, 0x17, 0x03}, "simple:7 push:1"},
         {"push string without its end", {0x96, 2, 0, 0, 'a'}, "error"},
         {"empty push pushes nothing", {0x96, 0, 0, 0x06}, "push:0 simple:6"},
         {"function body past the end", {0x9b, 5, 0, 0, 0, 0, 50, 0, 0x06}, "error"},

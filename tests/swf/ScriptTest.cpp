@@ -207,6 +207,42 @@ TEST(ScriptConversions, ObjectsAreAskedAsThePlayerAsks) {
     runTable(cases);
 }
 
+// Rules of calls and names that hang on the version or on what the movie replaced.
+TEST(ScriptCalls, NewStringAndSuperByVersion) {
+    std::vector<ProgramCase> cases;
+    {
+        // function T() { trace(ASnative(2, 0)()); } T(); new T();
+        Asm body;
+        body.push({0}).push({0, 2, 2, "ASnative"}).op(kCallFunction).push({PushItem::undefined()}).op(kCallMethod).trace();
+        Asm a;
+        a.function("T", {}, body).push({0, "T"}).op(kCallFunction).op(kPop).push({0, "T"}).op(kNewObject).op(kPop);
+        cases.push_back({"ASnative(2, 0) tells a call by new", 7, a, "false|true"});
+    }
+    {
+        // _global.String = function (s) { this.length = -1; }; trace("hello".length);
+        // _global.String = 13; trace("hello".length);
+        Asm ctor;
+        ctor.getVar("this").push({"length", -1}).op(kSetMember);
+        Asm a;
+        a.getVar("_global").push({"String"}).function("", {"s"}, ctor).op(kSetMember);
+        a.push({"hello", "length"}).op(kGetMember).trace();
+        a.getVar("_global").push({"String", 13}).op(kSetMember).push({"hello", "length"}).op(kGetMember).trace();
+        cases.push_back({"a string's members come from _global.String from 6", 6, a, "-1|undefined"});
+        cases.push_back({"but not in SWF 5", 5, a, "5|5"});
+    }
+    {
+        // function f() { trace(typeof super); } o = {m: f}; o.m();
+        Asm body;
+        body.getVar("super").op(kTypeOf).trace();
+        Asm a;
+        a.push({"o", "m"}).function("", {}, body).push({1}).op(kInitObject).op(kSetVariable);
+        a.push({0}).getVar("o").push({"m"}).op(kCallMethod).op(kPop);
+        cases.push_back({"SWF 5 has no super", 5, a, "undefined"});
+        cases.push_back({"SWF 6 has", 6, a, "object"});
+    }
+    runTable(cases);
+}
+
 // The string actions count bytes before SWF 6 and characters from it; SWF 5 text is Latin-1.
 TEST(ScriptStrings, OldStringActionsByVersion) {
     std::vector<ProgramCase> cases;

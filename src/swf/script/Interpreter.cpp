@@ -1217,7 +1217,8 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
         }
     } else {
         if (usesArguments_) activation->define("arguments", Value(static_cast<Object*>(makeArguments())));
-        if (usesSuper_)
+        // SWF 5 has no super: the name is an ordinary (undefined) variable there.
+        if (usesSuper_ && m.version() >= 6)
             if (Object* s = makeSuper()) activation->define("super", Value(s));
     }
     for (size_t i = 0; i < def_.params.size(); ++i) {
@@ -1231,7 +1232,9 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
     }
     ++m.scriptDepth;
     m.callers.push_back(this);
+    m.callersConstructing.push_back(call.constructing);
     runContext(c);
+    m.callersConstructing.pop_back();
     m.callers.pop_back();
     --m.scriptDepth;
     return c.returned ? c.returnValue : Value();

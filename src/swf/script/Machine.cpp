@@ -60,8 +60,6 @@ double Machine::toNumber(const Value& v) {
     case Type::Number: return v.number();
     case Type::String: return stringToNumber(v.string(), version_);
     case Type::Object: {
-        // SWF 5 reads a function as a number like undefined, asking nothing.
-        if (version_ <= 5 && v.object()->isFunction()) return 0;
         // Only valueOf is asked: an object it gives is NaN, not asked for its toString.
         Value p = valueOf(v);
         if (p.isObject()) return std::numeric_limits<double>::quiet_NaN();
@@ -145,6 +143,8 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
 Value Machine::valueOf(const Value& v) {
     Object* o = v.object();
     if (!o || o->isClip()) return v;
+    // SWF 5 reads a function like undefined, asking nothing.
+    if (version_ <= 5 && o->isFunction()) return Value();
     if (std::string_view(o->className()) == "Date") return toPrimitive(v);
     Value f = getMember(o, "valueOf");
     if (hasException()) return Value();
@@ -318,6 +318,17 @@ Value Machine::getMember(Object* o, const std::string& name) {
 Value Machine::getMember(const Value& v, const std::string& name) {
     if (v.isObject()) return getMember(v.object(), name);
     if (v.isNullish()) return Value();
+    if (v.isString() && version_ >= 6) {
+        // From SWF 6 a string's members are those of the object that _global.String makes of it
+        // (a movie may replace String); nothing when it is no function.
+        Property* p = global_->findOwn("String");
+        Value ctor = p && !p->getter ? p->value : Value();
+        if (ctor.object() != protos.stringConstructor) {
+            if (!ctor.isObject() || !ctor.object()->isFunction()) return Value();
+            Value wrapper = construct(ctor, {v});
+            return wrapper.isObject() ? getMember(wrapper.object(), name) : Value();
+        }
+    }
     if (v.isString() && name == "length") return Value(static_cast<double>(stringLength(v.string(), version_)));
     Object* proto = v.isString() ? protos.string : v.isNumber() ? protos.number : protos.boolean;
     if (!proto) return Value();
@@ -519,7 +530,7 @@ size_t Machine::collectGarbage() {
     return heap_.collect([this](Tracer& t) {
         t.mark(global_);
         for (Object* p : {protos.object, protos.function, protos.array, protos.string, protos.number,
-                          protos.boolean, protos.error, protos.movieClip})
+                          protos.boolean, protos.error, protos.movieClip, protos.stringConstructor})
             t.mark(p);
         t.mark(exception_);
         for (const Timer& timer : timers) {
@@ -609,6 +620,7 @@ void Machine::endTopLevelRun() {
         abortReason_.clear();
     }
     callers.clear();
+    callersConstructing.clear();
     scriptDepth = 0;
     callDepth_ = 0;
     pendingHome = nullptr;

@@ -75,6 +75,9 @@ struct Prototypes {
     Object* boolean = nullptr;
     Object* error = nullptr;      // throwError() makes its errors from this
     Object* movieClip = nullptr;  // timelines' objects
+    // The built-in String: while _global.String is still it, a string's members are read
+    // without making a wrapper (see getMember).
+    Object* stringConstructor = nullptr;
 };
 
 class Machine {
@@ -100,7 +103,8 @@ public:
     Value toPrimitive(const Value& v, Hint hint = Hint::None);
     // What the player asks of an object where it wants a number (arithmetic, Add2): its
     // valueOf alone, whose result may be an object (a clip or a primitive is itself). A Date
-    // converts as ECMAScript has it; an object without valueOf as toPrimitive does.
+    // converts as ECMAScript has it; an object without valueOf as toPrimitive does; SWF 5
+    // reads a function as undefined.
     Value valueOf(const Value& v);
 
     // Wraps primitives (String, Number, Boolean objects); null for undefined and null.
@@ -227,6 +231,8 @@ public:
 
     // The running script functions (arguments.caller) and the depth of script calls.
     std::vector<Object*> callers;
+    // For each of them, whether it runs as a constructor (new), as ASnative(2, 0) tells.
+    std::vector<bool> callersConstructing;
     int scriptDepth = 0;
     // The prototype a method was found on when called through super (see SuperObject).
     Object* pendingHome = nullptr;

@@ -136,6 +136,7 @@ void installString(Machine& m) {
         },
         proto);
     defineClass(m, "String", ctor, proto);
+    m.protos.stringConstructor = ctor;
     ctor->defineNative(m, "fromCharCode", fromCharCode);
 
     proto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
