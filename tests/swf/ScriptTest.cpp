@@ -243,6 +243,35 @@ TEST(ScriptCalls, NewStringAndSuperByVersion) {
     runTable(cases);
 }
 
+// What a movie's changes to the globals, and finally blocks that return, leave behind.
+TEST(ScriptGlobals, DeletedClassesLostExceptionsAndOldMovies) {
+    std::vector<ProgramCase> cases;
+    {
+        // delete Array; c = [1, 2]; trace(c); trace(c.length);
+        Asm a;
+        a.push({"Array"}).op(0x3b).op(kPop);
+        a.push({"c", 2, 1, 2}).op(0x42).op(kSetVariable).getVar("c").trace().getVar("c").push({"length"}).op(kGetMember).trace();
+        cases.push_back({"an array literal after Array was deleted has no prototype", 6, a, "[type Object]|2"});
+    }
+    cases.push_back({"SWF 4 sees none of the built-in globals", 4, Asm().getVar("Math").trace(), "undefined"});
+    {
+        // function f() { try { throw "x"; } finally { return "r"; } }
+        // try { trace(f()); } catch (e) { trace(typeof e); }
+        Asm finallyBody;
+        finallyBody.push({"r"}).op(kReturn);
+        Asm f;
+        f.tryCatch(Asm().push({"x"}).op(kThrow), "", nullptr, &finallyBody);
+        Asm catchBody;
+        catchBody.getVar("e").op(kTypeOf).trace();
+        Asm a;
+        a.function("f", {}, f).tryCatch(Asm().push({0, "f"}).op(kCallFunction).trace(), "e", &catchBody, nullptr);
+        cases.push_back({"an exception a finally return put aside reaches the caller's catch as undefined", 7, a,
+                         "r|undefined"});
+    }
+    cases.push_back({"a line that is no UTF-8 traces empty", 6, Asm().traceValue({"\xff\xff"}), ""});
+    runTable(cases);
+}
+
 // The string actions count bytes before SWF 6 and characters from it; SWF 5 text is Latin-1.
 TEST(ScriptStrings, OldStringActionsByVersion) {
     std::vector<ProgramCase> cases;

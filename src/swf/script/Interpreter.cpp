@@ -77,6 +77,18 @@ double divide(double a, double b) {
     return a > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
 }
 
+bool validUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string latin1ToUtf8(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -268,7 +280,8 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
         }
         if (m_.hasException()) return Value();
     }
-    if (lookupIn(m_.global(), name, out)) {
+    // SWF 4 movies see none of the built-in globals.
+    if (c_.version >= 5 && lookupIn(m_.global(), name, out)) {
         if (holder) *holder = m_.global();
         return out;
     }
@@ -565,6 +578,10 @@ void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
     const int catchEnd = at(t.finallyStart);
     const int finallyEnd = at(t.end);
     int next = run(pc, pc, tryEnd);
+    if (m_.lostException && !m_.hasException() && !c_.returned) {
+        m_.lostException = false;
+        m_.throwValue(Value());
+    }
     bool jumpedOut = next < pc - 1 || next > tryEnd || (next != tryEnd && !c_.returned && !m_.hasException());
     if (t.hasCatch && m_.hasException() && !m_.aborted()) {
         Value e = m_.takeException();
@@ -588,8 +605,11 @@ void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
         c_.returned = false;
         int after = run(catchEnd, catchEnd, finallyEnd);
         if (m_.hasException() || c_.returned) {
+            // The finally block's own throw or return wins. An exception a return put aside
+            // is not quite gone: the next try block the caller leaves catches it as undefined.
+            if (c_.returned && throwing && !m_.hasException()) m_.lostException = true;
             pc = after;
-            return;  // the finally block's own throw or return wins
+            return;
         }
         if (throwing) m_.throwValue(pending);
         c_.returned = returned;
@@ -783,7 +803,10 @@ void Runner::simple(uint8_t code) {
         Value val = c_.pop();
         std::string line = val.isUndefined() ? std::string("undefined") : str(val);
         if (m_.hasException()) break;  // a conversion that threw prints nothing
-        if (v < 6) line = latin1ToUtf8(line);  // strings before SWF 6 are bytes of Latin-1 text
+        // Strings before SWF 6 are bytes of Latin-1 text; later ones UTF-8, and a line that is
+        // not prints as an empty one.
+        if (v < 6) line = latin1ToUtf8(line);
+        else if (!validUtf8(line)) line.clear();
         m_.trace(line);
         break;
     }
@@ -913,7 +936,16 @@ void Runner::simple(uint8_t code) {
     case kActionInitArray: {
         double n = num(c_.pop());
         size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size()))) : 0;
-        ArrayObject* a = m_.newArray();
+        // An array literal is an array of what _global.Array is now: its prototype and its
+        // constructor (hidden, undeletable); none once a movie deleted Array.
+        ArrayObject* a = m_.make<ArrayObject>(nullptr);
+        const Property* ctorProp = m_.global()->findOwn("Array");
+        if (ctorProp && !ctorProp->getter && ctorProp->value.isObject()) {
+            Object* ctor = ctorProp->value.object();
+            const Property* protoProp = ctor->findOwn("prototype");
+            a->setProto(protoProp && !protoProp->getter ? protoProp->value.object() : nullptr);
+            a->define("constructor", ctorProp->value, kHidden);
+        }
         for (size_t i = 0; i < count; ++i) a->push(c_.pop());
         c_.push(Value(static_cast<Object*>(a)));
         break;

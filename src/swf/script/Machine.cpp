@@ -468,7 +468,8 @@ Value Machine::construct(const Value& ctor, std::vector<Value> args) {
     Object* o = newObject();
     Value proto = getMember(f, "prototype");
     o->setProto(proto.isObject() ? proto.object() : protos.object);
-    o->define("__constructor__", ctor, kDontEnum);
+    // SWF 5 has no __constructor__ (its objects know their constructor alone).
+    o->define("__constructor__", ctor, kDontEnum | kOnlySwf6Up);
     if (version_ < 6) o->define("constructor", ctor, kDontEnum);
     if (callDepth_ >= kMaxNativeDepth) {
         abort("too deep a recursion");
@@ -621,6 +622,7 @@ void Machine::endTopLevelRun() {
     }
     callers.clear();
     callersConstructing.clear();
+    lostException = false;
     scriptDepth = 0;
     callDepth_ = 0;
     pendingHome = nullptr;

@@ -118,7 +118,8 @@ Value fromCharCode(Machine& m, NativeCall& c) {
             appendChar(m, out, code);
         }
     }
-    return Value(out);
+    // A zero byte made of a code's low half ends the string too.
+    return Value(out.substr(0, out.find('\0')));
 }
 
 }  // namespace
