@@ -269,6 +269,19 @@ TEST(ScriptGlobals, DeletedClassesLostExceptionsAndOldMovies) {
                          "r|undefined"});
     }
     cases.push_back({"a line that is no UTF-8 traces empty", 6, Asm().traceValue({"\xff\xff"}), ""});
+    {
+        // p = {__resolve: function (n) { return "r:" + n; }}; o = {__proto__: p, __resolve: 42};
+        // trace(o.x); with (o) { trace(y); }
+        Asm resolve;
+        resolve.push({"r:"}).getVar("n").op(kAdd2).op(kReturn);
+        Asm a;
+        a.push({"p", "__resolve"}).raw(Asm().function("", {"n"}, resolve).bytes()).push({1}).op(kInitObject).op(kSetVariable);
+        a.push({"o", "__proto__"}).getVar("p").push({"__resolve", 42, 2}).op(kInitObject).op(kSetVariable);
+        a.getVar("o").push({"x"}).op(kGetMember).trace();
+        a.getVar("o").with(Asm().getVar("y").trace());
+        cases.push_back({"from SWF 7 __resolve passes over primitives, with objects ask it too", 7, a, "r:x|r:y"});
+        cases.push_back({"before, the first __resolve stops the search", 6, a, "undefined|undefined"});
+    }
     runTable(cases);
 }
 

@@ -274,11 +274,18 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
     }
     Value out;
     for (size_t i = c_.scope.size(); i-- > 0;) {
-        if (lookupIn(c_.scope[i], name, out)) {
-            if (holder) *holder = c_.scope[i];
+        Object* o = c_.scope[i];
+        if (lookupIn(o, name, out)) {
+            if (holder) *holder = o;
             return out;
         }
         if (m_.hasException()) return Value();
+        // A with object's __resolve answers for the names it lacks (timelines' do not: the
+        // globals come after them).
+        if (o != c_.activation && !o->isClip() && m_.hasResolve(o)) {
+            if (holder) *holder = o;
+            return m_.resolveMissing(o, name);
+        }
     }
     // SWF 4 movies see none of the built-in globals.
     if (c_.version >= 5 && lookupIn(m_.global(), name, out)) {

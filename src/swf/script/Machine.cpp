@@ -310,9 +310,26 @@ Value Machine::getMember(Object* o, const std::string& name) {
         }
     }
     if (name == "__resolve") return Value();
-    Value resolve = getMember(o, "__resolve");
-    if (resolve.isObject() && resolve.object()->isFunction()) return call(resolve, Value(o), {Value(name)});
-    return Value();
+    return resolveMissing(o, name);
+}
+
+// The first __resolve along the chain (from SWF 7 the first that holds an object: primitives
+// are passed over). Only the data value counts: a getter is not asked (addProperty keeps a value it replaced).
+const Property* Machine::findResolve(Object* o) {
+    int steps = 0;
+    for (Object* p = o; p && steps < kMaxChain; p = p->protoFor(version_), ++steps) {
+        const Property* prop = p->findOwn("__resolve");
+        if (!prop) continue;  // whatever its version flags say
+        if (version_ <= 6 || prop->value.isObject()) return prop;
+    }
+    return nullptr;
+}
+
+Value Machine::resolveMissing(Object* o, const std::string& name) {
+    const Property* prop = findResolve(o);
+    if (!prop || !prop->value.isObject() || !prop->value.object()->isFunction()) return Value();
+    Value fn = prop->value;
+    return call(fn, Value(o), {Value(name)});
 }
 
 Value Machine::getMember(const Value& v, const std::string& name) {

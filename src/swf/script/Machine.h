@@ -124,6 +124,11 @@ public:
     void setMember(Object* o, const std::string& name, const Value& value);
     void setMember(const Value& v, const std::string& name, const Value& value);
     bool deleteMember(Object* o, const std::string& name);
+    // What o's __resolve gives for a name it lacks (getMember and scope lookups ask it): the
+    // first one along the chain (from SWF 7 the first that holds an object), called when it
+    // is a function.
+    Value resolveMissing(Object* o, const std::string& name);
+    bool hasResolve(Object* o) { return findResolve(o) != nullptr; }
     // Looks along the prototype chain without calling getters; null when absent.
     Property* findProperty(Object* o, const std::string& name, Object** holder = nullptr);
     bool hasProperty(Object* o, const std::string& name) { return findProperty(o, name) != nullptr; }
@@ -240,6 +245,7 @@ public:
     Object* pendingHome = nullptr;
 
 private:
+    const Property* findResolve(Object* o);
     void endTopLevelRun();
     Host& host_;
     int version_;
