@@ -282,6 +282,28 @@ TEST(ScriptGlobals, DeletedClassesLostExceptionsAndOldMovies) {
         cases.push_back({"from SWF 7 __resolve passes over primitives, with objects ask it too", 7, a, "r:x|r:y"});
         cases.push_back({"before, the first __resolve stops the search", 6, a, "undefined|undefined"});
     }
+    {
+        // function f() { trace(this); } f.call(); f.call(null);
+        Asm body;
+        body.getVar("this").trace();
+        Asm a;
+        a.function("f", {}, body);
+        a.push({0}).getVar("f").push({"call"}).op(kCallMethod).op(kPop);
+        a.push({PushItem::null(), 1}).getVar("f").push({"call"}).op(kCallMethod).op(kPop);
+        cases.push_back({"call without a this gives a new object of no prototype", 7, a, "[type Object]|[type Object]"});
+    }
+    {
+        // o = {}; o.p = 1; ASSetPropFlags(o, "p", 1024); o.p = 2; trace(o.p);
+        // ASSetPropFlags(o, "p", 0, 1024); trace(o.p);
+        Asm a;
+        a.push({"o", 0}).op(kInitObject).op(kSetVariable).getVar("o").push({"p", 1}).op(kSetMember);
+        a.push({1024, "p"}).getVar("o").push({3, "ASSetPropFlags"}).op(kCallFunction).op(kPop);
+        a.getVar("o").push({"p", 2}).op(kSetMember).getVar("o").push({"p"}).op(kGetMember).trace();
+        a.push({1024, 0, "p"}).getVar("o").push({4, "ASSetPropFlags"}).op(kCallFunction).op(kPop);
+        a.getVar("o").push({"p"}).op(kGetMember).trace();
+        cases.push_back({"SWF 6 stores into a property its SWF 7 bit hides, which stays hidden", 6, a, "undefined|2"});
+        cases.push_back({"SWF 5 replaces it", 5, a, "2|2"});
+    }
     runTable(cases);
 }
 

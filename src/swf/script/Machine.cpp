@@ -389,6 +389,15 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
         o->afterSet(*this, name);
         return;
     }
+    if (!prop && version_ == 6) {
+        // An own property SWF 6 cannot see for its SWF 7 bit takes the value and stays hidden
+        // (the player reads that bit its own way in SWF 6, as on the __proto__ link).
+        Property* own = o->findOwn(name);
+        if (own && !own->getter && (own->flags & kOnlySwf7Up)) {
+            if (!(own->flags & kReadOnly)) own->value = stored;
+            return;
+        }
+    }
     o->define(name, stored);
     o->afterSet(*this, name);
 }
