@@ -304,6 +304,15 @@ TEST(ScriptGlobals, DeletedClassesLostExceptionsAndOldMovies) {
         cases.push_back({"SWF 6 stores into a property its SWF 7 bit hides, which stays hidden", 6, a, "undefined|2"});
         cases.push_back({"SWF 5 replaces it", 5, a, "2|2"});
     }
+    {
+        // d = new Date(0); trace(d.setTime()); trace(d.setTime("")); trace(d.setTime(5));
+        Asm a;
+        a.push({"d", 0, 1, "Date"}).op(kNewObject).op(kSetVariable);
+        a.push({0}).getVar("d").push({"setTime"}).op(kCallMethod).trace();
+        a.push({"", 1}).getVar("d").push({"setTime"}).op(kCallMethod).trace();
+        a.push({5, 1}).getVar("d").push({"setTime"}).op(kCallMethod).trace();
+        cases.push_back({"setTime reads its time by the SWF 7 rules in SWF 6 too", 6, a, "NaN|NaN|5"});
+    }
     runTable(cases);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "Limits.h"
 #include "script/Machine.h"
@@ -995,8 +996,13 @@ void Runner::simple(uint8_t code) {
         // two, an object that gave an object being asked for its toString then; otherwise the
         // two add as numbers, such an object being asked for its valueOf again (NaN).
         // The right side is asked first, the numbers are read left to right.
-        Value pb = m_.valueOf(b);
-        Value pa = m_.valueOf(a);
+        // From SWF 6 a Date joins as its text, as ECMAScript has it.
+        auto operand = [&](const Value& x) {
+            Object* o = x.object();
+            return o && v >= 6 && std::string_view(o->className()) == "Date" ? m_.toPrimitive(x) : m_.valueOf(x);
+        };
+        Value pb = operand(b);
+        Value pa = operand(a);
         auto unsettled = [](const Value& p) { return p.isObject() && !p.object()->isClip(); };
         if (pa.isString() || pb.isString()) {
             std::string sa = unsettled(pa) ? str(a) : str(pa);

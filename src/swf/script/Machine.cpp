@@ -145,7 +145,6 @@ Value Machine::valueOf(const Value& v) {
     if (!o || o->isClip()) return v;
     // SWF 5 reads a function like undefined, asking nothing.
     if (version_ <= 5 && o->isFunction()) return Value();
-    if (std::string_view(o->className()) == "Date") return toPrimitive(v);
     Value f = getMember(o, "valueOf");
     if (hasException()) return Value();
     if (!f.isObject() || !f.object()->isFunction()) return toPrimitive(v, Hint::Number);

@@ -102,9 +102,8 @@ public:
     enum class Hint { None, Number, String };
     Value toPrimitive(const Value& v, Hint hint = Hint::None);
     // What the player asks of an object where it wants a number (arithmetic, Add2): its
-    // valueOf alone, whose result may be an object (a clip or a primitive is itself). A Date
-    // converts as ECMAScript has it; an object without valueOf as toPrimitive does; SWF 5
-    // reads a function as undefined.
+    // valueOf alone, whose result may be an object (a clip or a primitive is itself). An
+    // object without valueOf converts as toPrimitive does; SWF 5 reads a function as undefined.
     Value valueOf(const Value& v);
 
     // Wraps primitives (String, Number, Boolean objects); null for undefined and null.

@@ -289,7 +289,11 @@ void installDate(Machine& m) {
     proto->defineNative(m, "setTime", [](Machine& m, NativeCall& c) -> Value {
         DateObject* d = thisDate(c);
         if (!d) return Value();
-        d->time = timeClip(c.count() > 0 ? m.toNumber(c.arg(0)) : kNaN);
+        // The time is read by the SWF 7 rules in every version: undefined, the empty string or
+        // an object (what an object's valueOf gives counts) make an invalid date.
+        Value v = c.count() > 0 ? m.valueOf(c.arg(0)) : Value();
+        const bool invalid = v.isUndefined() || v.isObject() || (v.isString() && v.string().empty());
+        d->time = timeClip(invalid ? kNaN : m.toNumber(v));
         return Value(d->time);
     });
 }
