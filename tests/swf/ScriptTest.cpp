@@ -313,6 +313,13 @@ TEST(ScriptGlobals, DeletedClassesLostExceptionsAndOldMovies) {
         a.push({5, 1}).getVar("d").push({"setTime"}).op(kCallMethod).trace();
         cases.push_back({"setTime reads its time by the SWF 7 rules in SWF 6 too", 6, a, "NaN|NaN|5"});
     }
+    {
+        // trace("ab".split(undefined, -1).length);
+        Asm a;
+        a.push({-1, PushItem::undefined(), 2, "ab", "split"}).op(kCallMethod).push({"length"}).op(kGetMember).trace();
+        cases.push_back({"split without a separator keeps the string whatever the limit", 6, a, "1"});
+        cases.push_back({"SWF 5 looks at the limit first", 5, a, "0"});
+    }
     runTable(cases);
 }
 
