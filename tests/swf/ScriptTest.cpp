@@ -320,6 +320,20 @@ TEST(ScriptGlobals, DeletedClassesLostExceptionsAndOldMovies) {
         cases.push_back({"split without a separator keeps the string whatever the limit", 6, a, "1"});
         cases.push_back({"SWF 5 looks at the limit first", 5, a, "0"});
     }
+    {
+        // o = {}; trace(delete o.__proto__); ASSetPropFlags(o, null, 0, 7);
+        // for (k in o) trace(k); trace(delete o.__proto__); trace(o instanceof Object);
+        Asm a;
+        a.push({"o", 0}).op(kInitObject).op(kSetVariable);
+        a.getVar("o").push({"__proto__"}).op(0x3a).trace();
+        a.push({7, 0, PushItem::null()}).getVar("o").push({4, "ASSetPropFlags"}).op(kCallFunction).op(kPop);
+        a.getVar("o").op(kEnumerate2).label("next").op(kPushDuplicate).push({PushItem::null()}).op(kEquals2);
+        a.ifTrue("done").trace().jump("next").label("done").op(kPop);
+        a.getVar("o").push({"__proto__"}).op(0x3a).trace();
+        a.getVar("o").getVar("Object").op(0x54).trace();
+        cases.push_back({"the __proto__ link is hidden and undeletable until unhidden", 7, a,
+                         "false|__proto__|true|false"});
+    }
     runTable(cases);
 }
 

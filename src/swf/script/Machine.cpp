@@ -409,7 +409,7 @@ void Machine::setMember(const Value& v, const std::string& name, const Value& va
 bool Machine::deleteMember(Object* o, const std::string& name) {
     if (!o) return false;
     if (name == "__proto__") {
-        if (!o->proto()) return false;
+        if (!o->proto() || (o->protoFlags() & kDontDelete)) return false;
         o->setProto(nullptr);
         return true;
     }
@@ -426,9 +426,15 @@ std::vector<std::string> Machine::enumerableNames(Object* o) {
     for (Object* p = o; p && steps < kMaxChain; p = p->protoForEnumeration(version_), ++steps) {
         names.clear();
         p->ownNames(names);
+        // The __proto__ link is the oldest member, listed once a movie unhid it.
+        if (p->proto() && !(p->protoFlags() & kDontEnum)) names.push_back("__proto__");
         for (const std::string& n : names) {
             std::string key = caseSensitive_ ? n : lowerAscii(n);
             if (!seen.insert(key).second) continue;
+            if (n == "__proto__" && !p->findOwn(n)) {
+                out.push_back(n);
+                continue;
+            }
             const Property* prop = p->findOwn(n);
             if (prop && !(prop->flags & kDontEnum) && visibleInVersion(prop->flags, version_)) out.push_back(n);
         }
