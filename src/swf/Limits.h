@@ -24,6 +24,7 @@ constexpr size_t kMaxControlTags = 1u << 20;      // placements, removals and ac
 constexpr int kMaxBodyNesting = 64;               // script functions defined within functions
 constexpr size_t kMaxClipActions = 256;           // onClipEvent handlers of one placement
 constexpr size_t kMaxExports = 65536;             // ExportAssets names of a movie (one per character id at most)
+constexpr size_t kMaxButtonActions = 256;         // condition records of one button
 
 // ---- Playing
 // Sprites placing sprites can multiply: one tick creates at most this many objects.

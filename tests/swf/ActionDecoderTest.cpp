@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "ActionAssembler.h"
+#include "SwfWriter.h"
 #include "format/Actions.h"
+#include "format/Tags.h"
 
 using namespace swftest;
 
@@ -61,7 +63,7 @@ TEST(ActionDecoder, BytesBecomeRecords) {
         // Malformed: the block ends before the bad action.
         {"length past the end", {0x06, 0x96, 9, 0, 0, 'a', 0}, "simple:6 error"},
         {"length cut off", {0x06, 0x96, 9}, "simple:6 error"},
-        {"push of an unknown type", {0x07, 0x96, 2, 0, 0x0c, 0}, "simple:7 error"},
+        {"push of an unknown type pushes nothing for it", {0x07, 0x96, 3, 0, 0x2a, 0x17, 0x03}, "simple:7 push:1"},
         {"push string without its end", {0x96, 2, 0, 0, 'a'}, "error"},
         {"empty push pushes nothing", {0x96, 0, 0, 0x06}, "push:0 simple:6"},
         {"function body past the end", {0x9b, 5, 0, 0, 0, 0, 50, 0, 0x06}, "error"},
@@ -116,4 +118,113 @@ TEST(ActionDecoder, DeeplyNestedFunctionsEndTheBlock) {
         ++depth;
     }
     EXPECT_LT(depth, 100);
+}
+
+namespace {
+
+// The body of a button tag with one character record; DefineButton's actions, or DefineButton2's
+// condition records, follow the characters' end. offsetDelta moves DefineButton2's action offset.
+Bytes buttonBody(int version, const Bytes& after, bool hasActions = true, int offsetDelta = 0) {
+    BitWriter chars;
+    chars.u8(0x01);  // up state
+    chars.u16(2);
+    chars.u16(1);
+    chars.matrix(Matrix{});
+    if (version == 2) chars.cxform(ColorTransform{}, true);
+    chars.u8(0);
+    Bytes c = chars.data();
+    BitWriter b;
+    b.u16(7);
+    if (version == 2) {
+        b.u8(0);
+        b.u16(hasActions ? static_cast<uint16_t>(2 + c.size() + offsetDelta) : 0);
+    }
+    b.bytes(c);
+    b.bytes(after);
+    return b.data();
+}
+
+// One BUTTONCONDACTION: its size (0 on the last; sizeOverride replaces it), conditions, actions.
+Bytes condRecord(uint8_t b0, uint8_t b1, const Bytes& actions, bool last, int sizeOverride = -1) {
+    BitWriter b;
+    b.u16(static_cast<uint16_t>(sizeOverride >= 0 ? sizeOverride : last ? 0 : 4 + actions.size()));
+    b.u8(b0);
+    b.u8(b1);
+    b.bytes(actions);
+    return b.data();
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// "conditions/key[records]" for each decoded record (8: OverDownToOverUp, a release; 385 adds
+// IdleToOverUp and OverDownToIdle), separated by "; ".
+std::string describeButton(const swf::DefineButton& b) {
+    std::string out;
+    for (const swf::ButtonAction& a : b.actions) {
+        if (!out.empty()) out += "; ";
+        out += std::to_string(a.conditions) + "/" + std::to_string(a.keyCode) + "[" + describe(*a.actions) + "]";
+    }
+    return out;
+}
+
+struct ButtonCase {
+    const char* name;
+    int version;
+    Bytes body;
+    const char* actions;
+};
+
+const Bytes kPlayStop{0x06, 0x07, 0x00};
+
+}  // namespace
+
+// Button actions become records with their conditions; a malformed record ends the button's
+// actions (the characters and the records before it stay), never the movie.
+TEST(ActionDecoder, ButtonActionsBecomeRecords) {
+    const ButtonCase cases[] = {
+        {"DefineButton's actions answer a release", 1, buttonBody(1, kPlayStop), "8/0[simple:6 simple:7]"},
+        {"DefineButton without actions", 1, buttonBody(1, {0x00}), ""},
+        {"DefineButton's actions cut short", 1, buttonBody(1, {0x06, 0x96, 9, 0, 0}), "8/0[simple:6 error]"},
+        {"DefineButton2 records with conditions and keys", 2,
+         buttonBody(2, cat({condRecord(0x08, 0x00, kPlayStop, false), condRecord(0x81, ('a' << 1) | 1, {0x04, 0x00}, true)})),
+         "8/0[simple:6 simple:7]; 385/97[simple:4]"},
+        {"DefineButton2 without actions", 2, buttonBody(2, {}, false), ""},
+        {"a record that runs past the tag ends the list", 2,
+         buttonBody(2, cat({condRecord(0x08, 0, kPlayStop, false), condRecord(0x01, 0, {0x04, 0x00}, false, 200)})),
+         "8/0[simple:6 simple:7]"},
+        {"a record too small for its header ends the list", 2,
+         buttonBody(2, cat({condRecord(0x08, 0, kPlayStop, false, 2), condRecord(0x01, 0, {0x04, 0x00}, true)})), ""},
+        {"a record header cut off", 2, buttonBody(2, {5, 0, 0x08}), ""},
+        {"an action offset past the tag", 2, buttonBody(2, condRecord(0x08, 0, kPlayStop, true), true, 500), ""},
+        {"a bad action ends its record's block, the next record still reads", 2,
+         buttonBody(2, cat({condRecord(0x08, 0, {0x07, 0x96, 2, 0, 0x0c, 0, 0x00}, false), condRecord(0x01, 0, {0x04, 0x00}, true)})),
+         "8/0[simple:7 error]; 1/0[simple:4]"},
+    };
+    for (const ButtonCase& c : cases) {
+        swf::Reader r(c.body.data(), c.body.size());
+        swf::DefineButton b;
+        swf::ActionBudget budget{1000};
+        ASSERT_TRUE(swf::readDefineButton(r, c.version, b, &budget)) << c.name;
+        EXPECT_EQ(b.characters.size(), 1u) << c.name;
+        EXPECT_EQ(describeButton(b), c.actions) << c.name;
+    }
+}
+
+// Without a budget the actions are not decoded; a button's many records stop at the cap.
+TEST(ActionDecoder, ButtonActionsAreBounded) {
+    Bytes records;
+    for (size_t i = 0; i < swf::kMaxButtonActions + 10; ++i) records = cat({records, condRecord(0x08, 0, {0x06, 0x00}, false)});
+    Bytes body = buttonBody(2, records);
+    swf::DefineButton unread, read;
+    swf::Reader r1(body.data(), body.size());
+    ASSERT_TRUE(swf::readDefineButton(r1, 2, unread));
+    EXPECT_TRUE(unread.actions.empty());
+    swf::Reader r2(body.data(), body.size());
+    swf::ActionBudget budget{100000};
+    ASSERT_TRUE(swf::readDefineButton(r2, 2, read, &budget));
+    EXPECT_EQ(read.actions.size(), swf::kMaxButtonActions);
 }

@@ -20,6 +20,7 @@ enum Op : uint8_t {
     kNewObject = 0x40, kPop = 0x17, kThrow = 0x2a, kCallMethod = 0x52, kInitObject = 0x43,
     kEnumerate2 = 0x55, kToNumber = 0x4a, kTypeOf = 0x44, kIncrement = 0x50, kDivide = 0x0d,
     kGetVariable = 0x1c, kSetVariable = 0x1d, kPushDuplicate = 0x4c, kStringAdd = 0x21,
+    kURShift = 0x65, kLess = 0x0f, kStringLength = 0x14, kStringExtract = 0x15, kCharToAscii = 0x32, kAsciiToChar = 0x33,
 };
 
 struct MovieRun {
@@ -125,6 +126,254 @@ TEST(ScriptConversions, ByVersion) {
     runTable(cases);
 }
 
+namespace {
+
+// name = {valueOf: function () { trace("name.valueOf"); return value; },
+//         toString: function () { trace("name.toString"); return "T"; }}
+// A value of "this" returns the object itself.
+Asm loggingObject(const std::string& name, PushItem value) {
+    Asm valueOf, toString;
+    valueOf.traceValue({name + ".valueOf"});
+    if (value.kind == PushItem::String && value.text == "this") valueOf.getVar("this");
+    else valueOf.push({value});
+    valueOf.op(kReturn);
+    toString.traceValue({name + ".toString"}).push({"T"}).op(kReturn);
+    Asm a;
+    a.push({name, "valueOf"}).function("", {}, valueOf).push({"toString"}).function("", {}, toString);
+    a.push({2}).op(kInitObject).op(kSetVariable);
+    return a;
+}
+
+}  // namespace
+
+// Which of an object's conversion methods the player asks, how often and in which order.
+TEST(ScriptConversions, ObjectsAreAskedAsThePlayerAsks) {
+    std::vector<ProgramCase> cases;
+    {
+        Asm a = loggingObject("o", "this");
+        a.push({1}).getVar("o").op(kAdd2).trace();
+        cases.push_back({"a number side asks valueOf alone, again when it gave an object", 6, a, "o.valueOf|o.valueOf|NaN"});
+    }
+    {
+        Asm a = loggingObject("o", "this");
+        a.push({"x"}).getVar("o").op(kAdd2).trace();
+        cases.push_back({"a string side asks toString after valueOf", 6, a, "o.valueOf|o.toString|xT"});
+    }
+    {
+        Asm a = loggingObject("p", 1);
+        a.raw(loggingObject("q", 2).bytes()).getVar("p").getVar("q").op(kAdd2).trace();
+        cases.push_back({"the right side is asked first", 7, a, "q.valueOf|p.valueOf|3"});
+    }
+    {
+        Asm a = loggingObject("o", PushItem::undefined());
+        a.push({PushItem::undefined()}).getVar("o").op(kEquals2).trace();
+        cases.push_back({"undefined equals an object whose valueOf gives undefined", 7, a, "o.valueOf|true"});
+    }
+    {
+        Asm a = loggingObject("o", "this");
+        a.push({PushItem::undefined()}).getVar("o").op(kEquals2).trace();
+        cases.push_back({"SWF 5 asks an object that gave an object again", 5, a, "o.valueOf|o.valueOf|false"});
+        cases.push_back({"later versions ask it once", 6, a, "o.valueOf|false"});
+    }
+    {
+        Asm a = loggingObject("o", "this");
+        a.raw(loggingObject("p", 1).bytes()).getVar("o").getVar("p").op(kLess2).trace();
+        cases.push_back({"a side that gives an object makes less false, the other unasked", 7, a, "o.valueOf|false"});
+    }
+    {
+        Asm a = loggingObject("o", 1);
+        a.getVar("o").op(0x4b).trace();
+        cases.push_back({"a string wanted asks toString alone", 7, a, "o.toString|T"});
+        Asm b;
+        Asm toString;
+        toString.push({5}).op(kReturn);
+        b.push({"o", "toString"}).function("", {}, toString).push({1}).op(kInitObject).op(kSetVariable);
+        b.getVar("o").op(0x4b).trace();
+        cases.push_back({"a toString that gives no string reads as the type", 7, b, "[type Object]"});
+    }
+    {
+        // A timeline variable named like the methods (names ignore case before 7) changes nothing.
+        Asm a;
+        a.setVar("valueof", 5).setVar("tostring", 6);
+        a.push({"x"}).getVar("this").op(kAdd2).trace().push({1}).getVar("this").op(kAdd2).trace();
+        cases.push_back({"a clip converts without its methods", 6, a, "x_level0|NaN"});
+    }
+    {
+        Asm a;
+        a.function("f", {}, Asm()).push({2}).getVar("f").op(kAdd2).trace();
+        cases.push_back({"SWF 5 reads a function as zero", 5, a, "2"});
+        cases.push_back({"later versions as NaN", 6, a, "NaN"});
+    }
+    runTable(cases);
+}
+
+// Rules of calls and names that hang on the version or on what the movie replaced.
+TEST(ScriptCalls, NewStringAndSuperByVersion) {
+    std::vector<ProgramCase> cases;
+    {
+        // function T() { trace(ASnative(2, 0)()); } T(); new T();
+        Asm body;
+        body.push({0}).push({0, 2, 2, "ASnative"}).op(kCallFunction).push({PushItem::undefined()}).op(kCallMethod).trace();
+        Asm a;
+        a.function("T", {}, body).push({0, "T"}).op(kCallFunction).op(kPop).push({0, "T"}).op(kNewObject).op(kPop);
+        cases.push_back({"ASnative(2, 0) tells a call by new", 7, a, "false|true"});
+    }
+    {
+        // _global.String = function (s) { this.length = -1; }; trace("hello".length);
+        // _global.String = 13; trace("hello".length);
+        Asm ctor;
+        ctor.getVar("this").push({"length", -1}).op(kSetMember);
+        Asm a;
+        a.getVar("_global").push({"String"}).function("", {"s"}, ctor).op(kSetMember);
+        a.push({"hello", "length"}).op(kGetMember).trace();
+        a.getVar("_global").push({"String", 13}).op(kSetMember).push({"hello", "length"}).op(kGetMember).trace();
+        cases.push_back({"a string's members come from _global.String from 6", 6, a, "-1|undefined"});
+        cases.push_back({"but not in SWF 5", 5, a, "5|5"});
+    }
+    {
+        // function f() { trace(typeof super); } o = {m: f}; o.m();
+        Asm body;
+        body.getVar("super").op(kTypeOf).trace();
+        Asm a;
+        a.push({"o", "m"}).function("", {}, body).push({1}).op(kInitObject).op(kSetVariable);
+        a.push({0}).getVar("o").push({"m"}).op(kCallMethod).op(kPop);
+        cases.push_back({"SWF 5 has no super", 5, a, "undefined"});
+        cases.push_back({"SWF 6 has", 6, a, "object"});
+    }
+    runTable(cases);
+}
+
+// What a movie's changes to the globals, and finally blocks that return, leave behind.
+TEST(ScriptGlobals, DeletedClassesLostExceptionsAndOldMovies) {
+    std::vector<ProgramCase> cases;
+    {
+        // delete Array; c = [1, 2]; trace(c); trace(c.length);
+        Asm a;
+        a.push({"Array"}).op(0x3b).op(kPop);
+        a.push({"c", 2, 1, 2}).op(0x42).op(kSetVariable).getVar("c").trace().getVar("c").push({"length"}).op(kGetMember).trace();
+        cases.push_back({"an array literal after Array was deleted has no prototype", 6, a, "[type Object]|2"});
+    }
+    cases.push_back({"SWF 4 sees none of the built-in globals", 4, Asm().getVar("Math").trace(), "undefined"});
+    {
+        // function f() { try { throw "x"; } finally { return "r"; } }
+        // try { trace(f()); } catch (e) { trace(typeof e); }
+        Asm finallyBody;
+        finallyBody.push({"r"}).op(kReturn);
+        Asm f;
+        f.tryCatch(Asm().push({"x"}).op(kThrow), "", nullptr, &finallyBody);
+        Asm catchBody;
+        catchBody.getVar("e").op(kTypeOf).trace();
+        Asm a;
+        a.function("f", {}, f).tryCatch(Asm().push({0, "f"}).op(kCallFunction).trace(), "e", &catchBody, nullptr);
+        cases.push_back({"an exception a finally return put aside reaches the caller's catch as undefined", 7, a,
+                         "r|undefined"});
+    }
+    cases.push_back({"a line that is no UTF-8 traces empty", 6, Asm().traceValue({"\xff\xff"}), ""});
+    {
+        // p = {__resolve: function (n) { return "r:" + n; }}; o = {__proto__: p, __resolve: 42};
+        // trace(o.x); with (o) { trace(y); }
+        Asm resolve;
+        resolve.push({"r:"}).getVar("n").op(kAdd2).op(kReturn);
+        Asm a;
+        a.push({"p", "__resolve"}).raw(Asm().function("", {"n"}, resolve).bytes()).push({1}).op(kInitObject).op(kSetVariable);
+        a.push({"o", "__proto__"}).getVar("p").push({"__resolve", 42, 2}).op(kInitObject).op(kSetVariable);
+        a.getVar("o").push({"x"}).op(kGetMember).trace();
+        a.getVar("o").with(Asm().getVar("y").trace());
+        cases.push_back({"from SWF 7 __resolve passes over primitives, with objects ask it too", 7, a, "r:x|r:y"});
+        cases.push_back({"before, the first __resolve stops the search", 6, a, "undefined|undefined"});
+    }
+    {
+        // function f() { trace(this); } f.call(); f.call(null);
+        Asm body;
+        body.getVar("this").trace();
+        Asm a;
+        a.function("f", {}, body);
+        a.push({0}).getVar("f").push({"call"}).op(kCallMethod).op(kPop);
+        a.push({PushItem::null(), 1}).getVar("f").push({"call"}).op(kCallMethod).op(kPop);
+        cases.push_back({"call without a this gives a new object of no prototype", 7, a, "[type Object]|[type Object]"});
+    }
+    {
+        // o = {}; o.p = 1; ASSetPropFlags(o, "p", 1024); o.p = 2; trace(o.p);
+        // ASSetPropFlags(o, "p", 0, 1024); trace(o.p);
+        Asm a;
+        a.push({"o", 0}).op(kInitObject).op(kSetVariable).getVar("o").push({"p", 1}).op(kSetMember);
+        a.push({1024, "p"}).getVar("o").push({3, "ASSetPropFlags"}).op(kCallFunction).op(kPop);
+        a.getVar("o").push({"p", 2}).op(kSetMember).getVar("o").push({"p"}).op(kGetMember).trace();
+        a.push({1024, 0, "p"}).getVar("o").push({4, "ASSetPropFlags"}).op(kCallFunction).op(kPop);
+        a.getVar("o").push({"p"}).op(kGetMember).trace();
+        cases.push_back({"SWF 6 stores into a property its SWF 7 bit hides, which stays hidden", 6, a, "undefined|2"});
+        cases.push_back({"SWF 5 replaces it", 5, a, "2|2"});
+    }
+    {
+        // d = new Date(0); trace(d.setTime()); trace(d.setTime("")); trace(d.setTime(5));
+        Asm a;
+        a.push({"d", 0, 1, "Date"}).op(kNewObject).op(kSetVariable);
+        a.push({0}).getVar("d").push({"setTime"}).op(kCallMethod).trace();
+        a.push({"", 1}).getVar("d").push({"setTime"}).op(kCallMethod).trace();
+        a.push({5, 1}).getVar("d").push({"setTime"}).op(kCallMethod).trace();
+        cases.push_back({"setTime reads its time by the SWF 7 rules in SWF 6 too", 6, a, "NaN|NaN|5"});
+    }
+    {
+        // trace("ab".split(undefined, -1).length);
+        Asm a;
+        a.push({-1, PushItem::undefined(), 2, "ab", "split"}).op(kCallMethod).push({"length"}).op(kGetMember).trace();
+        cases.push_back({"split without a separator keeps the string whatever the limit", 6, a, "1"});
+        cases.push_back({"SWF 5 looks at the limit first", 5, a, "0"});
+    }
+    {
+        // o = {}; trace(delete o.__proto__); ASSetPropFlags(o, null, 0, 7);
+        // for (k in o) trace(k); trace(delete o.__proto__); trace(o instanceof Object);
+        Asm a;
+        a.push({"o", 0}).op(kInitObject).op(kSetVariable);
+        a.getVar("o").push({"__proto__"}).op(0x3a).trace();
+        a.push({7, 0, PushItem::null()}).getVar("o").push({4, "ASSetPropFlags"}).op(kCallFunction).op(kPop);
+        a.getVar("o").op(kEnumerate2).label("next").op(kPushDuplicate).push({PushItem::null()}).op(kEquals2);
+        a.ifTrue("done").trace().jump("next").label("done").op(kPop);
+        a.getVar("o").push({"__proto__"}).op(0x3a).trace();
+        a.getVar("o").getVar("Object").op(0x54).trace();
+        cases.push_back({"the __proto__ link is hidden and undeletable until unhidden", 7, a,
+                         "false|__proto__|true|false"});
+    }
+    runTable(cases);
+}
+
+// The string actions count bytes before SWF 6 and characters from it; SWF 5 text is Latin-1.
+TEST(ScriptStrings, OldStringActionsByVersion) {
+    std::vector<ProgramCase> cases;
+    const std::string umlaut = "\xc3\xa4";  // a-umlaut in UTF-8
+    {
+        Asm a;
+        a.push({umlaut + "b"}).op(kStringLength).trace();
+        cases.push_back({"length in bytes before 6", 5, a, "3"});
+        cases.push_back({"length in characters from 6", 6, a, "2"});
+    }
+    {
+        Asm a;
+        a.push({umlaut + "bc", 2, 2}).op(kStringExtract).trace();
+        cases.push_back({"substring by characters from 6", 6, a, "bc"});
+    }
+    {
+        Asm a;
+        a.push({umlaut}).op(kCharToAscii).trace();
+        cases.push_back({"ord gives a byte before 6", 5, a, "195"});
+        cases.push_back({"ord gives a character from 6", 6, a, "228"});
+    }
+    {
+        Asm a;
+        a.push({"x"}).push({0}).op(kAsciiToChar).op(kAdd2).push({"y"}).op(kAdd2).trace();
+        cases.push_back({"chr(0) is the empty string", 6, a, "xy"});
+        cases.push_back({"chr(0) is the empty string in SWF 5 too", 5, a, "xy"});
+    }
+    {
+        Asm a;
+        a.push({998}).op(kAsciiToChar).trace();
+        cases.push_back({"chr makes a character from 6", 6, a, "\xcf\xa6"});
+        // 998 & 0xff is 0xe6, a Latin-1 character, traced as UTF-8.
+        cases.push_back({"chr makes a byte before 6, traced as Latin-1", 5, a, "\xc3\xa6"});
+    }
+    runTable(cases);
+}
+
 TEST(ScriptEquality, TablesByVersion) {
     struct Row {
         const char* name;
@@ -146,6 +395,19 @@ TEST(ScriptEquality, TablesByVersion) {
         {"less than with NaN is undefined", 7, "abc", 1, kLess2, "undefined"},
         {"strings compare by characters", 7, "B", "a", kLess2, "true"},
         {"number and string compare as numbers", 7, 10, "9", kLess2, "false"},
+        {"NaN equals NaN", 7, NAN, NAN, kEquals2, "true"},
+        {"NaN is strictly NaN", 7, NAN, NAN, kStrictEquals, "true"},
+        {"NaN is no word", 7, NAN, "abc", kEquals2, "false"},
+        {"the empty string is no zero", 6, 0, "", kEquals2, "false"},
+        {"nor zero the empty string", 5, "", 0, kEquals2, "false"},
+        {"a zero divisor's sign does not count", 7, 1, -0.0, kDivide, "Infinity"},
+        {"a negative number over zero", 7, -2, 0, kDivide, "-Infinity"},
+        {"zero over zero", 7, 0, -0.0, kDivide, "NaN"},
+        {"the empty string comes after every other", 7, "", "0", kLess2, "false"},
+        {"and every other before it", 7, "a", "", kLess2, "true"},
+        {"the empty string is no number to the old less", 6, -1, "", kLess, "false"},
+        {"an unsigned shift reads back signed", 7, -1, 0, kURShift, "-1"},
+        {"an unsigned shift by one", 7, -1, 1, kURShift, "2147483647"},
     };
     for (const Row& r : rows) {
         Asm a;

@@ -40,7 +40,8 @@ bool readPush(Reader& a, act::Push& out) {
         case 7: v.kind = act::PushValue::Integer; v.number = a.readS32(); break;
         case 8: v.kind = act::PushValue::Constant; v.number = a.readU8(); break;
         case 9: v.kind = act::PushValue::Constant; v.number = a.readU16(); break;
-        default: return false;
+        // A type the format does not know is a byte of its own that pushes nothing.
+        default: continue;
         }
         if (!a.ok()) return false;
         out.values.push_back(std::move(v));

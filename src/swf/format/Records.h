@@ -219,9 +219,28 @@ struct ButtonRecord {
     ColorTransform colorTransform;
 };
 
+// The state changes a button's actions answer (BUTTONCONDACTION's flags; the bits of the first
+// condition byte keep their places, OverDownToIdle comes from the second). DefineButton's one
+// list of actions answers OverDownToOverUp (a release over the button).
+enum ButtonCondition : uint16_t {
+    kButtonIdleToOverUp = 1u << 0, kButtonOverUpToIdle = 1u << 1, kButtonOverUpToOverDown = 1u << 2,
+    kButtonOverDownToOverUp = 1u << 3, kButtonOverDownToOutDown = 1u << 4,
+    kButtonOutDownToOverDown = 1u << 5, kButtonOutDownToIdle = 1u << 6,
+    kButtonIdleToOverDown = 1u << 7, kButtonOverDownToIdle = 1u << 8,
+};
+
+// One condition record of a button: the state changes (and key) it answers and its actions.
+struct ButtonAction {
+    uint16_t conditions = 0;  // ButtonCondition bits
+    uint8_t keyCode = 0;      // CondKeyPress: the key (1..6 special keys, else ASCII); 0 for none
+    std::shared_ptr<const ActionBlock> actions;
+};
+
 struct DefineButton {
     uint16_t buttonId = 0;
     std::vector<ButtonRecord> characters;
+    // Decoded when the reader is given an action budget; a malformed record ends the list.
+    std::vector<ButtonAction> actions;
 };
 
 struct DefineEditText {

@@ -525,11 +525,49 @@ bool readDefineFontInfo(Reader& r, int version, size_t glyphCount, DefineFontInf
     return r.ok();
 }
 
-bool readDefineButton(Reader& r, int version, DefineButton& out) {
+namespace {
+
+// A decoded block joins the button's actions when it holds at least one action.
+void addButtonAction(DefineButton& out, uint16_t conditions, uint8_t keyCode,
+                     std::shared_ptr<const ActionBlock> block) {
+    if (!block || block->actions.empty()) return;
+    ButtonAction a;
+    a.conditions = conditions;
+    a.keyCode = keyCode;
+    a.actions = std::move(block);
+    out.actions.push_back(std::move(a));
+}
+
+// DefineButton2's BUTTONCONDACTION records from the reader's position: each begins with the
+// offset to the next (0 on the last, which runs to the end of the tag) and two bytes of
+// conditions. A record whose size is too small or runs past the tag ends the list.
+void readButtonCondActions(Reader& r, DefineButton& out, ActionBudget& budget) {
+    while (r.ok() && out.actions.size() < kMaxButtonActions) {
+        const size_t start = r.pos();
+        const uint16_t size = r.readU16();
+        const uint8_t b0 = r.readU8(), b1 = r.readU8();
+        if (!r.ok()) return;
+        size_t end = r.size();
+        if (size != 0) {
+            if (size < 4 || start + size > r.size()) return;
+            end = start + size;
+        }
+        const uint16_t conditions = static_cast<uint16_t>(b0 | ((b1 & 1u) << 8));
+        addButtonAction(out, conditions, static_cast<uint8_t>(b1 >> 1), decodeActions(r.here(), end - r.pos(), budget));
+        if (size == 0 || !r.seek(end)) return;
+    }
+}
+
+}  // namespace
+
+bool readDefineButton(Reader& r, int version, DefineButton& out, ActionBudget* actions) {
     out.buttonId = r.readU16();
+    size_t actionOffsetAt = 0;
+    uint16_t actionOffset = 0;
     if (version == 2) {
-        r.readU8();   // track as menu
-        r.readU16();  // action offset
+        r.readU8();  // track as menu
+        actionOffsetAt = r.pos();
+        actionOffset = r.readU16();  // from this field to the first condition record; 0: none
     }
     while (r.ok()) {
         uint8_t flags = r.readU8();
@@ -552,7 +590,18 @@ bool readDefineButton(Reader& r, int version, DefineButton& out) {
         out.characters.push_back(b);
         if (out.characters.size() > 4096) return false;
     }
-    return !out.characters.empty() || r.ok();
+    const bool readable = !out.characters.empty() || r.ok();
+    if (readable && actions) {
+        if (version != 2) {
+            // DefineButton: the actions follow the characters and run on release.
+            if (r.ok()) addButtonAction(out, kButtonOverDownToOverUp, 0, decodeActions(r.here(), r.remaining(), *actions));
+        } else if (actionOffset != 0) {
+            // The offset counts from its own field, whatever the characters made of the reader.
+            Reader conds(r.data(), r.size());
+            if (conds.seek(actionOffsetAt + actionOffset)) readButtonCondActions(conds, out, *actions);
+        }
+    }
+    return readable;
 }
 
 bool readDefineEditText(Reader& r, DefineEditText& out) {

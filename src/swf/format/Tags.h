@@ -16,7 +16,8 @@ bool readDefineText(Reader& r, int version, DefineText& out);
 bool readDefineFont(Reader& r, int version, DefineFont& out);
 // glyphCount: of the font it describes; the code table has one entry a glyph.
 bool readDefineFontInfo(Reader& r, int version, size_t glyphCount, DefineFontInfo& out);
-bool readDefineButton(Reader& r, int version, DefineButton& out);
+// The button's actions are decoded when a budget is given (skipped otherwise).
+bool readDefineButton(Reader& r, int version, DefineButton& out, ActionBudget* actions = nullptr);
 bool readDefineEditText(Reader& r, DefineEditText& out);
 
 // Shape records up to EndShapeRecord; style indices as written (1-based, 0 = none).

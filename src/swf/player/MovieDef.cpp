@@ -332,7 +332,7 @@ struct Loader {
             case kTagDefineButton2: {
                 auto c = std::make_unique<Character>();
                 c->kind = Character::Button;
-                if (!readDefineButton(r, t.code == kTagDefineButton ? 1 : 2, c->button)) {
+                if (!readDefineButton(r, t.code == kTagDefineButton ? 1 : 2, c->button, &actionBudget)) {
                     note("button could not be read");
                     break;
                 }

@@ -38,6 +38,13 @@ std::vector<Value> argumentList(Machine& m, const Value& v) {
     return out;
 }
 
+// The this of call() and apply(): primitives wrapped; without one (undefined or null), a new
+// object of no prototype at all.
+Value thisFor(Machine& m, const Value& v) {
+    if (v.isNullish()) return Value(m.make<Object>(nullptr));
+    return v.isObject() ? v : Value(m.toObject(v));
+}
+
 }  // namespace
 
 void installCoreObjects(Machine& m) {
@@ -137,19 +144,16 @@ void installCoreObjects(Machine& m) {
             return Value(m.newObject());
         },
         fp);
-    g->define("Function", Value(static_cast<Object*>(functionCtor)), kDontEnum);
+    // Function is no global name before SWF 6.
+    g->define("Function", Value(static_cast<Object*>(functionCtor)), kDontEnum | kOnlySwf6Up);
     fp->defineNative(m, "call", [](Machine& m, NativeCall& c) -> Value {
         std::vector<Value> args;
         for (size_t i = 1; i < c.count(); ++i) args.push_back(c.args[i]);
-        Value self = c.arg(0);
-        if (self.isNullish()) self = Value();
-        else if (!self.isObject()) self = Value(m.toObject(self));
+        Value self = thisFor(m, c.arg(0));
         return m.call(c.thisValue, self, std::move(args));
     }, kHidden | kOnlySwf6Up);
     fp->defineNative(m, "apply", [](Machine& m, NativeCall& c) -> Value {
-        Value self = c.arg(0);
-        if (self.isNullish()) self = Value();
-        else if (!self.isObject()) self = Value(m.toObject(self));
+        Value self = thisFor(m, c.arg(0));
         std::vector<Value> args = argumentList(m, c.arg(1));
         return m.call(c.thisValue, self, std::move(args));
     }, kHidden | kOnlySwf6Up);

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "Limits.h"
 #include "script/Machine.h"
+#include "script/builtins/BuiltinUtil.h"
 
 namespace swf::script {
 
@@ -69,22 +71,29 @@ bool isLevelName(const std::string& name, int& level) {
     return true;
 }
 
-// ---- UTF-8 helpers for the multibyte string actions
+// Division as the player has it: a zero divisor's sign does not count (1 / -0 is Infinity).
+double divide(double a, double b) {
+    if (b != 0) return a / b;
+    if (std::isnan(a) || a == 0) return std::numeric_limits<double>::quiet_NaN();
+    return a > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+}
 
-std::vector<uint32_t> decodeUtf8(const std::string& s) {
-    std::vector<uint32_t> out;
+bool validUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp = c;
-        size_t n = 1;
-        if (c >= 0xf0 && i + 3 < s.size() + 0) n = 4, cp = c & 0x07;
-        else if (c >= 0xe0) n = 3, cp = c & 0x0f;
-        else if (c >= 0xc0) n = 2, cp = c & 0x1f;
-        if (i + n > s.size()) n = 1, cp = c;
-        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-        out.push_back(cp);
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
         i += n;
     }
+    return true;
+}
+
+std::string latin1ToUtf8(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) appendUtf8(out, c);
     return out;
 }
 
@@ -266,13 +275,21 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
     }
     Value out;
     for (size_t i = c_.scope.size(); i-- > 0;) {
-        if (lookupIn(c_.scope[i], name, out)) {
-            if (holder) *holder = c_.scope[i];
+        Object* o = c_.scope[i];
+        if (lookupIn(o, name, out)) {
+            if (holder) *holder = o;
             return out;
         }
         if (m_.hasException()) return Value();
+        // A with object's __resolve answers for the names it lacks (timelines' do not: the
+        // globals come after them).
+        if (o != c_.activation && !o->isClip() && m_.hasResolve(o)) {
+            if (holder) *holder = o;
+            return m_.resolveMissing(o, name);
+        }
     }
-    if (lookupIn(m_.global(), name, out)) {
+    // SWF 4 movies see none of the built-in globals.
+    if (c_.version >= 5 && lookupIn(m_.global(), name, out)) {
         if (holder) *holder = m_.global();
         return out;
     }
@@ -569,6 +586,10 @@ void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
     const int catchEnd = at(t.finallyStart);
     const int finallyEnd = at(t.end);
     int next = run(pc, pc, tryEnd);
+    if (m_.lostException && !m_.hasException() && !c_.returned) {
+        m_.lostException = false;
+        m_.throwValue(Value());
+    }
     bool jumpedOut = next < pc - 1 || next > tryEnd || (next != tryEnd && !c_.returned && !m_.hasException());
     if (t.hasCatch && m_.hasException() && !m_.aborted()) {
         Value e = m_.takeException();
@@ -592,8 +613,11 @@ void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
         c_.returned = false;
         int after = run(catchEnd, catchEnd, finallyEnd);
         if (m_.hasException() || c_.returned) {
+            // The finally block's own throw or return wins. An exception a return put aside
+            // is not quite gone: the next try block the caller leaves catches it as undefined.
+            if (c_.returned && throwing && !m_.hasException()) m_.lostException = true;
             pc = after;
-            return;  // the finally block's own throw or return wins
+            return;
         }
         if (throwing) m_.throwValue(pending);
         c_.returned = returned;
@@ -647,7 +671,7 @@ void Runner::simple(uint8_t code) {
     case kActionDivide: {
         double b = num(c_.pop()), a = num(c_.pop());
         if (b == 0 && v < 5) c_.push(Value("#ERROR#"));
-        else c_.push(Value(a / b));
+        else c_.push(Value(divide(a, b)));
         break;
     }
     case kActionEquals: {
@@ -656,7 +680,15 @@ void Runner::simple(uint8_t code) {
         break;
     }
     case kActionLess: {
-        double b = num(c_.pop()), a = num(c_.pop());
+        // From SWF 5 the empty string is no number here.
+        auto number = [&](const Value& x) {
+            Value p = x.isObject() ? m_.valueOf(x) : x;
+            if (p.isObject() || (v >= 5 && p.isString() && p.string().empty())) return std::numeric_limits<double>::quiet_NaN();
+            return num(p);
+        };
+        Value bv = c_.pop(), av = c_.pop();
+        double a = number(av);
+        double b = number(bv);
         c_.pushBool(a < b);
         break;
     }
@@ -689,20 +721,17 @@ void Runner::simple(uint8_t code) {
         break;
     }
     case kActionStringLength:
-        c_.push(Value(static_cast<double>(str(c_.pop()).size())));
-        break;
     case kActionMBStringLength:
-        c_.push(Value(static_cast<double>(decodeUtf8(str(c_.pop())).size())));
+        // Both count bytes before SWF 6 and characters from it.
+        c_.push(Value(static_cast<double>(builtins::decodeChars(m_, str(c_.pop())).size())));
         break;
     case kActionStringExtract:
     case kActionMBStringExtract: {
         double count = num(c_.pop());
         double index = num(c_.pop());
         std::string s = str(c_.pop());
-        const bool mb = code == kActionMBStringExtract;
-        std::vector<uint32_t> chars;
-        if (mb) chars = decodeUtf8(s);
-        const double len = mb ? double(chars.size()) : double(s.size());
+        const std::vector<uint32_t> chars = builtins::decodeChars(m_, s);
+        const double len = double(chars.size());
         if (!(index >= 1)) index = 1;
         if (std::isnan(count) || count < 0) count = len;
         double start = std::floor(index) - 1;
@@ -711,13 +740,7 @@ void Runner::simple(uint8_t code) {
             break;
         }
         double n = std::min(std::floor(count), len - start);
-        if (mb) {
-            std::string out;
-            for (size_t i = static_cast<size_t>(start); i < static_cast<size_t>(start + n); ++i) appendUtf8(out, chars[i]);
-            c_.push(Value(out));
-        } else {
-            c_.push(Value(s.substr(static_cast<size_t>(start), static_cast<size_t>(n))));
-        }
+        c_.push(Value(builtins::encodeChars(m_, chars, static_cast<size_t>(start), static_cast<size_t>(start + n))));
         break;
     }
     case kActionPop:
@@ -796,7 +819,12 @@ void Runner::simple(uint8_t code) {
     case kActionTrace: {
         Value val = c_.pop();
         std::string line = val.isUndefined() ? std::string("undefined") : str(val);
-        if (!m_.hasException()) m_.trace(line);  // a conversion that threw prints nothing
+        if (m_.hasException()) break;  // a conversion that threw prints nothing
+        // Strings before SWF 6 are bytes of Latin-1 text; later ones UTF-8, and a line that is
+        // not prints as an empty one.
+        if (v < 6) line = latin1ToUtf8(line);
+        else if (!validUtf8(line)) line.clear();
+        m_.trace(line);
         break;
     }
     case kActionStartDrag: {
@@ -847,28 +875,20 @@ void Runner::simple(uint8_t code) {
         c_.push(Value(static_cast<double>(n > 0 ? m_.randomBelow(static_cast<uint32_t>(n)) : 0)));
         break;
     }
-    case kActionCharToAscii: {
-        std::string s = str(c_.pop());
-        c_.push(s.empty() ? Value(0.0) : Value(static_cast<double>(static_cast<unsigned char>(s[0]))));
-        break;
-    }
+    case kActionCharToAscii:
     case kActionMBCharToAscii: {
-        auto chars = decodeUtf8(str(c_.pop()));
-        c_.push(chars.empty() ? Value(0.0) : Value(static_cast<double>(chars[0])));
+        // The first character's code: a byte before SWF 6, a code point from it.
+        const std::vector<uint32_t> chars = builtins::decodeChars(m_, str(c_.pop()));
+        c_.push(Value(chars.empty() ? 0.0 : static_cast<double>(chars[0])));
         break;
     }
-    case kActionAsciiToChar: {
-        int32_t n = toInt32(num(c_.pop()));
-        c_.push(Value(std::string(1, static_cast<char>(n & 0xff))));
-        break;
-    }
+    case kActionAsciiToChar:
     case kActionMBAsciiToChar: {
-        uint32_t n = toUint32(num(c_.pop())) & 0x1fffff;
-        {
-            std::string one;
-            appendUtf8(one, n);
-            c_.push(Value(one));
-        }
+        // A byte before SWF 6, a character from it (16 bits); the code 0 makes "".
+        const uint32_t n = toUint32(num(c_.pop())) & (v < 6 ? 0xffu : 0xffffu);
+        std::string one;
+        if (n != 0) builtins::appendChar(m_, one, n);
+        c_.push(Value(one));
         break;
     }
     case kActionGetTime:
@@ -933,7 +953,16 @@ void Runner::simple(uint8_t code) {
     case kActionInitArray: {
         double n = num(c_.pop());
         size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size()))) : 0;
-        ArrayObject* a = m_.newArray();
+        // An array literal is an array of what _global.Array is now: its prototype and its
+        // constructor (hidden, undeletable); none once a movie deleted Array.
+        ArrayObject* a = m_.make<ArrayObject>(nullptr);
+        const Property* ctorProp = m_.global()->findOwn("Array");
+        if (ctorProp && !ctorProp->getter && ctorProp->value.isObject()) {
+            Object* ctor = ctorProp->value.object();
+            const Property* protoProp = ctor->findOwn("prototype");
+            a->setProto(protoProp && !protoProp->getter ? protoProp->value.object() : nullptr);
+            a->define("constructor", ctorProp->value, kHidden);
+        }
         for (size_t i = 0; i < count; ++i) a->push(c_.pop());
         c_.push(Value(static_cast<Object*>(a)));
         break;
@@ -972,17 +1001,21 @@ void Runner::simple(uint8_t code) {
     }
     case kActionAdd2: {
         Value b = c_.pop(), a = c_.pop();
-        Value pa = m_.toPrimitive(a), pb = m_.toPrimitive(b);
-        // An object that gave no primitive is not asked again: it joins as its type name.
-        // A clip stays a clip: it joins a string as its path and adds to a number as NaN.
-        auto settle = [](Value& p) {
-            if (p.isObject() && !p.object()->isClip())
-                p = Value(p.object()->isFunction() ? "[type Function]" : "[type Object]");
+        // Each side gives its valueOf (objects only that). A string on either side joins the
+        // two, an object that gave an object being asked for its toString then; otherwise the
+        // two add as numbers, such an object being asked for its valueOf again (NaN).
+        // The right side is asked first, the numbers are read left to right.
+        // From SWF 6 a Date joins as its text, as ECMAScript has it.
+        auto operand = [&](const Value& x) {
+            Object* o = x.object();
+            return o && v >= 6 && std::string_view(o->className()) == "Date" ? m_.toPrimitive(x) : m_.valueOf(x);
         };
-        settle(pa);
-        settle(pb);
+        Value pb = operand(b);
+        Value pa = operand(a);
+        auto unsettled = [](const Value& p) { return p.isObject() && !p.object()->isClip(); };
         if (pa.isString() || pb.isString()) {
-            std::string sa = str(pa), sb = str(pb);
+            std::string sa = unsettled(pa) ? str(a) : str(pa);
+            std::string sb = unsettled(pb) ? str(b) : str(pb);
             if (sa.size() + sb.size() > kMaxStringBytes) {
                 m_.abort("a string grew too long");
                 break;
@@ -990,7 +1023,9 @@ void Runner::simple(uint8_t code) {
             if (!m_.spendBytes(sa.size() + sb.size())) break;
             c_.push(Value(sa + sb));
         } else {
-            c_.push(Value(num(pa) + num(pb)));
+            double x = unsettled(pa) ? num(a) : num(pa);
+            double y = unsettled(pb) ? num(b) : num(pb);
+            c_.push(Value(x + y));
         }
         break;
     }
@@ -1066,7 +1101,8 @@ void Runner::simple(uint8_t code) {
         case kActionBitXor: r = a ^ b; break;
         case kActionBitLShift: r = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); break;
         case kActionBitRShift: r = a >> (b & 31); break;
-        default: r = static_cast<uint32_t>(a) >> (b & 31); break;
+        // The player reads the result as a signed number again: -1 >>> 0 is -1.
+        default: r = static_cast<int32_t>(static_cast<uint32_t>(a) >> (b & 31)); break;
         }
         c_.push(Value(r));
         break;
@@ -1235,7 +1271,8 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
         }
     } else {
         if (usesArguments_) activation->define("arguments", Value(static_cast<Object*>(makeArguments())));
-        if (usesSuper_)
+        // SWF 5 has no super: the name is an ordinary (undefined) variable there.
+        if (usesSuper_ && m.version() >= 6)
             if (Object* s = makeSuper()) activation->define("super", Value(s));
     }
     for (size_t i = 0; i < def_.params.size(); ++i) {
@@ -1249,7 +1286,9 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
     }
     ++m.scriptDepth;
     m.callers.push_back(this);
+    m.callersConstructing.push_back(call.constructing);
     runContext(c);
+    m.callersConstructing.pop_back();
     m.callers.pop_back();
     --m.scriptDepth;
     return c.returned ? c.returnValue : Value();

@@ -60,7 +60,8 @@ double Machine::toNumber(const Value& v) {
     case Type::Number: return v.number();
     case Type::String: return stringToNumber(v.string(), version_);
     case Type::Object: {
-        Value p = toPrimitive(v, Hint::Number);
+        // Only valueOf is asked: an object it gives is NaN, not asked for its toString.
+        Value p = valueOf(v);
         if (p.isObject()) return std::numeric_limits<double>::quiet_NaN();
         return toNumber(p);
     }
@@ -76,11 +77,18 @@ std::string Machine::toString(const Value& v) {
     case Type::Number: return numberToString(v.number());
     case Type::String: return v.string();
     case Type::Object: {
-        Value p = toPrimitive(v, Hint::String);
-        if (p.isObject() && p.object()->isClip() && p.object() != v.object())
-            return static_cast<ClipObject*>(p.object())->targetPath();
-        if (p.isObject()) return p.object()->isFunction() ? "[type Function]" : "[type Object]";
-        return toString(p);
+        Object* o = v.object();
+        if (o->isClip()) return static_cast<ClipObject*>(o)->targetPath();
+        if (hasException()) return std::string();
+        // toString alone is asked (a Date's too); without one, or when it gives anything but a
+        // string, the object reads as its type.
+        Value f = getMember(o, "toString");
+        Value r;
+        if (!hasException() && f.isObject() && f.object()->isFunction()) r = call(f, v, {});
+        else r = v;
+        if (hasException()) return std::string();
+        if (r.isString()) return r.string();
+        return o->isFunction() ? "[type Function]" : "[type Object]";
     }
     }
     return "";
@@ -107,6 +115,9 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
     Object* o = v.object();
     if (!o) return v;
     if (hasException()) return Value();
+    // A movie clip is a type of its own to the player: no method of it is asked (it reads as
+    // its target path and as NaN).
+    if (o->isClip()) return v;
     // Dates without a hint convert as strings (ECMAScript's rule for Date objects).
     if (hint == Hint::None && std::string_view(o->className()) == "Date") hint = Hint::String;
     // Wrappers give their value; everything else asks its valueOf / toString.
@@ -127,6 +138,18 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
     // An object with neither method (no prototype) converts to undefined; one whose methods
     // gave objects stays itself (and prints as "[type Object]").
     return called ? v : Value();
+}
+
+Value Machine::valueOf(const Value& v) {
+    Object* o = v.object();
+    if (!o || o->isClip()) return v;
+    // SWF 5 reads a function like undefined, asking nothing.
+    if (version_ <= 5 && o->isFunction()) return Value();
+    Value f = getMember(o, "valueOf");
+    if (hasException()) return Value();
+    if (!f.isObject() || !f.object()->isFunction()) return toPrimitive(v, Hint::Number);
+    Value r = call(f, v, {});
+    return hasException() ? Value() : r;
 }
 
 Object* Machine::toObject(const Value& v) {
@@ -163,36 +186,88 @@ std::string Machine::typeOf(const Value& v) const {
 }
 
 bool Machine::looseEquals(const Value& a, const Value& b) {
+    // An object is asked for its valueOf alone; one that gives an object equals nothing but a
+    // clip that is the other side (SWF 5 asks it a second time, as it reads it as a number).
+    auto primitiveOf = [this](const Value& o, Value& out) {
+        out = valueOf(o);
+        if (!out.isObject()) return true;
+        if (version_ <= 5 && !out.object()->isClip()) valueOf(o);
+        return false;
+    };
     if (a.type() == b.type()) {
-        if (a.isNumber()) return a.number() == b.number();
+        if (a.isObject() && version_ <= 5 && !a.object()->isClip() && !b.object()->isClip()) {
+            // SWF 5 compares two objects by what their valueOf gives (the right one's first);
+            // one that gives an object beside a primitive is asked again.
+            Value pb = valueOf(b);
+            Value pa = valueOf(a);
+            auto object = [](const Value& p) { return p.isObject() && !p.object()->isClip(); };
+            if (object(pa) && object(pb)) return a.object() == b.object();
+            if (object(pa) || object(pb)) {
+                if (object(pa)) valueOf(a);
+                if (object(pb)) valueOf(b);
+                return false;
+            }
+            return looseEquals(pa, pb);
+        }
+        if (a.isObject() && a.object() != b.object() && a.object()->isClip() != b.object()->isClip()) {
+            // A clip and another object: the object's valueOf may give the clip.
+            const Value& clip = a.object()->isClip() ? a : b;
+            Value p;
+            primitiveOf(a.object()->isClip() ? b : a, p);
+            return p.isObject() && p.object() == clip.object();
+        }
         return a.strictEquals(b);
     }
     if (a.isNullish() && b.isNullish()) return true;
-    if (a.isNullish() || b.isNullish()) return false;
-    if (a.isNumber() && b.isString()) return a.number() == toNumber(b);
-    if (a.isString() && b.isNumber()) return toNumber(a) == b.number();
+    if (a.isNullish() || b.isNullish()) {
+        const Value& other = a.isNullish() ? b : a;
+        if (!other.isObject()) return false;
+        Value p;
+        if (!primitiveOf(other, p) || hasException()) return false;
+        return p.isNullish();
+    }
+    // The empty string is no number here, in any version.
+    auto stringNumber = [this](const Value& s) {
+        return s.string().empty() ? std::numeric_limits<double>::quiet_NaN() : toNumber(s);
+    };
+    if (a.isNumber() && b.isString()) return a.number() == stringNumber(b);
+    if (a.isString() && b.isNumber()) return stringNumber(a) == b.number();
     if (a.isBoolean()) return looseEquals(Value(a.boolean() ? 1.0 : 0.0), b);
     if (b.isBoolean()) return looseEquals(a, Value(b.boolean() ? 1.0 : 0.0));
     if (a.isObject() && !b.isObject()) {
-        Value p = toPrimitive(a);
-        if (p.isObject()) return false;
+        Value p;
+        if (!primitiveOf(a, p)) return false;
         return looseEquals(p, b);
     }
     if (b.isObject() && !a.isObject()) {
-        Value p = toPrimitive(b);
-        if (p.isObject()) return false;
+        Value p;
+        if (!primitiveOf(b, p)) return false;
         return looseEquals(a, p);
     }
     return false;
 }
 
-Value Machine::lessThan(const Value& a, const Value& b) {
-    Value pa = toPrimitive(a, Hint::Number);
-    Value pb = toPrimitive(b, Hint::Number);
-    // An object that gave no primitive is not asked again: it compares as NaN.
-    if (pa.isObject() || pb.isObject()) return Value();
-    if (pa.isString() && pb.isString()) return Value(pa.string() < pb.string());
-    double x = toNumber(pa), y = toNumber(pb);
+Value Machine::lessThan(const Value& left, const Value& right) {
+    // Each side gives its valueOf, the left one first; one that gives an object makes the
+    // comparison false at once. A clip is NaN, and so is the empty string here.
+    auto object = [](const Value& p) { return p.isObject() && !p.object()->isClip(); };
+    Value pl = valueOf(left);
+    if (object(pl) || hasException()) return Value(false);
+    Value pr = valueOf(right);
+    if (object(pr) || hasException()) return Value(false);
+    const Value& pa = pl;
+    const Value& pb = pr;
+    if (pa.isString() && pb.isString()) {
+        // By bytes, where the empty string comes after every other.
+        const std::string &x = pa.string(), &y = pb.string();
+        if (x.empty() || y.empty()) return Value(!y.empty() ? false : !x.empty());
+        return Value(x < y);
+    }
+    auto number = [this](const Value& p) {
+        if (p.isObject() || (p.isString() && p.string().empty())) return std::numeric_limits<double>::quiet_NaN();
+        return toNumber(p);
+    };
+    double x = number(pa), y = number(pb);
     if (std::isnan(x) || std::isnan(y)) return Value();
     return Value(x < y);
 }
@@ -234,14 +309,42 @@ Value Machine::getMember(Object* o, const std::string& name) {
         }
     }
     if (name == "__resolve") return Value();
-    Value resolve = getMember(o, "__resolve");
-    if (resolve.isObject() && resolve.object()->isFunction()) return call(resolve, Value(o), {Value(name)});
-    return Value();
+    return resolveMissing(o, name);
+}
+
+// The first __resolve along the chain (from SWF 7 the first that holds an object: primitives
+// are passed over). Only the data value counts: a getter is not asked (addProperty keeps a value it replaced).
+const Property* Machine::findResolve(Object* o) {
+    int steps = 0;
+    for (Object* p = o; p && steps < kMaxChain; p = p->protoFor(version_), ++steps) {
+        const Property* prop = p->findOwn("__resolve");
+        if (!prop) continue;  // whatever its version flags say
+        if (version_ <= 6 || prop->value.isObject()) return prop;
+    }
+    return nullptr;
+}
+
+Value Machine::resolveMissing(Object* o, const std::string& name) {
+    const Property* prop = findResolve(o);
+    if (!prop || !prop->value.isObject() || !prop->value.object()->isFunction()) return Value();
+    Value fn = prop->value;
+    return call(fn, Value(o), {Value(name)});
 }
 
 Value Machine::getMember(const Value& v, const std::string& name) {
     if (v.isObject()) return getMember(v.object(), name);
     if (v.isNullish()) return Value();
+    if (v.isString() && version_ >= 6) {
+        // From SWF 6 a string's members are those of the object that _global.String makes of it
+        // (a movie may replace String); nothing when it is no function.
+        Property* p = global_->findOwn("String");
+        Value ctor = p && !p->getter ? p->value : Value();
+        if (ctor.object() != protos.stringConstructor) {
+            if (!ctor.isObject() || !ctor.object()->isFunction()) return Value();
+            Value wrapper = construct(ctor, {v});
+            return wrapper.isObject() ? getMember(wrapper.object(), name) : Value();
+        }
+    }
     if (v.isString() && name == "length") return Value(static_cast<double>(stringLength(v.string(), version_)));
     Object* proto = v.isString() ? protos.string : v.isNumber() ? protos.number : protos.boolean;
     if (!proto) return Value();
@@ -285,6 +388,15 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
         o->afterSet(*this, name);
         return;
     }
+    if (!prop && version_ == 6) {
+        // An own property SWF 6 cannot see for its SWF 7 bit takes the value and stays hidden
+        // (the player reads that bit its own way in SWF 6, as on the __proto__ link).
+        Property* own = o->findOwn(name);
+        if (own && !own->getter && (own->flags & kOnlySwf7Up)) {
+            if (!(own->flags & kReadOnly)) own->value = stored;
+            return;
+        }
+    }
     o->define(name, stored);
     o->afterSet(*this, name);
 }
@@ -297,7 +409,7 @@ void Machine::setMember(const Value& v, const std::string& name, const Value& va
 bool Machine::deleteMember(Object* o, const std::string& name) {
     if (!o) return false;
     if (name == "__proto__") {
-        if (!o->proto()) return false;
+        if (!o->proto() || (o->protoFlags() & kDontDelete)) return false;
         o->setProto(nullptr);
         return true;
     }
@@ -314,9 +426,15 @@ std::vector<std::string> Machine::enumerableNames(Object* o) {
     for (Object* p = o; p && steps < kMaxChain; p = p->protoForEnumeration(version_), ++steps) {
         names.clear();
         p->ownNames(names);
+        // The __proto__ link is the oldest member, listed once a movie unhid it.
+        if (p->proto() && !(p->protoFlags() & kDontEnum)) names.push_back("__proto__");
         for (const std::string& n : names) {
             std::string key = caseSensitive_ ? n : lowerAscii(n);
             if (!seen.insert(key).second) continue;
+            if (n == "__proto__" && !p->findOwn(n)) {
+                out.push_back(n);
+                continue;
+            }
             const Property* prop = p->findOwn(n);
             if (prop && !(prop->flags & kDontEnum) && visibleInVersion(prop->flags, version_)) out.push_back(n);
         }
@@ -381,7 +499,8 @@ Value Machine::construct(const Value& ctor, std::vector<Value> args) {
     Object* o = newObject();
     Value proto = getMember(f, "prototype");
     o->setProto(proto.isObject() ? proto.object() : protos.object);
-    o->define("__constructor__", ctor, kDontEnum);
+    // SWF 5 has no __constructor__ (its objects know their constructor alone).
+    o->define("__constructor__", ctor, kDontEnum | kOnlySwf6Up);
     if (version_ < 6) o->define("constructor", ctor, kDontEnum);
     if (callDepth_ >= kMaxNativeDepth) {
         abort("too deep a recursion");
@@ -443,7 +562,7 @@ size_t Machine::collectGarbage() {
     return heap_.collect([this](Tracer& t) {
         t.mark(global_);
         for (Object* p : {protos.object, protos.function, protos.array, protos.string, protos.number,
-                          protos.boolean, protos.error, protos.movieClip})
+                          protos.boolean, protos.error, protos.movieClip, protos.stringConstructor})
             t.mark(p);
         t.mark(exception_);
         for (const Timer& timer : timers) {
@@ -539,6 +658,8 @@ void Machine::endTopLevelRun() {
         abortReason_.clear();
     }
     callers.clear();
+    callersConstructing.clear();
+    lostException = false;
     scriptDepth = 0;
     callDepth_ = 0;
     pendingHome = nullptr;

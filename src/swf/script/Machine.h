@@ -85,6 +85,9 @@ struct Prototypes {
     Object* boolean = nullptr;
     Object* error = nullptr;      // throwError() makes its errors from this
     Object* movieClip = nullptr;  // timelines' objects
+    // The built-in String: while _global.String is still it, a string's members are read
+    // without making a wrapper (see getMember).
+    Object* stringConstructor = nullptr;
 };
 
 class Machine {
@@ -102,10 +105,17 @@ public:
 
     // --- Conversions (ECMAScript's, with the version rules)
     double toNumber(const Value& v);
+    // An object's text is the string its toString alone gives; "[type Object]" ("[type
+    // Function]") when it has none or that gives anything else.
     std::string toString(const Value& v);
     bool toBoolean(const Value& v) const;
     enum class Hint { None, Number, String };
     Value toPrimitive(const Value& v, Hint hint = Hint::None);
+    // What the player asks of an object where it wants a number (arithmetic, Add2): its
+    // valueOf alone, whose result may be an object (a clip or a primitive is itself). An
+    // object without valueOf converts as toPrimitive does; SWF 5 reads a function as undefined.
+    Value valueOf(const Value& v);
+
     // Wraps primitives (String, Number, Boolean objects); null for undefined and null.
     Object* toObject(const Value& v);
     int32_t toInt32(const Value& v) { return script::toInt32(toNumber(v)); }
@@ -114,7 +124,8 @@ public:
     std::string typeOf(const Value& v) const;
     // ==, strict ===, and < (undefined when either side is NaN), as the version has them.
     bool looseEquals(const Value& a, const Value& b);
-    Value lessThan(const Value& a, const Value& b);
+    // left < right (Greater is right < left: its right side is asked first).
+    Value lessThan(const Value& left, const Value& right);
 
     // --- Members with their full meaning (prototype chain, getters/setters, __resolve, watch)
     Value getMember(Object* o, const std::string& name);
@@ -122,6 +133,11 @@ public:
     void setMember(Object* o, const std::string& name, const Value& value);
     void setMember(const Value& v, const std::string& name, const Value& value);
     bool deleteMember(Object* o, const std::string& name);
+    // What o's __resolve gives for a name it lacks (getMember and scope lookups ask it): the
+    // first one along the chain (from SWF 7 the first that holds an object), called when it
+    // is a function.
+    Value resolveMissing(Object* o, const std::string& name);
+    bool hasResolve(Object* o) { return findResolve(o) != nullptr; }
     // Looks along the prototype chain without calling getters; null when absent.
     Property* findProperty(Object* o, const std::string& name, Object** holder = nullptr);
     bool hasProperty(Object* o, const std::string& name) { return findProperty(o, name) != nullptr; }
@@ -232,11 +248,16 @@ public:
 
     // The running script functions (arguments.caller) and the depth of script calls.
     std::vector<Object*> callers;
+    // For each of them, whether it runs as a constructor (new), as ASnative(2, 0) tells.
+    std::vector<bool> callersConstructing;
     int scriptDepth = 0;
+    // An exception put aside by a finally block that returned (see the Try action).
+    bool lostException = false;
     // The prototype a method was found on when called through super (see SuperObject).
     Object* pendingHome = nullptr;
 
 private:
+    const Property* findResolve(Object* o);
     void endTopLevelRun();
     Host& host_;
     int version_;

@@ -86,7 +86,9 @@ void Object::define(const std::string& name, const Value& value, uint32_t flags)
 
 void Object::defineAccessor(const std::string& name, FunctionObject* getter, FunctionObject* setter,
                             uint32_t flags) {
-    define(name, Value(), flags);
+    // A data value that was there stays beside the accessor (only __resolve looks at it).
+    Property* old = findOwn(name);
+    define(name, old ? old->value : Value(), flags);
     Property* p = findOwn(name);
     p->getter = getter;
     p->setter = setter;

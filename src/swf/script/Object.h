@@ -37,6 +37,7 @@ enum PropertyFlags : uint32_t {
     kOnlySwf9Up = 1u << 13,
 };
 constexpr uint32_t kHidden = kDontEnum | kDontDelete;  // the usual flags of built-in members
+constexpr uint32_t kVersionBits = kOnlySwf6Up | kIgnoreSwf6 | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up;
 
 // Whether a property with these flags exists for a movie of this version.
 bool visibleInVersion(uint32_t flags, int version);
@@ -87,7 +88,7 @@ public:
     // player reads them its own way on this link: SWF 5 sees none of the four version bits'
     // links, SWF 6 not those with the SWF 7 bit, later versions see all.
     Object* protoFor(int version) const {
-        if (!protoFlags_) return proto_;
+        if (!(protoFlags_ & kVersionBits)) return proto_;
         uint32_t hide = 0;
         if (version <= 5) hide = kOnlySwf6Up | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up;
         else if (version == 6) hide = kOnlySwf7Up;
@@ -96,7 +97,7 @@ public:
     // The same for for..in and isPrototypeOf, where each later version tests one bit (7's in
     // 6, 8's in 7, 9's in 8).
     Object* protoForEnumeration(int version) const {
-        if (!protoFlags_) return proto_;
+        if (!(protoFlags_ & kVersionBits)) return proto_;
         uint32_t hide = 0;
         if (version <= 5) hide = kOnlySwf6Up | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up;
         else if (version == 6) hide = kOnlySwf7Up;
@@ -162,7 +163,7 @@ private:
     void reindex();
 
     Object* proto_ = nullptr;
-    uint32_t protoFlags_ = 0;
+    uint32_t protoFlags_ = kHidden;  // the link is hidden and undeletable until changed
     std::vector<Slot> slots_;
     std::unique_ptr<std::unordered_map<std::string, uint32_t>> index_;  // large tables only
     std::unique_ptr<std::vector<std::pair<std::string, Watch>>> watches_;

@@ -14,7 +14,7 @@ bool Value::strictEquals(const Value& o) const {
     case Type::Undefined:
     case Type::Null: return true;
     case Type::Boolean: return b_ == o.b_;
-    case Type::Number: return n_ == o.n_;
+    case Type::Number: return n_ == o.n_ || (std::isnan(n_) && std::isnan(o.n_));
     case Type::String: return string() == o.string();
     case Type::Object: return o_ == o.o_;
     }

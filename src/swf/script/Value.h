@@ -44,7 +44,7 @@ public:
     const std::string& string() const { return s_ ? *s_ : emptyString(); }
     Object* object() const { return type_ == Type::Object ? o_ : nullptr; }
 
-    // Same type and same payload; NaN is not the same as itself (strict equality).
+    // Same type and same payload (strict equality). The player has NaN equal to NaN.
     bool strictEquals(const Value& o) const;
 
 private:

@@ -1,10 +1,16 @@
-// How fast the script machine runs a script-heavy frame: a loop of arithmetic, member access,
-// function calls, array stores and string building, run every frame. Prints the actions run per
-// second and the share of a 30 fps frame (33.3 ms) the frame's scripts take. A printout, not a
-// test.
+// How fast the script machine runs script-heavy frames, on two movies:
+// - a loop of arithmetic, member access, function calls, array stores and string building, run
+//   every frame;
+// - a scripted screensaver's frame: 500 particle objects on a 1920x1080 stage, each moved every
+//   frame by its speed, nudged a little by Math.random and turned back at the edges (an
+//   onEnterFrame handler of the root, with its locals in registers as compilers emit them).
+// Prints the actions run per second and the share of a 30 fps frame (33.3 ms) the frame's scripts
+// take. A printout, not a test.
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "ActionAssembler.h"
 #include "swf/Player.h"
@@ -14,15 +20,16 @@ using namespace swftest;
 namespace {
 
 enum : uint8_t {
-    kAdd2 = 0x47, kLess2 = 0x48, kNot = 0x12, kGetMember = 0x4e, kSetMember = 0x4f, kCallFunction = 0x3d,
-    kReturn = 0x3e, kIncrement = 0x50, kModulo = 0x3f, kMultiply = 0x0c, kSetVariable = 0x1d, kPop = 0x17,
-    kInitObject = 0x43, kInitArray = 0x42, kDefineLocal = 0x3c,
+    kSubtract = 0x0b, kMultiply = 0x0c, kNot = 0x12, kPop = 0x17, kSetVariable = 0x1d, kStop = 0x07,
+    kDefineLocal = 0x3c, kCallFunction = 0x3d, kReturn = 0x3e, kModulo = 0x3f, kInitArray = 0x42,
+    kInitObject = 0x43, kAdd2 = 0x47, kLess2 = 0x48, kGetMember = 0x4e, kSetMember = 0x4f,
+    kIncrement = 0x50, kCallMethod = 0x52, kGreater = 0x67,
 };
 
 // function sq(x) { return x * x; }
 // o = {x: 0}; a = [];
 // for (var i = 0; i < N; i++) { o.x = o.x + sq(i % 7); a[i % 100] = "n" + i; }
-Bytes frameScript(int iterations) {
+Bytes loopMovie(int iterations) {
     Asm sq;
     sq.getVar("x").getVar("x").op(kMultiply).op(kReturn);
     Asm a;
@@ -43,29 +50,120 @@ Bytes frameScript(int iterations) {
     return movie(header, {doAction(a.bytes()), showFrame(), showFrame()});
 }
 
-}  // namespace
+constexpr int kStageWidth = 1920, kStageHeight = 1080;
 
-int main() {
+// Math.random() on the stack.
+void random(Asm& a) { a.push({0, "Math"}).op(0x1c).push({"random"}).op(kCallMethod); }
+
+// particles = [];
+// for (i = 0; i < count; i++)
+//     particles[i] = {x: Math.random() * W, y: Math.random() * H,
+//                     vx: Math.random() * 8 - 4, vy: Math.random() * 8 - 4};
+// onEnterFrame = function () {
+//     var ps = particles, n = ps.length;          // registers 1, 2
+//     for (var i = 0; i < n; i++) {                 // register 3
+//         var p = ps[i];                            // register 4
+//         p.vx += (Math.random() - 0.5) * 0.2;  p.vy += (Math.random() - 0.5) * 0.2;
+//         p.x += p.vx;  p.y += p.vy;
+//         if (p.x < 0) { p.x = 0; p.vx = -p.vx; } else if (p.x > W) { p.x = W; p.vx = -p.vx; }
+//         (the same for y and H)
+//     }
+// };
+// stop();
+Bytes particleMovie(int count) {
+    const PushItem ps = PushItem::reg(1), n = PushItem::reg(2), i = PushItem::reg(3), p = PushItem::reg(4);
+    Asm step;
+    step.getVar("particles").storeRegister(1).op(kPop);
+    step.push({ps, "length"}).op(kGetMember).storeRegister(2).op(kPop);
+    step.push({0}).storeRegister(3).op(kPop);
+    step.label("top").push({i, n}).op(kLess2).op(kNot).ifTrue("done");
+    step.push({ps, i}).op(kGetMember).storeRegister(4).op(kPop);
+    for (const char* v : {"vx", "vy"}) {
+        step.push({p, v, p, v}).op(kGetMember);
+        random(step);
+        step.push({0.5}).op(kSubtract).push({0.2}).op(kMultiply).op(kAdd2).op(kSetMember);
+    }
+    for (auto [pos, speed] : {std::pair{"x", "vx"}, std::pair{"y", "vy"}}) {
+        step.push({p, pos, p, pos}).op(kGetMember).push({p, speed}).op(kGetMember).op(kAdd2).op(kSetMember);
+    }
+    for (auto [pos, speed, bound] : {std::tuple{"x", "vx", kStageWidth}, std::tuple{"y", "vy", kStageHeight}}) {
+        const std::string high = std::string(pos) + "high", next = std::string(pos) + "done";
+        step.push({p, pos}).op(kGetMember).push({0}).op(kLess2).op(kNot).ifTrue(high);
+        step.push({p, pos, 0}).op(kSetMember);
+        step.push({p, speed, 0, p, speed}).op(kGetMember).op(kSubtract).op(kSetMember);
+        step.jump(next);
+        step.label(high).push({p, pos}).op(kGetMember).push({bound}).op(kGreater).op(kNot).ifTrue(next);
+        step.push({p, pos, bound}).op(kSetMember);
+        step.push({p, speed, 0, p, speed}).op(kGetMember).op(kSubtract).op(kSetMember);
+        step.label(next);
+    }
+    step.push({i}).op(kIncrement).storeRegister(3).op(kPop);
+    step.jump("top").label("done");
+
+    Asm a;
+    a.push({"particles", 0}).op(kInitArray).op(kSetVariable);
+    a.setVar("i", 0);
+    a.label("top").getVar("i").push({count}).op(kLess2).op(kNot).ifTrue("done");
+    a.getVar("particles").getVar("i");
+    a.push({"x"});
+    random(a);
+    a.push({kStageWidth}).op(kMultiply);
+    a.push({"y"});
+    random(a);
+    a.push({kStageHeight}).op(kMultiply);
+    for (const char* v : {"vx", "vy"}) {
+        a.push({v});
+        random(a);
+        a.push({8}).op(kMultiply).push({4}).op(kSubtract);
+    }
+    a.push({4}).op(kInitObject).op(kSetMember);
+    a.push({"i"}).getVar("i").op(kIncrement).op(kSetVariable);
+    a.jump("top").label("done");
+    // Suppress this, arguments and super: the handler uses none of them.
+    a.push({"onEnterFrame"}).function2("", 5, 0x2a, {}, step).op(kSetVariable);
+    a.op(kStop);
+    MovieSpec header;
+    header.version = 7;
+    header.frameRate = 30;
+    header.frameCount = 1;
+    header.width = kStageWidth;
+    header.height = kStageHeight;
+    return movie(header, {doAction(a.bytes()), showFrame()});
+}
+
+// Loads the movie, runs `warmup` frames, then times `frames` more and prints the figures.
+int measure(const char* title, const Bytes& bytes, int warmup, int frames) {
     using Clock = std::chrono::steady_clock;
-    const int iterations = 20000;
-    const int frames = 30;
-    Bytes bytes = frameScript(iterations);
     auto loaded = swf::Player::load(bytes.data(), bytes.size());
     if (!loaded.player) {
-        std::printf("bench_script: the movie did not load: %s\n", loaded.error.c_str());
+        std::printf("bench_script: the %s movie did not load: %s\n", title, loaded.error.c_str());
         return 1;
     }
     swf::Player& p = *loaded.player;
+    for (int i = 0; i < warmup; ++i) p.advance();
     const uint64_t before = p.scriptActionsRun();
     auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) p.advance();  // the two frames alternate; each runs its script
+    for (int i = 0; i < frames; ++i) p.advance();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const uint64_t actions = p.scriptActionsRun() - before;
     const double perFrameMs = seconds * 1000 / frames;
-    std::printf("script frame: %d loop iterations, %.0f actions a frame\n", iterations, double(actions) / frames);
-    std::printf("script actions per second: %.1f million\n", actions / seconds / 1e6);
-    std::printf("share of a 30 fps frame in scripts: %.0f%% (%.2f ms of 33.3 ms)\n", perFrameMs / (1000.0 / 30) * 100,
-                perFrameMs);
-    if (!p.scriptsStoppedReason().empty()) std::printf("(scripts stopped: %s)\n", p.scriptsStoppedReason().c_str());
+    std::printf("%s: %.0f actions a frame (%dx%d stage)\n", title, double(actions) / frames, p.stageWidth(),
+                p.stageHeight());
+    std::printf("  script actions per second: %.1f million\n", actions / seconds / 1e6);
+    std::printf("  share of a 30 fps frame in scripts: %.0f%% (%.2f ms of 33.3 ms)\n",
+                perFrameMs / (1000.0 / 30) * 100, perFrameMs);
+    if (!p.scriptsStoppedReason().empty()) std::printf("  (scripts stopped: %s)\n", p.scriptsStoppedReason().c_str());
     return 0;
+}
+
+}  // namespace
+
+int main() {
+    const int iterations = 20000;
+    // The two frames alternate; each runs its script.
+    int failed = measure(("script loop, " + std::to_string(iterations) + " iterations").c_str(),
+                         loopMovie(iterations), 0, 30);
+    // The first frame makes the particles; the frames after it run the handler alone.
+    failed |= measure("particles, 500 objects", particleMovie(500), 2, 300);
+    return failed;
 }

@@ -128,11 +128,20 @@ static double combine(const double f[7]) {
 // below 100 counts from 1900; year and month combine first, and an invalid year or month
 // becomes 0; the other fields add up as they are, so NaN and infinities come through.
 // Undefined when the year or month is missing.
+// A time or a field as Date reads it: undefined given, the empty string or an object that
+// gives an object are NaN in every version (an object that gives undefined follows the version).
+static double timeNumber(Machine& m, const Value& arg) {
+    if (arg.isUndefined()) return kNaN;
+    Value v = m.valueOf(arg);
+    if (v.isObject() || (v.isString() && v.string().empty())) return kNaN;
+    return m.toNumber(v);
+}
+
 static Value timeFromFields(Machine& m, const NativeCall& c) {
     double f[7] = {kNaN, kNaN, 1, 0, 0, 0, 0};
     size_t n = 0;
     while (n < 7 && n < c.count() && !c.arg(n).isUndefined()) {
-        f[n] = m.toNumber(c.arg(n));
+        f[n] = timeNumber(m, c.arg(n));
         ++n;
     }
     if (n < 2) return Value();
@@ -289,7 +298,7 @@ void installDate(Machine& m) {
     proto->defineNative(m, "setTime", [](Machine& m, NativeCall& c) -> Value {
         DateObject* d = thisDate(c);
         if (!d) return Value();
-        d->time = timeClip(c.count() > 0 ? m.toNumber(c.arg(0)) : kNaN);
+        d->time = timeClip(c.count() > 0 ? timeNumber(m, c.arg(0)) : kNaN);
         return Value(d->time);
     });
 }

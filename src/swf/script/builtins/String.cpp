@@ -118,7 +118,8 @@ Value fromCharCode(Machine& m, NativeCall& c) {
             appendChar(m, out, code);
         }
     }
-    return Value(out);
+    // A zero byte made of a code's low half ends the string too.
+    return Value(out.substr(0, out.find('\0')));
 }
 
 }  // namespace
@@ -136,6 +137,7 @@ void installString(Machine& m) {
         },
         proto);
     defineClass(m, "String", ctor, proto);
+    m.protos.stringConstructor = ctor;
     ctor->defineNative(m, "fromCharCode", fromCharCode);
 
     proto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
@@ -234,16 +236,30 @@ void installString(Machine& m) {
     proto->defineNative(m, "split", [](Machine& m, NativeCall& c) -> Value {
         std::string text = thisString(m, c);
         ArrayObject* out = m.newArray();
+        // From SWF 6 the separator comes first: without one the string stays whole whatever
+        // the limit, and it is converted before the limit is looked at. SWF 5 looks at the
+        // limit first.
+        const bool noSeparator = c.count() == 0 || c.arg(0).isUndefined();
+        std::string sep;
+        if (m.version() >= 6) {
+            if (noSeparator) {
+                out->push(Value(text));
+                return Value(static_cast<Object*>(out));
+            }
+            sep = m.toString(c.arg(0));
+        }
         double limit = 4294967295.0;
         if (c.count() > 1 && !c.arg(1).isUndefined()) {
             limit = m.toInt32(c.arg(1));
             if (limit <= 0) return Value(static_cast<Object*>(out));
         }
-        if (c.count() == 0 || c.arg(0).isUndefined()) {
-            out->push(Value(text));
-            return Value(static_cast<Object*>(out));
+        if (m.version() < 6) {
+            if (noSeparator) {
+                out->push(Value(text));
+                return Value(static_cast<Object*>(out));
+            }
+            sep = m.toString(c.arg(0));
         }
-        std::string sep = m.toString(c.arg(0));
         std::vector<uint32_t> s = decodeChars(m, text);
         std::vector<uint32_t> needle = decodeChars(m, sep);
         // SWF 5 splits at single characters only: any other separator leaves the string whole.

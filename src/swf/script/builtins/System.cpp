@@ -127,11 +127,18 @@ Table nativeTable(Machine& m, StageObject* stage) {
         std::string o = owner, n = name;
         return [o, n](Machine& m, NativeCall& c) -> Value {
             Value holder = m.getMember(m.global(), o);
-            if (o == "Object") holder = m.getMember(holder, "prototype");
-            return m.call(m.getMember(holder, n), c.thisValue, c.args);
+            if (o == "Object") holder = Value(m.protos.object);
+            // The native itself, whatever version its name is visible from.
+            Object* h = holder.object();
+            const Property* p = h ? h->findOwn(n) : nullptr;
+            return m.call(p && !p->getter ? p->value : m.getMember(holder, n), c.thisValue, c.args);
         };
     };
     (void)m;
+    // ASnew: whether the script function running now was called by new.
+    t[{2, 0}] = [](Machine& m, NativeCall&) -> Value {
+        return Value(!m.callersConstructing.empty() && m.callersConstructing.back());
+    };
     t[{100, 0}] = global("escape");
     t[{100, 1}] = global("unescape");
     t[{100, 2}] = global("parseInt");
