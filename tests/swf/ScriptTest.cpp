@@ -577,6 +577,45 @@ TEST(ScriptObjects, PrototypesGettersResolveAndFlags) {
     runTable(cases);
 }
 
+TEST(ScriptObjects, ProtoLinksAndFunctionsOwnMembers) {
+    std::vector<ProgramCase> cases;
+    for (int version : {5, 6, 7}) {
+        // o = new Object(); old = o.__proto__; o.__proto__ = "text"; trace(o.__proto__);
+        // trace(o.toString); o.__proto__ = old; trace(typeof o.toString)
+        Asm a;
+        a.push({"o", 0, "Object"}).op(kNewObject).op(kSetVariable);
+        a.push({"old"}).getVar("o").push({"__proto__"}).op(kGetMember).op(kSetVariable);
+        a.getVar("o").push({"__proto__", "text"}).op(kSetMember);
+        a.getVar("o").push({"__proto__"}).op(kGetMember).trace();
+        a.getVar("o").push({"toString"}).op(kGetMember).op(kTypeOf).trace();
+        a.getVar("o").push({"__proto__"}).getVar("old").op(kSetMember);
+        a.getVar("o").push({"toString"}).op(kGetMember).op(kTypeOf).trace();
+        cases.push_back({"a primitive in __proto__ reads back and links to nothing", version, a,
+                         "text|undefined|function"});
+    }
+    {
+        // f = function() {}; trace(f.constructor == Object.constructor); trace(f.__proto__);
+        // trace(delete f.constructor)
+        Asm empty;
+        Asm a;
+        a.push({"f"}).function("", {}, empty).op(kSetVariable);
+        a.getVar("f").push({"constructor"}).op(kGetMember).getVar("Object").push({"constructor"}).op(kGetMember);
+        a.op(kEquals2).trace();
+        a.getVar("f").push({"__proto__"}).op(kGetMember).op(kTypeOf).trace();
+        a.getVar("f").push({"constructor"}).op(0x3a).trace();
+        cases.push_back({"SWF 5: functions own constructor, their __proto__ is not seen", 5, a,
+                         "true|undefined|false"});
+        a = Asm();
+        a.push({"f"}).function("", {}, empty).op(kSetVariable);
+        a.getVar("f").push({"constructor"}).op(kGetMember).getVar("Function").op(kEquals2).trace();
+        a.getVar("f").push({"__proto__"}).op(kGetMember).getVar("Function").push({"prototype"}).op(kGetMember);
+        a.op(kEquals2).trace();
+        a.push({"constructor", 1}).getVar("Math").push({"sin"}).op(kGetMember).push({"hasOwnProperty"}).op(kCallMethod).trace();
+        cases.push_back({"SWF 6: script and native functions link to Function", 6, a, "true|true|true"});
+    }
+    runTable(cases);
+}
+
 TEST(ScriptLimits, RecursionStopsTheScriptsNotTheTimeline) {
     // function f() { f(); } f(); and a second block that no longer runs.
     Asm f;

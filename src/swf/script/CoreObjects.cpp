@@ -77,7 +77,7 @@ void installCoreObjects(Machine& m) {
         Object* o = c.thisObject();
         if (!o || c.count() == 0) return Value(false);
         std::string name = m.toString(c.arg(0));
-        if (name == "__proto__") return Value(o->proto() != nullptr);
+        if (name == "__proto__") return Value(o->hasProtoMember());
         const Property* p = o->findOwn(name);
         return Value(p != nullptr && visibleInVersion(p->flags, m.version()));
     }, kHidden | kOnlySwf6Up);
@@ -146,6 +146,7 @@ void installCoreObjects(Machine& m) {
         fp);
     // Function is no global name before SWF 6.
     g->define("Function", Value(static_cast<Object*>(functionCtor)), kDontEnum | kOnlySwf6Up);
+    m.setFunctionConstructor(functionCtor);
     fp->defineNative(m, "call", [](Machine& m, NativeCall& c) -> Value {
         std::vector<Value> args;
         for (size_t i = 1; i < c.count(); ++i) args.push_back(c.args[i]);

@@ -28,6 +28,10 @@ public:
     }
 
     size_t objectCount() const { return objects_.size(); }
+    template <class F>
+    void forEach(F&& f) const {
+        for (Object* o : objects_) f(o);
+    }
     // Objects made since the last collection.
     size_t madeSinceCollect() const { return made_; }
     // True once the movie holds more objects than the cap allows even after a collection: its

@@ -398,6 +398,7 @@ void Runner::defineFunction(const act::DefineFunction& d) {
     std::vector<Object*> scope = c_.scope;
     if (c_.version < 6 && !scope.empty()) scope.resize(1);
     auto* f = m_.make<ScriptFunction>(m_.protos.function, d, std::move(scope), c_.home, c_.pool, m_.caseSensitive());
+    m_.linkFunction(f);
     Object* proto = m_.newObject();
     proto->define("constructor", Value(static_cast<Object*>(f)), kDontEnum);
     f->define("prototype", Value(proto), kDontEnum);

@@ -292,7 +292,7 @@ Property* Machine::findProperty(Object* o, const std::string& name, Object** hol
 
 Value Machine::getMember(Object* o, const std::string& name) {
     if (!o || hasException()) return Value();
-    if (name == "__proto__") return o->proto() ? Value(o->proto()) : Value();
+    if (name == "__proto__") return o->protoFor(version_) || !o->proto() ? o->protoMember() : Value();
     int steps = 0;
     for (Object* p = o; p; p = p->protoFor(version_), ++steps) {
         if (steps >= kMaxChain) {
@@ -358,7 +358,7 @@ Value Machine::getMember(const Value& v, const std::string& name) {
 void Machine::setMember(Object* o, const std::string& name, const Value& value) {
     if (!o || hasException()) return;
     if (name == "__proto__") {
-        o->setProto(value.object());
+        if (!(o->protoFlags() & kReadOnly)) o->setProtoMember(value);
         return;
     }
     if (o->setSpecial(*this, name, value)) return;
@@ -409,7 +409,7 @@ void Machine::setMember(const Value& v, const std::string& name, const Value& va
 bool Machine::deleteMember(Object* o, const std::string& name) {
     if (!o) return false;
     if (name == "__proto__") {
-        if (!o->proto() || (o->protoFlags() & kDontDelete)) return false;
+        if (!o->hasProtoMember() || (o->protoFlags() & kDontDelete)) return false;
         o->setProto(nullptr);
         return true;
     }
@@ -427,7 +427,7 @@ std::vector<std::string> Machine::enumerableNames(Object* o) {
         names.clear();
         p->ownNames(names);
         // The __proto__ link is the oldest member, listed once a movie unhid it.
-        if (p->proto() && !(p->protoFlags() & kDontEnum)) names.push_back("__proto__");
+        if (p->hasProtoMember() && !(p->protoFlags() & kDontEnum)) names.push_back("__proto__");
         for (const std::string& n : names) {
             std::string key = caseSensitive_ ? n : lowerAscii(n);
             if (!seen.insert(key).second) continue;
@@ -533,7 +533,23 @@ ArrayObject* Machine::newArray(const std::vector<Value>& elements) {
 }
 
 NativeFunction* Machine::newNative(NativeFn fn) {
-    return heap_.make<NativeFunction>(protos.function, std::move(fn));
+    NativeFunction* f = heap_.make<NativeFunction>(protos.function, std::move(fn));
+    linkFunction(f);
+    return f;
+}
+
+void Machine::linkFunction(Object* f) {
+    if (!functionCtor_ || !f) return;
+    f->define("constructor", Value(functionCtor_), kDontEnum | kDontDelete);
+    f->changeFlags("__proto__", kOnlySwf6Up, 0);
+}
+
+void Machine::setFunctionConstructor(Object* ctor) {
+    functionCtor_ = ctor;
+    addRoot([this](Tracer& t) { t.mark(functionCtor_); });
+    heap_.forEach([this](Object* o) {
+        if (o->isFunction() && !o->findOwn("constructor")) linkFunction(o);
+    });
 }
 
 NativeFunction* Machine::newConstructor(NativeFn fn, Object* proto) {

@@ -157,6 +157,11 @@ public:
     Object* newObject();                  // __proto__ = Object.prototype
     ArrayObject* newArray();              // __proto__ = Array.prototype
     ArrayObject* newArray(const std::vector<Value>& elements);
+    // Every function's own links as the player gives them: constructor = the Function
+    // constructor (kept alive by the machine), and a __proto__ SWF 5 movies do not see.
+    // setFunctionConstructor links the functions made before it too.
+    void setFunctionConstructor(Object* ctor);
+    void linkFunction(Object* f);
     // A native function, with Function.prototype as __proto__ and no prototype property.
     NativeFunction* newNative(NativeFn fn);
     // A native constructor: like newNative, plus a prototype object (made when proto is null)
@@ -263,6 +268,7 @@ private:
     int version_;
     bool caseSensitive_;
     Heap heap_;
+    Object* functionCtor_ = nullptr;
     Object* global_ = nullptr;
     uint64_t randomState_;
     bool throwing_ = false;

@@ -81,7 +81,18 @@ public:
     virtual bool isClip() const { return false; }
 
     Object* proto() const { return proto_; }
-    void setProto(Object* p) { proto_ = p; }
+    void setProto(Object* p) {
+        proto_ = p;
+        protoPrimitive_ = Value();
+    }
+    // __proto__ as scripts read and write it: the link, or the primitive a script stored there
+    // instead (which reads back as stored and links to nothing).
+    Value protoMember() const { return proto_ ? Value(proto_) : protoPrimitive_; }
+    bool hasProtoMember() const { return proto_ || !protoPrimitive_.isUndefined(); }
+    void setProtoMember(const Value& v) {
+        proto_ = v.object();
+        protoPrimitive_ = v.isObject() ? Value() : v;
+    }
     // The flags ASSetPropFlags gave the __proto__ link (it is no table entry here).
     uint32_t protoFlags() const { return protoFlags_; }
     // The next object of a lookup: the prototype, unless the link's version bits hide it. The
@@ -163,6 +174,7 @@ private:
     void reindex();
 
     Object* proto_ = nullptr;
+    Value protoPrimitive_;  // never an object
     uint32_t protoFlags_ = kHidden;  // the link is hidden and undeletable until changed
     std::vector<Slot> slots_;
     std::unique_ptr<std::unordered_map<std::string, uint32_t>> index_;  // large tables only
