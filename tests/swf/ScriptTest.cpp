@@ -613,6 +613,12 @@ TEST(ScriptObjects, ProtoLinksAndFunctionsOwnMembers) {
         a.push({"constructor", 1}).getVar("Math").push({"sin"}).op(kGetMember).push({"hasOwnProperty"}).op(kCallMethod).trace();
         cases.push_back({"SWF 6: script and native functions link to Function", 6, a, "true|true|true"});
     }
+    for (auto [version, expected] : {std::pair{6, "true"}, std::pair{7, "false"}}) {
+        // trace(new Object().hasOwnProperty("constructor")): objects made by new own it before SWF 7
+        Asm a;
+        a.push({"constructor", 1, 0, "Object"}).op(kNewObject).push({"hasOwnProperty"}).op(kCallMethod).trace();
+        cases.push_back({"objects made by new own their constructor before SWF 7", version, a, expected});
+    }
     runTable(cases);
 }
 

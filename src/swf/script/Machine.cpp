@@ -501,7 +501,7 @@ Value Machine::construct(const Value& ctor, std::vector<Value> args) {
     o->setProto(proto.isObject() ? proto.object() : protos.object);
     // SWF 5 has no __constructor__ (its objects know their constructor alone).
     o->define("__constructor__", ctor, kDontEnum | kOnlySwf6Up);
-    if (version_ < 6) o->define("constructor", ctor, kDontEnum);
+    if (version_ < 7) o->define("constructor", ctor, kDontEnum);  // SWF 7 objects find it on the prototype
     if (callDepth_ >= kMaxNativeDepth) {
         abort("too deep a recursion");
         return Value();
