@@ -1002,32 +1002,8 @@ void Runner::simple(uint8_t code) {
     }
     case kActionAdd2: {
         Value b = c_.pop(), a = c_.pop();
-        // Each side gives its valueOf (objects only that). A string on either side joins the
-        // two, an object that gave an object being asked for its toString then; otherwise the
-        // two add as numbers, such an object being asked for its valueOf again (NaN).
-        // The right side is asked first, the numbers are read left to right.
-        // From SWF 6 a Date joins as its text, as ECMAScript has it.
-        auto operand = [&](const Value& x) {
-            Object* o = x.object();
-            return o && v >= 6 && std::string_view(o->className()) == "Date" ? m_.toPrimitive(x) : m_.valueOf(x);
-        };
-        Value pb = operand(b);
-        Value pa = operand(a);
-        auto unsettled = [](const Value& p) { return p.isObject() && !p.object()->isClip(); };
-        if (pa.isString() || pb.isString()) {
-            std::string sa = unsettled(pa) ? str(a) : str(pa);
-            std::string sb = unsettled(pb) ? str(b) : str(pb);
-            if (sa.size() + sb.size() > kMaxStringBytes) {
-                m_.abort("a string grew too long");
-                break;
-            }
-            if (!m_.spendBytes(sa.size() + sb.size())) break;
-            c_.push(Value(sa + sb));
-        } else {
-            double x = unsettled(pa) ? num(a) : num(pa);
-            double y = unsettled(pb) ? num(b) : num(pb);
-            c_.push(Value(x + y));
-        }
+        Value sum;
+        if (m_.add(a, b, sum)) c_.push(sum);
         break;
     }
     case kActionLess2: {

@@ -111,6 +111,36 @@ bool Machine::toBoolean(const Value& v) const {
     return false;
 }
 
+bool Machine::add(const Value& a, const Value& b, Value& out) {
+    // Each side gives its valueOf (objects only that). A string on either side joins the
+    // two, an object that gave an object being asked for its toString then; otherwise the
+    // two add as numbers, such an object being asked for its valueOf again (NaN).
+    // The right side is asked first, the numbers are read left to right.
+    // From SWF 6 a Date joins as its text, as ECMAScript has it.
+    auto operand = [&](const Value& x) {
+        Object* o = x.object();
+        return o && version_ >= 6 && std::string_view(o->className()) == "Date" ? toPrimitive(x) : valueOf(x);
+    };
+    Value pb = operand(b);
+    Value pa = operand(a);
+    auto unsettled = [](const Value& p) { return p.isObject() && !p.object()->isClip(); };
+    if (pa.isString() || pb.isString()) {
+        std::string sa = unsettled(pa) ? toString(a) : toString(pa);
+        std::string sb = unsettled(pb) ? toString(b) : toString(pb);
+        if (sa.size() + sb.size() > kMaxStringBytes) {
+            abort("a string grew too long");
+            return false;
+        }
+        if (!spendBytes(sa.size() + sb.size())) return false;
+        out = Value(sa + sb);
+    } else {
+        double x = unsettled(pa) ? toNumber(a) : toNumber(pa);
+        double y = unsettled(pb) ? toNumber(b) : toNumber(pb);
+        out = Value(x + y);
+    }
+    return true;
+}
+
 Value Machine::toPrimitive(const Value& v, Hint hint) {
     Object* o = v.object();
     if (!o) return v;

@@ -115,6 +115,9 @@ public:
     // valueOf alone, whose result may be an object (a clip or a primitive is itself). An
     // object without valueOf converts as toPrimitive does; SWF 5 reads a function as undefined.
     Value valueOf(const Value& v);
+    // a + b as Add2 has it (joined strings or the sum); false, the scripts stopped, when the
+    // joined string would pass the string cap.
+    bool add(const Value& a, const Value& b, Value& out);
 
     // Wraps primitives (String, Number, Boolean objects); null for undefined and null.
     Object* toObject(const Value& v);

@@ -29,11 +29,19 @@ namespace {
 
 // --- Arithmetic as the player's ActionScript does it
 
-// a + b: strings join, everything else adds as numbers.
+// a + b as the language adds (Point.add, offset ... join strings as scripts do).
 Value plus(Machine& m, const Value& a, const Value& b) {
-    Value pa = m.toPrimitive(a), pb = m.toPrimitive(b);
-    if (pa.isString() || pb.isString()) return joinPieces(m, {m.toString(pa), m.toString(pb)});
-    return Value(m.toNumber(pa) + m.toNumber(pb));
+    Value sum;
+    return m.add(a, b, sum) ? sum : Value();
+}
+
+// Text and members joined one + at a time, as the player's own script builds a toString (each
+// member asked for its valueOf first, as Add2 asks).
+Value joinByAdding(Machine& m, std::initializer_list<Value> parts) {
+    Value text("");
+    for (const Value& part : parts)
+        if (!m.add(text, part, text)) return Value();
+    return text;
 }
 
 double num(Machine& m, Object* o, const char* name) { return o ? m.toNumber(m.getMember(o, name)) : NAN; }
@@ -115,8 +123,8 @@ void installPoint(Machine& m, Object* geom) {
         return Value();
     });
     defineScriptedMethod(m, proto, "toString", [](Machine& m, NativeCall& c) -> Value {
-        return joinPieces(m, {"(x=", m.toString(member(m, c.thisValue, "x")), ", y=",
-                              m.toString(member(m, c.thisValue, "y")), ")"});
+        return joinByAdding(m, {Value("(x="), member(m, c.thisValue, "x"), Value(", y="),
+                                member(m, c.thisValue, "y"), Value(")")});
     });
 
     defineScriptedMethod(m, ctor, "distance", [](Machine& m, NativeCall& c) -> Value {
@@ -206,8 +214,8 @@ void installRectangle(Machine& m, Object* geom) {
 
     defineScriptedMethod(m, proto, "toString", [](Machine& m, NativeCall& c) -> Value {
         const Value& s = c.thisValue;
-        return joinPieces(m, {"(x=", m.toString(member(m, s, "x")), ", y=", m.toString(member(m, s, "y")), ", w=",
-                              m.toString(member(m, s, "width")), ", h=", m.toString(member(m, s, "height")), ")"});
+        return joinByAdding(m, {Value("(x="), member(m, s, "x"), Value(", y="), member(m, s, "y"), Value(", w="),
+                                member(m, s, "width"), Value(", h="), member(m, s, "height"), Value(")")});
     });
     defineScriptedMethod(m, proto, "clone", [](Machine& m, NativeCall& c) -> Value {
         const Value& s = c.thisValue;
