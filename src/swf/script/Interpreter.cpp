@@ -270,8 +270,10 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
     if (c_.version >= 6 && is("_global")) return Value(m_.global());
     int level;
     if (isLevelName(name, level)) {
+        // A level nothing was loaded into reads as undefined.
         DisplayHost* d = m_.display();
-        return d ? Value(static_cast<Object*>(d->level(level))) : Value();
+        ClipObject* l = d ? d->level(level) : nullptr;
+        return l ? Value(static_cast<Object*>(l)) : Value();
     }
     Value out;
     for (size_t i = c_.scope.size(); i-- > 0;) {
