@@ -311,6 +311,7 @@ Property* Machine::findProperty(Object* o, const std::string& name, Object** hol
             unwindBlock("a prototype chain too long");
             return nullptr;
         }
+        if (p != o && p->isClip()) break;  // a movie clip is no prototype
         Property* prop = p->findOwn(name);
         if (prop && visibleInVersion(prop->flags, version_)) {
             if (holder) *holder = p;
@@ -330,6 +331,7 @@ Value Machine::getMember(Object* o, const std::string& name) {
             unwindBlock("a prototype chain too long");
             return Value();
         }
+        if (p != o && p->isClip()) break;  // a movie clip is no prototype
         Value special;
         if (p->getSpecial(*this, name, special)) return special;
         Property* prop = p->findOwn(name);
