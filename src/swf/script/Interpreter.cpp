@@ -494,7 +494,9 @@ bool Runner::step(int& pc, int end) {
         if (path.empty()) {
             c_.targetSet = false;
         } else {
-            // Each path is relative to the target of the one before.
+            // Before SWF 6 each path is relative to the target of the one before; from 6 to
+            // the block's own timeline.
+            if (c_.version >= 6) c_.targetSet = false;
             ClipObject* t = targetOf(Value(path));
             c_.target = t;
             c_.targetSet = true;
