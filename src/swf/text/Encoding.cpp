@@ -1,5 +1,7 @@
 #include "text/Encoding.h"
 
+#include "format/Utf8.h"
+
 namespace swf::text {
 
 namespace {
@@ -50,19 +52,7 @@ std::u32string decodeText(const std::string& s, int version) {
         for (unsigned char c : s) out += fromWindows1252(c);
         return out;
     }
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        uint32_t cp = n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : n == 4 ? (c & 0x07) : c;
-        bool ok = n > 0 && i + n <= s.size();
-        for (size_t k = 1; ok && k < n; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xc0) != 0x80) ok = false;
-            else cp = (cp << 6) | (d & 0x3f);
-        }
-        out += ok ? cp : c;
-        i += ok ? n : 1;
-    }
+    forEachUtf8Char(s, [&out](uint32_t c) { out += static_cast<char32_t>(c); });
     return out;
 }
 

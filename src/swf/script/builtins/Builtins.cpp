@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "format/Utf8.h"
 #include "script/builtins/BuiltinUtil.h"
 
 namespace swf::script {
@@ -56,24 +57,7 @@ std::vector<uint32_t> decodeChars(const Machine& m, const std::string& s) {
         for (unsigned char c : s) out.push_back(c);
         return out;
     }
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        uint32_t cp = n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : n == 4 ? (c & 0x07) : c;
-        bool ok = n > 0 && i + n <= s.size();
-        for (size_t k = 1; ok && k < n; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xc0) != 0x80) ok = false;
-            else cp = (cp << 6) | (d & 0x3f);
-        }
-        if (!ok) {
-            out.push_back(c);
-            ++i;
-        } else {
-            out.push_back(cp);
-            i += n;
-        }
-    }
+    forEachUtf8Char(s, [&out](uint32_t c) { out.push_back(c); });
     return out;
 }
 
