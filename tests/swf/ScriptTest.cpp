@@ -622,6 +622,61 @@ TEST(ScriptObjects, ProtoLinksAndFunctionsOwnMembers) {
     runTable(cases);
 }
 
+namespace {
+
+// SetTarget "path" (an action with a string operand).
+Asm& setTarget(Asm& a, const std::string& path) {
+    Bytes b = {0x8b, static_cast<uint8_t>((path.size() + 1) & 0xff), static_cast<uint8_t>((path.size() + 1) >> 8)};
+    b.insert(b.end(), path.begin(), path.end());
+    b.push_back(0);
+    return a.raw(b);
+}
+
+}  // namespace
+
+TEST(ScriptTargets, SetTargetLevelsAndClipsAsPrototypes) {
+    std::vector<ProgramCase> cases;
+    // createEmptyMovieClip("a", 0); a.createEmptyMovieClip("a", 0);
+    auto twoClips = [] {
+        Asm a;
+        a.push({0, "a", 2, "createEmptyMovieClip"}).op(kCallFunction).op(kPop);
+        a.push({0, "a", 2}).getVar("a").push({"createEmptyMovieClip"}).op(kCallMethod).op(kPop);
+        return a;
+    };
+    for (int version : {6, 7}) {
+        // setTarget("a"); setTarget("a"); trace(getProperty("", _target))
+        Asm a = twoClips();
+        setTarget(a, "a");
+        setTarget(a, "a");
+        a.push({"", 11}).op(0x22).trace();
+        setTarget(a, "");
+        cases.push_back({"from SWF 6 each SetTarget path starts at the block's timeline", version, a, "/a"});
+    }
+    {
+        // setTarget("a"); f = function() { trace(_target); }; setTarget(""); f(); a.f()
+        Asm body;
+        body.getVar("_target").trace();
+        Asm a = twoClips();
+        setTarget(a, "a");
+        a.push({"f"}).function("", {}, body).op(kSetVariable);
+        setTarget(a, "");
+        a.push({0, "f"}).getVar("a").push({"f"}).op(kGetMember).op(kPop);
+        a.push({0}).getVar("a").push({"f"}).op(kCallMethod).op(kPop);
+        cases.push_back({"a function closes over its block's timeline, not the set target", 7, a, "/"});
+    }
+    {
+        // trace(typeof _level3); o = {}; this.v = 42; o.__proto__ = this; trace(o.v)
+        Asm a;
+        a.getVar("_level3").op(kTypeOf).trace();
+        a.push({"o", 0}).op(kInitObject).op(kSetVariable);
+        a.push({"v", 42}).op(kSetVariable);
+        a.getVar("o").push({"__proto__"}).getVar("this").op(kSetMember);
+        a.getVar("o").push({"v"}).op(kGetMember).op(kTypeOf).trace();
+        cases.push_back({"empty levels are undefined, a clip is no prototype", 7, a, "undefined|undefined"});
+    }
+    runTable(cases);
+}
+
 TEST(ScriptLimits, RecursionStopsTheScriptsNotTheTimeline) {
     // function f() { f(); } f(); and a second block that no longer runs.
     Asm f;

@@ -399,6 +399,9 @@ void Runner::defineFunction(const act::DefineFunction& d) {
     // SWF 5 functions close over nothing: they see their own locals, then their timeline.
     std::vector<Object*> scope = c_.scope;
     if (c_.version < 6 && !scope.empty()) scope.resize(1);
+    // From SWF 6 a function closes over its block's own timeline, whatever SetTarget chose.
+    else if (c_.targetSet && !c_.activation && c_.withDepth == 0 && c_.home && !scope.empty())
+        scope.front() = c_.home;
     auto* f = m_.make<ScriptFunction>(m_.protos.function, d, std::move(scope), c_.home, c_.pool, m_.caseSensitive());
     m_.linkFunction(f);
     Object* proto = m_.newObject();
