@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptEnv.h"
 #include "script/Machine.h"
 
 using namespace swf::script;
@@ -24,47 +25,7 @@ public:
     int stageHeight() override { return height; }
 };
 
-struct Env {
-    explicit Env(int version, TestHost h = TestHost(), uint64_t budget = 0)
-        : host(h), machine(host, settings(version, budget)) {
-        machine.beginFrame();
-    }
-    static MachineSettings settings(int version, uint64_t budget) {
-        MachineSettings s;
-        s.version = version;
-        s.actionBudgetPerFrame = budget;
-        return s;
-    }
-    // A global or a member of one ("Math.max").
-    Value global(const std::string& path) {
-        Value v(machine.global());
-        size_t i = 0;
-        while (i <= path.size()) {
-            size_t j = path.find('.', i);
-            if (j == std::string::npos) j = path.size();
-            v = machine.getMember(v, path.substr(i, j - i));
-            i = j + 1;
-        }
-        return v;
-    }
-    // Calls a global function or a method given by its path; this is the owner.
-    Value call(const std::string& path, std::vector<Value> args) {
-        size_t dot = path.rfind('.');
-        Value self = dot == std::string::npos ? Value(machine.global()) : global(path.substr(0, dot));
-        return machine.call(global(path), self, std::move(args));
-    }
-    Value method(const Value& self, const std::string& name, std::vector<Value> args = {}) {
-        return machine.callMethod(self, name, std::move(args));
-    }
-    Value make(const std::string& ctor, std::vector<Value> args = {}) {
-        return machine.construct(global(ctor), std::move(args));
-    }
-    Value array(const std::vector<Value>& elements) { return Value(static_cast<Object*>(machine.newArray(elements))); }
-    std::string str(const Value& v) { return machine.toString(v); }
-
-    TestHost host;
-    Machine machine;
-};
+using Env = swftest::ScriptEnv<TestHost>;
 
 const double kNaN = std::nan("");
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptEnv.h"
 #include "script/Machine.h"
 #include "script/builtins/Filters.h"
 #include "script/builtins/Geom.h"
@@ -22,48 +23,7 @@ public:
     double movieTime() override { return movieMs; }
 };
 
-struct Env {
-    explicit Env(int version = 8, uint64_t budget = 0) : machine(host, settings(version, budget)) {
-        machine.beginFrame();
-    }
-    static MachineSettings settings(int version, uint64_t budget) {
-        MachineSettings s;
-        s.version = version;
-        s.actionBudgetPerFrame = budget;
-        return s;
-    }
-    // A global or a member path ("flash.geom.Point").
-    Value global(const std::string& path) {
-        Value v(machine.global());
-        size_t i = 0;
-        while (i <= path.size()) {
-            size_t j = path.find('.', i);
-            if (j == std::string::npos) j = path.size();
-            v = machine.getMember(v, path.substr(i, j - i));
-            i = j + 1;
-        }
-        return v;
-    }
-    Value call(const std::string& path, std::vector<Value> args = {}) {
-        size_t dot = path.rfind('.');
-        Value self = dot == std::string::npos ? Value(machine.global()) : global(path.substr(0, dot));
-        return machine.call(global(path), self, std::move(args));
-    }
-    Value make(const std::string& ctor, std::vector<Value> args = {}) {
-        return machine.construct(global(ctor), std::move(args));
-    }
-    Value method(const Value& self, const std::string& name, std::vector<Value> args = {}) {
-        return machine.callMethod(self, name, std::move(args));
-    }
-    Value get(const Value& o, const std::string& name) { return machine.getMember(o, name); }
-    void set(const Value& o, const std::string& name, const Value& v) { machine.setMember(o, name, v); }
-    std::string str(const Value& v) { return machine.toString(v); }
-    double num(const Value& v) { return machine.toNumber(v); }
-    Value array(const std::vector<Value>& elements) { return Value(static_cast<Object*>(machine.newArray(elements))); }
-
-    ClockHost host;
-    Machine machine;
-};
+using Env = swftest::ScriptEnv<ClockHost>;
 
 const double kNaN = std::nan("");
 const double kInf = INFINITY;
@@ -435,7 +395,7 @@ TEST(ScriptConnections, StreamStatusArrivesAtTheNextTimersAndTheQueueIsBounded) 
 
 TEST(ScriptPlayerClassesHostile, GrowingStringsAndHugeListsStopTheScripts) {
     {
-        Env e(8, 100000);
+        Env e(8, {}, 100000);
         // offset joins strings as the language does: doubling x each call hits the string cap
         // (or the frame's budget) instead of taking all memory.
         Value p = e.make("flash.geom.Point", {Value("ab"), Value(0)});
@@ -443,7 +403,7 @@ TEST(ScriptPlayerClassesHostile, GrowingStringsAndHugeListsStopTheScripts) {
         EXPECT_TRUE(e.machine.aborted());
     }
     {
-        Env e(8, 100000);
+        Env e(8, {}, 100000);
         Value cm = e.make("ContextMenu");
         Object* items = e.machine.newObject();
         e.set(Value(items), "length", Value(1e9));

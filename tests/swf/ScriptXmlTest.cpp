@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptEnv.h"
 #include "script/Machine.h"
 #include "script/builtins/BuiltinUtil.h"
 
@@ -28,21 +29,8 @@ public:
     }
 };
 
-struct Env {
-    explicit Env(int version = 8) : machine(host, settings(version)) { machine.beginFrame(); }
-    static MachineSettings settings(int version) {
-        MachineSettings s;
-        s.version = version;
-        return s;
-    }
-    Value make(const std::string& ctor, std::vector<Value> args = {}) {
-        return machine.construct(machine.getMember(machine.global(), ctor), std::move(args));
-    }
-    Value method(const Value& self, const std::string& name, std::vector<Value> args = {}) {
-        return machine.callMethod(self, name, std::move(args));
-    }
-    Value get(const Value& self, const std::string& name) { return machine.getMember(self, name); }
-    std::string str(const Value& v) { return machine.toString(v); }
+struct Env : swftest::ScriptEnv<TestHost> {
+    using ScriptEnv::ScriptEnv;
     std::string xmlText(const Value& v) { return str(method(v, "toString")); }
     // A frame goes by: the timers (and so the loads' steps) that fell due run.
     void frame() {
@@ -59,9 +47,6 @@ struct Env {
             return Value();
         })));
     }
-
-    TestHost host;
-    Machine machine;
 };
 
 std::string repeat(const std::string& s, size_t n) {
