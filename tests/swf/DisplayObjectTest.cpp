@@ -41,26 +41,6 @@ Asm& callMethod(Asm& a, const std::string& target, const std::string& method, st
     return a;
 }
 
-Bytes placeWithEvents(uint16_t id, uint16_t depth, const std::string& name,
-                      const std::vector<std::pair<uint32_t, Bytes>>& handlers) {
-    BitWriter w;
-    w.u8(0x80 | (name.empty() ? 0 : 0x20) | 0x02);
-    w.u16(depth);
-    w.u16(id);
-    if (!name.empty()) w.str(name);
-    w.u16(0);
-    uint32_t all = 0;
-    for (const auto& h : handlers) all |= h.first;
-    w.u32(all);
-    for (const auto& [events, actions] : handlers) {
-        w.u32(events);
-        w.u32(static_cast<uint32_t>(actions.size() + 1));
-        w.bytes(actions);
-        w.u8(0);
-    }
-    w.u32(0);
-    return tag(26, w.data());
-}
 
 Bytes movieOf(int version, int frames, const std::vector<Bytes>& tags) {
     MovieSpec header;
@@ -196,7 +176,7 @@ TEST(DisplayObjects, ClipEventsComeInThePlayersOrder) {
     f3.traceValue({"frame 3"});
     f3.getVar("mc").trace();  // still there while it unloads
     Bytes m = movieOf(6, 4, {defineSprite(5, 1, {showFrame()}), doAction(f1.bytes()),
-                             placeWithEvents(5, 1, "mc",
+                             placeWithClipEvents(5, 1, "mc",
                                              {{1u << 9, says("initialize")}, {1u << 18, says("construct")},
                                               {0x01, says("load")}, {0x02, says("enterFrame")}, {0x04, says("unload")}}),
                              showFrame(), doAction(f2.bytes()), showFrame(), removeObject2(1), doAction(f3.bytes()),
@@ -244,7 +224,7 @@ TEST(DisplayObjects, DuplicatesCopyPlacementAndHandlers) {
     f1.traceValue({"done"});
     f1.getVar("copy").push({"_x"}).op(kGetMember).trace();
     const Matrix at3{1, 0, 0, 1, 60, 0};
-    Bytes place = placeWithEvents(5, 1, "mc", {{1u << 9, says("init ")}, {1u << 18, says("construct ")}, {0x01, says("load ")}});
+    Bytes place = placeWithClipEvents(5, 1, "mc", {{1u << 9, says("init ")}, {1u << 18, says("construct ")}, {0x01, says("load ")}});
     Place move(1, 0);
     move.move = true;
     move.matrix = &at3;
@@ -308,7 +288,7 @@ TEST(DisplayObjects, DuplicatesDuplicatingThemselvesStopAtTheCaps) {
     Asm after;
     after.getVar("n").trace();
     std::string lines = runLines(movieOf(7, 2, {defineSprite(5, 1, {showFrame()}), doAction(start.bytes()), showFrame(),
-                                                placeWithEvents(5, 1, "mc", {{1u << 18, construct.bytes()}}),
+                                                placeWithClipEvents(5, 1, "mc", {{1u << 18, construct.bytes()}}),
                                                 doAction(after.bytes()), showFrame()}),
                                  1);
     ASSERT_FALSE(lines.empty());
@@ -331,7 +311,7 @@ TEST(DisplayObjects, NewClipsRemovingThemselvesAndTheirParentWhileConstructed) {
     // The same through the CloneSprite action.
     f.push({"holder.mc", "copy2", 16384 + 5}).op(0x24);
     f.traceValue({"alive"});
-    Bytes inner = defineSprite(6, 1, {placeWithEvents(5, 1, "mc", {{1u << 18, construct.bytes()}}), showFrame()});
+    Bytes inner = defineSprite(6, 1, {placeWithClipEvents(5, 1, "mc", {{1u << 18, construct.bytes()}}), showFrame()});
     // "holder" is an instance of sprite 6 placed by the root; the placed mc's own construct
     // handler can remove nothing (both are at timeline depths then).
     Place holder(1, 6);

@@ -626,10 +626,11 @@ namespace {
 
 // SetTarget "path" (an action with a string operand).
 Asm& setTarget(Asm& a, const std::string& path) {
-    Bytes b = {0x8b, static_cast<uint8_t>((path.size() + 1) & 0xff), static_cast<uint8_t>((path.size() + 1) >> 8)};
-    b.insert(b.end(), path.begin(), path.end());
-    b.push_back(0);
-    return a.raw(b);
+    BitWriter w;
+    w.u8(0x8b);
+    w.u16(static_cast<uint16_t>(path.size() + 1));
+    w.str(path);
+    return a.raw(w.data());
 }
 
 }  // namespace
@@ -801,32 +802,6 @@ TEST(ScriptRandom, SeededGeneratorRepeats) {
     EXPECT_LT(a.randomBelow(10), 10u);
     EXPECT_EQ(a.randomBelow(0), 0u);
 }
-
-namespace {
-
-// PlaceObject2 of a sprite with a name and onClipEvent handlers (SWF 6 and later: 32-bit masks).
-Bytes placeWithClipEvents(uint16_t id, uint16_t depth, const std::string& name,
-                          const std::vector<std::pair<uint32_t, Bytes>>& handlers) {
-    BitWriter w;
-    w.u8(0x80 | 0x20 | 0x02);  // clip actions, name, character
-    w.u16(depth);
-    w.u16(id);
-    w.str(name);
-    w.u16(0);
-    uint32_t all = 0;
-    for (const auto& h : handlers) all |= h.first;
-    w.u32(all);
-    for (const auto& [events, actions] : handlers) {
-        w.u32(events);
-        w.u32(static_cast<uint32_t>(actions.size() + 1));
-        w.bytes(actions);
-        w.u8(0);
-    }
-    w.u32(0);
-    return tag(26, w.data());
-}
-
-}  // namespace
 
 TEST(ScriptEvents, ClipEventsAndOnEnterFrame) {
     // A sprite "mc" with load and enterFrame handlers; the root gives it an onEnterFrame method

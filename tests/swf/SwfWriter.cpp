@@ -421,6 +421,27 @@ Bytes placeObjectBody(const Place& p, bool third) {
 Bytes placeObject2(const Place& p) { return tag(26, placeObjectBody(p, false)); }
 Bytes placeObject3(const Place& p) { return tag(70, placeObjectBody(p, true)); }
 
+Bytes placeWithClipEvents(uint16_t id, uint16_t depth, const std::string& name,
+                          const std::vector<std::pair<uint32_t, Bytes>>& handlers) {
+    BitWriter w;
+    w.u8(0x80 | (name.empty() ? 0 : 0x20) | 0x02);  // clip actions, name, character
+    w.u16(depth);
+    w.u16(id);
+    if (!name.empty()) w.str(name);
+    w.u16(0);
+    uint32_t all = 0;
+    for (const auto& h : handlers) all |= h.first;
+    w.u32(all);
+    for (const auto& [events, actions] : handlers) {
+        w.u32(events);
+        w.u32(static_cast<uint32_t>(actions.size() + 1));
+        w.bytes(actions);
+        w.u8(0);
+    }
+    w.u32(0);
+    return tag(26, w.data());
+}
+
 Bytes removeObject2(uint16_t depth) {
     BitWriter w;
     w.u16(depth);

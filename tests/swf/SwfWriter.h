@@ -105,6 +105,10 @@ Bytes placeObject2(const Place& p);
 Bytes placeObject(uint16_t characterId, uint16_t depth, const Matrix& m, const ColorTransform* cx = nullptr);
 // PlaceObject3 with the fields of p (no PlaceObject3 extras).
 Bytes placeObject3(const Place& p);
+// PlaceObject2 of a character with a name (none when empty) and onClipEvent handlers (event
+// mask, actions), in the 32-bit event masks of SWF 6 and later.
+Bytes placeWithClipEvents(uint16_t id, uint16_t depth, const std::string& name,
+                          const std::vector<std::pair<uint32_t, Bytes>>& handlers);
 Bytes removeObject2(uint16_t depth);
 Bytes showFrame();
 Bytes background(RGBA c);
