@@ -47,7 +47,7 @@ const CaseStatus kCases[] = {
     {"simple_shapes__masks_equal_clipdepth", nullptr},
     {"simple_shapes__heavy_tesselation", nullptr},
     {"cache_as_bitmap__avm1_color", "ActionScript (Color object)"},
-    {"cache_as_bitmap__color_transform", "ActionScript (display object properties)"},
+    {"cache_as_bitmap__color_transform", nullptr},
     {"cache_as_bitmap__nested_rotation", nullptr},
     {"cache_as_bitmap__avm2_button", "ActionScript 3"},
     {"cache_as_bitmap__contains_grown_filter", "filters"},
