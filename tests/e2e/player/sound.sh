@@ -46,7 +46,11 @@ play_captured() {
   export HOME=$home WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv=d"
   start_saver "$saver" /s
   export HOME=$old_home WINEDLLOVERRIDES=$old_overrides
-  wait_until 20 window_visible FlashFullscreenForm || echo "FAIL the player window did not appear" >&2
+  if ! wait_until 20 window_visible FlashFullscreenForm; then
+    echo "FAIL the player window did not appear" >&2
+    # What became of the saver, for the run's log.
+    echo "the saver $(saver_alive && echo "still runs" || echo "ended with code $(cat "$SAVER_RC_FILE" 2>/dev/null)")" >&2
+  fi
   wait_until 20 screen_shows "$GREEN" || echo "FAIL the movie never showed" >&2
   local shown; shown=$(now_ms)
   screenshot "playing-mute-$mute" >/dev/null
