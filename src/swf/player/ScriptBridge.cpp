@@ -71,18 +71,6 @@ void contentBounds(const Timeline& t, const Matrix& m, Box& box, int nesting) {
         if (!obj->unloading) objectBounds(*obj, m, box, nesting);
 }
 
-// The object's matrix to the stage, its own included.
-Matrix fullMatrix(const DisplayObject* obj) {
-    std::vector<const DisplayObject*> chain;
-    for (int i = 0; obj && i <= kMaxNesting + 1; ++i) {
-        chain.push_back(obj);
-        obj = obj->parent ? obj->parent->displayObject() : nullptr;
-    }
-    Matrix m;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = concat(m, (*it)->matrix);
-    return m;
-}
-
 Matrix invert(const Matrix& m) {
     const double det = double(m.a) * m.d - double(m.b) * m.c;
     if (det == 0 || !std::isfinite(det)) return Matrix{0, 0, 0, 0, -m.tx, -m.ty};
@@ -119,6 +107,18 @@ void takeUserTransform(DisplayObject& d) {
 }
 
 }  // namespace
+
+Matrix fullMatrix(const DisplayObject* obj) {
+    std::vector<const DisplayObject*> chain;
+    for (int i = 0; obj && i <= kMaxNesting + 1; ++i) {
+        chain.push_back(obj);
+        obj = obj->parent ? obj->parent->displayObject() : nullptr;
+    }
+    Matrix m;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = concat(m, (*it)->matrix);
+    return m;
+}
+
 
 script::ClipObject* ScriptBridge::parentOf(script::ClipObject* clip) {
     Timeline* t = timelineOf(clip);
@@ -465,6 +465,23 @@ void ScriptBridge::setMatrix(script::ClipObject* clip, const double m[6]) {
     d->matrix = Matrix{float(m[0]), float(m[1]), float(m[2]), float(m[3]), toTwips(m[4]), toTwips(m[5])};
     d->hasUserTransform = false;
     d->scriptMatrix = true;
+}
+
+bool ScriptBridge::setMask(script::ClipObject* clip, script::ClipObject* mask) {
+    Timeline* t = timelineOf(clip);
+    DisplayObject* d = objectOf(clip);
+    if (!t || !d) return false;
+    if (auto old = d->scriptMask.lock())
+        if (DisplayObject* od = old->displayObject()) od->masking.reset();
+    d->scriptMask.reset();
+    Timeline* mt = timelineOf(mask);
+    DisplayObject* md = mt ? mt->displayObject() : nullptr;
+    if (!md || mt == t) return true;
+    if (auto previous = md->masking.lock())
+        if (DisplayObject* pd = previous->displayObject()) pd->scriptMask.reset();
+    d->scriptMask = mt->weak_from_this();
+    md->masking = t->weak_from_this();
+    return true;
 }
 
 void ScriptBridge::colorTransform(script::ClipObject* clip, double out[8]) {

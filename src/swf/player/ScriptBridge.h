@@ -8,6 +8,9 @@
 
 namespace swf {
 
+// The object's matrix to the stage, its own included.
+Matrix fullMatrix(const DisplayObject* obj);
+
 class ScriptBridge : public script::DisplayHost {
 public:
     ScriptBridge(Timeline* root, const MovieDef& movie) : root_(root), movie_(movie) {}
@@ -49,6 +52,7 @@ public:
     void setMatrix(script::ClipObject* clip, const double m[6]) override;
     void colorTransform(script::ClipObject* clip, double out[8]) override;
     void setColorTransform(script::ClipObject* clip, const double c[8]) override;
+    bool setMask(script::ClipObject* clip, script::ClipObject* mask) override;
     bool registerClass(const std::string& symbol, script::Object* ctor) override;
     // The class registered for a character's export name, or null.
     script::Object* classFor(uint16_t characterId) const;

@@ -55,6 +55,10 @@ struct DisplayObject {
     double xscale = 100, yscale = 100, rotation = 0;
     // Waiting for its unload handlers before it leaves the list.
     bool unloading = false;
+    // setMask: the clip whose shapes mask this object; on that clip, the clip it masks (a mask set
+    // by a script is drawn only as the mask).
+    std::weak_ptr<Timeline> scriptMask;
+    std::weak_ptr<Timeline> masking;
     std::shared_ptr<Timeline> timeline;  // sprites, and the up state of buttons
     std::shared_ptr<ShapeGeometry> morph;
     int morphRatio = -1;

@@ -514,7 +514,13 @@ void installClipClass(Machine& m) {
     auto noOp = [](Machine&, NativeCall&) -> Value { return Value(); };
     proto->defineNative(m, "startDrag", noOp);
     proto->defineNative(m, "stopDrag", noOp);
-    proto->defineNative(m, "setMask", [](Machine&, NativeCall&) -> Value { return Value(true); }, kHidden | kOnlySwf6Up);
+    proto->defineNative(m, "setMask", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* self = thisClip(c);
+        DisplayHost* d = self ? self->host() : nullptr;
+        if (!d) return Value(false);
+        Object* mask = c.count() > 0 ? c.arg(0).object() : nullptr;
+        return Value(d->setMask(self, mask && mask->isClip() ? static_cast<ClipObject*>(mask) : nullptr));
+    }, kHidden | kOnlySwf6Up);
     Value objectClass = m.getMember(m.global(), "Object");
     if (Object* oc = objectClass.object()) {
         oc->defineNative(m, "registerClass", [](Machine& m, NativeCall& c) -> Value {

@@ -80,6 +80,9 @@ public:
     // Multipliers (1 = unchanged) then offsets, red, green, blue, alpha.
     virtual void colorTransform(ClipObject* clip, double out[8]) = 0;
     virtual void setColorTransform(ClipObject* clip, const double c[8]) = 0;
+    // setMask: the mask clip's shapes mask the clip (null mask: none). A mask masks one clip at a
+    // time. False when the clip is not on the display.
+    virtual bool setMask(ClipObject* clip, ClipObject* mask) = 0;
 
     // Object.registerClass: clips of the exported symbol are made as instances of the class
     // (null ctor: no longer). False when there is no display to register with.
