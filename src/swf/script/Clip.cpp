@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "script/Machine.h"
+#include "script/TextFieldObject.h"
 #include "script/builtins/BuiltinUtil.h"
 #include "script/builtins/Geom.h"
 
@@ -527,6 +528,7 @@ void installClipClass(Machine& m) {
     }
     installColorClass(m);
     installTransformClass(m);
+    installTextFieldMethods(m);
 }
 
 }  // namespace swf::script
