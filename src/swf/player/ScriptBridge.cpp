@@ -159,6 +159,8 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
     DisplayObject* field = fieldOf(clip);
     if (!t && !field) return Value();
     DisplayObject* d = t ? t->displayObject() : field;
+    // A field's properties are read from it laid out (autoSize settles its box then).
+    if (field && field->field) field->field->layout();
     const Matrix m = d ? d->matrix : Matrix{};
     switch (property) {
     case kPropX: return Value(double(m.tx) / 20.0);

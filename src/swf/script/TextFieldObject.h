@@ -19,6 +19,9 @@ public:
     bool isTextField() const override { return true; }
     text::Field& field() { return *field_; }
     size_t footprint() const override { return ClipObject::footprint() + sizeof(text::Field); }
+    // Once removed, the field's own members are gone with it: it reads as what its path names
+    // now, or as nothing.
+    bool getSpecial(Machine& m, const std::string& name, Value& out) override;
 
 private:
     std::shared_ptr<text::Field> field_;

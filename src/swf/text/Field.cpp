@@ -75,6 +75,8 @@ const Layout& Field::layout() {
     if (stale_) {
         layout_ = layoutText(text, box_, options(), fonts());
         stale_ = false;
+        // autoSize resizes the field itself: the box stays so once autoSize is off again.
+        if (autoSize != AutoSize::None) box_ = layout_.box;
     }
     return layout_;
 }

@@ -326,9 +326,10 @@ bool rangeOf(Machine& m, NativeCall& c, size_t count, size_t length, size_t& beg
         end = begin + 1;
         return true;
     }
-    double e = intArg(m, c, 1, 0);
-    if (b < 0 || e <= b || b >= double(length)) return false;
-    begin = size_t(b);
+    // A range starts at 0 at the earliest and ends at the end of the text at the latest.
+    const double from = std::max(0.0, b), e = intArg(m, c, 1, 0);
+    if (e <= from || from >= double(length)) return false;
+    begin = size_t(from);
     end = size_t(std::min(e, double(length)));
     return true;
 }
@@ -372,7 +373,8 @@ Value replaceText(Machine& m, NativeCall& c) {
         if (ch == '\n') ch = '\r';
     const size_t length = field.text.length();
     const size_t begin = size_t(std::min(b, double(length))), end = size_t(std::min(e, double(length)));
-    field.text.replace(begin, end, chars);
+    // Before SWF 8 an empty string removes nothing.
+    if (!chars.empty() || m.version() >= 8) field.text.replace(begin, end, chars);
     if (field.text.length()) field.text.setNewTextFormat(field.text.formatAt(0));
     field.changed();
     storeVariable(m, f);
@@ -380,6 +382,13 @@ Value replaceText(Machine& m, NativeCall& c) {
 }
 
 }  // namespace
+
+bool TextFieldObject::getSpecial(Machine& m, const std::string& name, Value& out) {
+    if (display()) return ClipObject::getSpecial(m, name, out);
+    ClipObject* now = live();
+    out = now ? m.getMember(now, name) : Value();
+    return true;
+}
 
 TextFieldObject* newTextField(Machine& m, DisplayHost* host, std::shared_ptr<text::Field> field) {
     installMembers(m);
