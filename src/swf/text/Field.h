@@ -45,7 +45,8 @@ public:
     void setPlainText(const std::u32string& s);
     // Replaces all the text with the HTML subset's reading of s.
     void setHtmlText(const std::u32string& s);
-    std::u32string htmlText() const { return writeHtml(text); }
+    // Nothing at all for an empty field.
+    std::u32string htmlText() const { return text.length() ? writeHtml(text) : std::u32string(); }
 
     // The box (pixels, in the field's own space) as given, and as autoSize leaves it.
     const FieldBox& box() const { return box_; }

@@ -28,6 +28,15 @@ TextFieldObject* self(NativeCall& c) { return liveField(c.thisObject()); }
 
 std::u32string charsOf(Machine& m, const std::string& s) { return text::decodeText(s, m.version()); }
 std::string stringOf(Machine& m, const std::u32string& s) { return text::encodeText(s, m.version()); }
+// The field's text as scripts read it: the paragraph breaks a '\r' of HTML or replaceText made
+// (kept as '\n') are no characters of it.
+std::string shownText(Machine& m, const std::u32string& s) {
+    if (s.find(U'\n') == std::u32string::npos) return stringOf(m, s);
+    std::u32string shown;
+    for (char32_t c : s)
+        if (c != '\n') shown += c;
+    return stringOf(m, shown);
+}
 
 // --- Variables
 
@@ -112,7 +121,7 @@ void storeVariable(Machine& m, TextFieldObject* f) {
     splitVariable(field.variable, target, name);
     Object* o = resolveTarget(m, f, target);
     if (!o || name.empty()) return;
-    m.setMember(o, name, Value(stringOf(m, field.html ? field.htmlText() : field.chars())));
+    m.setMember(o, name, Value(field.html ? stringOf(m, field.htmlText()) : shownText(m, field.chars())));
 }
 
 // --- Members
@@ -157,7 +166,7 @@ const Member kMembers[] = {
     {"text",
      [](Machine& m, TextFieldObject* f) {
          refreshTextVariable(m, f);
-         return Value(stringOf(m, f->field().chars()));
+         return Value(shownText(m, f->field().chars()));
      },
      [](Machine& m, TextFieldObject* f, const Value& v) {
          const std::string s = m.toString(v);
@@ -167,7 +176,7 @@ const Member kMembers[] = {
      [](Machine& m, TextFieldObject* f) {
          refreshTextVariable(m, f);
          text::Field& field = f->field();
-         return Value(stringOf(m, field.html ? field.htmlText() : field.chars()));
+         return Value(field.html ? stringOf(m, field.htmlText()) : shownText(m, field.chars()));
      },
      [](Machine& m, TextFieldObject* f, const Value& v) {
          const std::string s = m.toString(v);
@@ -369,8 +378,9 @@ Value replaceText(Machine& m, NativeCall& c) {
     const std::string s = m.toString(c.arg(2));
     if (m.hasException()) return Value();
     std::u32string chars = charsOf(m, s);
+    // '\n' is a line end; '\r' breaks the paragraph without being part of the text.
     for (char32_t& ch : chars)
-        if (ch == '\n') ch = '\r';
+        ch = ch == '\n' ? U'\r' : ch == '\r' ? U'\n' : ch;
     const size_t length = field.text.length();
     const size_t begin = size_t(std::min(b, double(length))), end = size_t(std::min(e, double(length)));
     // Before SWF 8 an empty string removes nothing.
