@@ -131,7 +131,13 @@ script::ClipObject* ScriptBridge::scriptObjectOf(Timeline* parent, DisplayObject
 }
 
 script::ClipObject* ScriptBridge::parentOf(script::ClipObject* clip) {
-    if (DisplayObject* f = fieldOf(clip)) return f->parent ? f->parent->clip() : nullptr;
+    if (DisplayObject* f = fieldOf(clip)) {
+        // A field inside a button belongs to the clip the button is in.
+        int i = 0;
+        for (Timeline* t = f->parent; t && i <= kMaxNesting + 1; t = t->parent(), ++i)
+            if (t->clip()) return t->clip();
+        return nullptr;
+    }
     Timeline* t = timelineOf(clip);
     return t && t->parent() ? t->parent()->clip() : nullptr;
 }
