@@ -393,6 +393,78 @@ TEST(TextFieldScript, FormatsAndReplaceText) {
     EXPECT_EQ(traces(a, 7), (std::vector<std::string>{"Jello!", "30", "null", "12"}));
 }
 
+TEST(TextFieldScript, ReplaceTextRules) {
+    // t.text = "Hello"; t.replaceText(begin, end, s); trace(t.text); trace(t.length)
+    struct Row {
+        const char* name;
+        int version;
+        int begin, end;
+        const char* with;
+        const char* text;
+        const char* length;
+    };
+    const Row rows[] = {
+        {"removes a range", 8, 1, 2, "", "Hllo", "4"},
+        {"an empty string removes nothing before SWF 8", 7, 1, 2, "", "Hello", "5"},
+        {"a range past the end appends", 8, 50, 60, "!", "Hello!", "6"},
+        {"a negative start does nothing", 8, -1, 2, "x", "Hello", "5"},
+        {"an end before the start does nothing", 8, 3, 1, "x", "Hello", "5"},
+        {"a newline is a line end of the text", 8, 1, 1, "\n", "H\rello", "6"},
+        {"a carriage return breaks without being text", 8, 1, 1, "\r", "Hello", "6"},
+    };
+    for (const Row& r : rows) {
+        Asm a = create("t", 1);
+        a.op(0x17);
+        a.getVar("t").push({"text", "Hello"}).op(0x4f);
+        a.push({r.with, r.end, r.begin, 3}).getVar("t").push({"replaceText"}).op(0x52).op(0x17);
+        a.getVar("t").push({"text"}).op(0x4e).trace();
+        a.getVar("t").push({"length"}).op(0x4e).trace();
+        EXPECT_EQ(traces(a, r.version), (std::vector<std::string>{r.text, r.length})) << r.name;
+    }
+}
+
+TEST(TextFieldScript, AutoSizeResizesTheFieldForGood) {
+    // Once laid out with autoSize on, the field keeps the size it took.
+    Asm a = create("t", 1, {0, 0, 10, 10});
+    a.op(0x17);
+    a.getVar("t").push({"text", "Hello World"}).op(0x4f);
+    a.getVar("t").push({"autoSize", true}).op(0x4f);
+    a.getVar("t").push({"_width"}).op(0x4e).push({10}).op(0x67).trace();  // _width > 10
+    a.getVar("t").push({"autoSize", false}).op(0x4f);
+    a.getVar("t").push({"_width"}).op(0x4e).push({10}).op(0x67).trace();
+    // Without a layout in between, autoSize leaves the box alone.
+    a.raw(create("u", 2, {0, 0, 10, 10}).bytes());
+    a.op(0x17);
+    a.getVar("u").push({"text", "Hello World"}).op(0x4f);
+    a.getVar("u").push({"autoSize", true}).op(0x4f);
+    a.getVar("u").push({"autoSize", false}).op(0x4f);
+    a.getVar("u").push({"_width"}).op(0x4e).trace();
+    EXPECT_EQ(traces(a), (std::vector<std::string>{"true", "true", "10"}));
+}
+
+TEST(TextFieldScript, HostileValuesStayBounded) {
+    // Sizes beyond any screen, a variable that names the field's own text, one that names the
+    // field's timeline, a long text: the movie goes on and draws.
+    Asm a = create("t", 1, {-1e300, 1e300, 1e300, -1e300});
+    a.op(0x17);
+    a.getVar("t").push({"variable", "t.text"}).op(0x4f);
+    a.getVar("t").push({"text", "loop"}).op(0x4f);
+    a.getVar("t").push({"text"}).op(0x4e).trace();
+    a.getVar("t").push({"variable", "_parent._parent._root....:"}).op(0x4f);
+    a.getVar("t").push({"autoSize", "center"}).op(0x4f);
+    a.getVar("t").push({"wordWrap", true}).op(0x4f);
+    a.getVar("t").push({"scroll", 1e300}).op(0x4f);
+    a.getVar("t").push({"hscroll", -1e300}).op(0x4f);
+    a.getVar("t").push({"_width"}).op(0x4e).op(0x17);
+    a.traceValue({"alive"});
+    auto run = runMovie(scriptMovie(a, 8));
+    ASSERT_TRUE(run.player);
+    EXPECT_EQ(run.lines, (std::vector<std::string>{"loop", "alive"}));
+    render(*run.player, 50, 50);
+    run.player->advance();
+    EXPECT_TRUE(run.player->scriptsStoppedReason().empty());
+}
+
 TEST(TextFieldDrawing, ScriptChangesShowInThePicture) {
     // A field created by script with the movie's embedded font: its text, colour and border
     // as the script set them.

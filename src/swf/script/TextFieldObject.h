@@ -22,6 +22,9 @@ public:
     // Once removed, the field's own members are gone with it: it reads as what its path names
     // now, or as nothing.
     bool getSpecial(Machine& m, const std::string& name, Value& out) override;
+    // Set while the field reads or writes its variable: a variable that leads back to the
+    // field itself (t.variable = "t.text") is not followed again.
+    bool syncing = false;
 
 private:
     std::shared_ptr<text::Field> field_;

@@ -45,6 +45,7 @@ void Field::setHtmlText(const std::u32string& s) {
     HtmlOptions o;
     o.multiline = multiline;
     o.condenseWhite = condenseWhite;
+    o.breakTakesParagraphEnd = version >= 7;
     parseHtml(s.size() > kMaxFieldChars * 4 ? s.substr(0, kMaxFieldChars * 4) : s, o, text);
     changed();
 }

@@ -169,7 +169,7 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
     TextFormat breakFormat;
     auto addChar = [&](char32_t c) {
         if (out.length() + pending.size() >= kMaxFieldChars) return;
-        if (c == '\r' || c == '\n') {
+        if (c == '\r' || (c == '\n' && options.breakTakesParagraphEnd)) {
             breakPending = false;
         } else if (breakPending) {
             breakPending = false;

@@ -114,9 +114,17 @@ void showValue(Machine& m, TextFieldObject* f, const Value& v) {
 }
 
 // Sets the bound variable to the field's text, when its target exists.
+// Marks the field as syncing for the scope.
+struct Syncing {
+    explicit Syncing(TextFieldObject* f) : field(f) { field->syncing = true; }
+    ~Syncing() { field->syncing = false; }
+    TextFieldObject* field;
+};
+
 void storeVariable(Machine& m, TextFieldObject* f) {
     text::Field& field = f->field();
-    if (field.variable.empty()) return;
+    if (field.variable.empty() || f->syncing) return;
+    Syncing guard(f);
     std::string target, name;
     splitVariable(field.variable, target, name);
     Object* o = resolveTarget(m, f, target);
@@ -413,7 +421,8 @@ TextFieldObject* newTextField(Machine& m, DisplayHost* host, std::shared_ptr<tex
 
 void bindTextVariable(Machine& m, TextFieldObject* f) {
     text::Field& field = f->field();
-    if (field.variable.empty() || !f->host()) return;
+    if (field.variable.empty() || !f->host() || f->syncing) return;
+    Syncing guard(f);
     std::string target, name;
     splitVariable(field.variable, target, name);
     Object* o = resolveTarget(m, f, target);
@@ -427,7 +436,8 @@ void bindTextVariable(Machine& m, TextFieldObject* f) {
 
 void refreshTextVariable(Machine& m, TextFieldObject* f) {
     text::Field& field = f->field();
-    if (field.variable.empty() || !f->host() || m.hasException()) return;
+    if (field.variable.empty() || !f->host() || m.hasException() || f->syncing) return;
+    Syncing guard(f);
     std::string target, name;
     splitVariable(field.variable, target, name);
     Object* o = resolveTarget(m, f, target);
