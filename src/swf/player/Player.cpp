@@ -14,6 +14,7 @@
 #include "render/Geometry.h"
 #include "render/Pixel.h"
 #include "render/Renderer.h"
+#include "text/Field.h"
 #include "text/MovieFonts.h"
 
 namespace swf {
@@ -72,6 +73,7 @@ struct Player::Impl {
     void finishTick(PlayContext& ctx) {
         if (bridge) bridge->setContext(&ctx);
         runActions(ctx);
+        if (bridge) bridge->refreshTextFields();
         if (bridge) bridge->setContext(nullptr);
         if (machine && !machine->stopped()) machine->collectIfDue();
     }
@@ -259,7 +261,7 @@ void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const 
 }
 
 void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {
-    if (!obj.visible || (!obj.character && !obj.timeline)) return;
+    if (!obj.visible || (!obj.character && !obj.timeline && !obj.field)) return;
     const Matrix m = concat(parent, obj.matrix);
     const ColorTransform cx = concat(parentCx, obj.colorTransform);
     // A mask a script set: its shapes, where the mask clip stands on the stage, clip this object.
@@ -279,6 +281,11 @@ void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const Co
 
 void Player::Impl::drawContent(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting) {
     const Character* ch = obj.character;
+    if (!ch && obj.field) {
+        // A text field a script made.
+        obj.field->draw(renderer, m, cx);
+        return;
+    }
     if (!ch) {
         // The root and the empty clips scripts made.
         drawList(*obj.timeline, m, cx, nesting + 1);
@@ -303,7 +310,8 @@ void Player::Impl::drawContent(DisplayObject& obj, const Matrix& m, const ColorT
         drawText(ch->text, m, cx);
         break;
     case Character::EditText:
-        drawEditText(ch->edit, m, cx);
+        if (obj.field) obj.field->draw(renderer, m, cx);
+        else drawEditText(ch->edit, m, cx);
         break;
     default:
         break;

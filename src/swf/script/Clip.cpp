@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "script/Machine.h"
+#include "script/TextFieldObject.h"
 #include "script/builtins/BuiltinUtil.h"
 #include "script/builtins/Geom.h"
 
@@ -533,6 +534,26 @@ void installClipClass(Machine& m) {
     }
     installColorClass(m);
     installTransformClass(m);
+    // MovieClip.transform (SWF 8): a new flash.geom.Transform of the clip; setting one takes
+    // its matrix and colour transform.
+    accessor(m, proto, "transform", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        if (!clip || !flashVisible(m)) return Value();
+        Value ctor = m.getMember(Value(builtins::flashPackage(m, "geom")), "Transform");
+        return m.construct(ctor, {Value(static_cast<Object*>(clip))});
+    }, [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        ClipObject* from = targetClip(m, c.arg(0).object());
+        if (!clip || !clip->host() || !from || !from->host()) return Value();
+        double v[8];
+        from->host()->matrix(from, false, v);
+        clip->host()->setMatrix(clip, v);
+        from->host()->colorTransform(from, v);
+        clip->host()->setColorTransform(clip, v);
+        return Value();
+    });
+    proto->changeFlags("transform", kOnlySwf8Up, 0);
+    installTextFieldMethods(m);
 }
 
 }  // namespace swf::script

@@ -87,6 +87,13 @@ public:
     // Object.registerClass: clips of the exported symbol are made as instances of the class
     // (null ctor: no longer). False when there is no display to register with.
     virtual bool registerClass(const std::string& symbol, Object* ctor) = 0;
+
+    // --- Text fields
+    // createTextField: a new empty text field in the clip at the depth (replacing what is
+    // there), its box (pixels) at x, y in the clip; null when it cannot be made.
+    virtual ClipObject* createTextField(ClipObject*, const std::string&, int, double, double, double, double) {
+        return nullptr;
+    }
 };
 
 class ClipObject : public Object {
@@ -94,6 +101,8 @@ public:
     ClipObject(Object* proto, DisplayHost* host) : Object(proto), host_(host) {}
     const char* className() const override { return "MovieClip"; }
     bool isClip() const override { return true; }
+    // A text field's object (TextFieldObject): a display object, but no timeline.
+    virtual bool isTextField() const { return false; }
 
     // The display side this clip stands for; null once it is removed.
     void* display() const { return display_; }
