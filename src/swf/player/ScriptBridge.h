@@ -13,6 +13,9 @@ public:
     ScriptBridge(Timeline* root, const MovieDef& movie) : root_(root), movie_(movie) {}
     // The context gotos run in (set while the player runs a tick).
     void setContext(PlayContext* ctx) { ctx_ = ctx; }
+    // Level 0's timeline (a loaded movie may replace it) and the levels above it.
+    void setRoot(Timeline* root) { root_ = root; }
+    void setLoader(class MovieLoader* loader) { loader_ = loader; }
 
     script::ClipObject* parentOf(script::ClipObject* clip) override;
     script::ClipObject* rootOf(script::ClipObject* clip) override;
@@ -50,6 +53,9 @@ public:
     void colorTransform(script::ClipObject* clip, double out[8]) override;
     void setColorTransform(script::ClipObject* clip, const double c[8]) override;
     bool registerClass(const std::string& symbol, script::Object* ctor) override;
+    bool requestLoad(const LoadRequest& r) override;
+    int levelNumber(script::ClipObject* clip) override;
+    double movieBytes(script::ClipObject* clip) override;
     // The class registered for a character's export name, or null.
     script::Object* classFor(uint16_t characterId) const;
 
@@ -69,6 +75,7 @@ private:
     script::ClipObject* made(const std::shared_ptr<Timeline>& t);
     Timeline* root_;
     const MovieDef& movie_;
+    class MovieLoader* loader_ = nullptr;
     PlayContext* ctx_ = nullptr;
     std::map<std::string, script::Object*> classes_;  // by export name as registered
 };
