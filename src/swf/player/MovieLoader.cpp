@@ -32,6 +32,11 @@ bool MovieLoader::request(const script::DisplayHost::LoadRequest& r) {
     Pending p;
     p.kind = r.kind;
     p.url = r.url;
+    p.listener = r.listener;
+    if (r.data) {
+        p.data = *r.data;
+        p.fetched = true;
+    }
     p.framesLeft = firstFrame_ && r.kind != script::DisplayHost::LoadRequest::Variables ? 2 : 1;
     if (r.clip) {
         script::ClipObject* live = r.clip->live();
@@ -118,16 +123,66 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
         replaceContent(*obj, nullptr, ctx);
         return;
     }
-    script::Host::LoadAnswer answer = ctx.machine->host().loadData(p.url);
-    if (answer.status != script::Host::LoadStatus::Loaded) return;  // the target stays as it was
+    script::Machine& m = *ctx.machine;
+    script::Host::LoadAnswer answer;
+    if (p.fetched) {
+        answer.status = script::Host::LoadStatus::Loaded;
+        answer.data = p.data;
+    } else {
+        answer = m.host().loadData(p.url);
+    }
+    auto targetValue = [&]() {
+        DisplayObject* obj = targetOf(p, false);
+        script::ClipObject* c = obj && obj->timeline ? obj->timeline->clip() : nullptr;
+        return c ? script::Value(static_cast<script::Object*>(c)) : script::Value();
+    };
+    auto fail = [&](const char* error) {
+        if (p.listener) broadcast(m, p.listener, {script::Value("onLoadError"), targetValue(), script::Value(error), script::Value(0)});
+    };
+    // A failed load leaves the target as it was.
+    if (answer.status != script::Host::LoadStatus::Loaded) return fail(answer.status == script::Host::LoadStatus::Refused ? "IllegalRequest" : "URLNotFound");
     auto movie = std::make_shared<MovieDef>();
     std::string error;
-    // Bytes that are no movie leave the target as it was.
-    if (!loadMovieDef(reinterpret_cast<const uint8_t*>(answer.data.data()), answer.data.size(), *movie, error)) return;
+    // So do bytes that are no movie.
+    if (!loadMovieDef(reinterpret_cast<const uint8_t*>(answer.data.data()), answer.data.size(), *movie, error))
+        return fail("LoadNeverCompleted");
     movie->url = p.url;
+    const double size = double(answer.data.size());
     DisplayObject* obj = targetOf(p, true);
+    if (!obj) return fail("URLNotFound");
+    if (p.listener) broadcast(m, p.listener, {script::Value("onLoadStart"), targetValue()});
+    obj = targetOf(p, true);  // the handler may have removed it
     if (!obj) return;
     replaceContent(*obj, std::move(movie), ctx);
+    if (!p.listener || !obj->timeline) return;
+    broadcast(m, p.listener, {script::Value("onLoadProgress"), targetValue(), script::Value(size), script::Value(size)});
+    broadcast(m, p.listener, {script::Value("onLoadComplete"), targetValue(), script::Value(0)});
+    if (DisplayObject* now = targetOf(p, false); now && now->timeline && inits_.size() < kMaxPendingMovieLoads)
+        inits_.emplace_back(p.listener, now->timeline);
+}
+
+void MovieLoader::broadcast(script::Machine& m, script::Object* listener, std::vector<script::Value> args) {
+    if (m.stopped()) return;
+    m.callMethod(script::Value(listener), "broadcastMessage", std::move(args));
+    if (m.hasException() && !m.aborted()) m.takeException();
+}
+
+bool MovieLoader::announceInits(PlayContext& ctx) {
+    if (inits_.empty() || !ctx.machine) return false;
+    auto inits = std::move(inits_);
+    inits_.clear();
+    for (auto& [listener, timeline] : inits) {
+        std::shared_ptr<Timeline> t = timeline.lock();
+        if (!t || !t->clip() || !t->clip()->display()) continue;
+        broadcast(*ctx.machine, listener, {script::Value("onLoadInit"), script::Value(static_cast<script::Object*>(t->clip()))});
+    }
+    return true;
+}
+
+void MovieLoader::trace(script::Tracer& t) const {
+    for (const Pending& p : pending_)
+        if (p.listener) t.mark(p.listener);
+    for (const auto& [listener, timeline] : inits_) t.mark(listener);
 }
 
 void MovieLoader::loadMovies(PlayContext& ctx) {

@@ -30,6 +30,12 @@ public:
     void loadVariables(PlayContext& ctx);
     void loadMovies(PlayContext& ctx);
 
+    // onLoadInit for the movies loaded this tick, once their first frame's scripts ran; true
+    // when any was told (its handlers may have queued more).
+    bool announceInits(PlayContext& ctx);
+    // The listeners waiting, for the collector.
+    void trace(script::Tracer& t) const;
+
     // Levels above 0 that hold a movie, by number.
     const std::map<int, std::shared_ptr<DisplayObject>>& levels() const { return levels_; }
     Timeline* level(int n) const;
@@ -43,7 +49,11 @@ private:
         int level = -1;
         std::weak_ptr<Timeline> clip;
         int framesLeft = 1;  // advances until it is answered
+        script::Object* listener = nullptr;  // a MovieClipLoader, told how the load went
+        std::string data;                    // the bytes, when fetched already
+        bool fetched = false;
     };
+    void broadcast(script::Machine& m, script::Object* listener, std::vector<script::Value> args);
     void loadInto(const Pending& p, PlayContext& ctx);
     // The object a request names now: a level's (made when missing and made is set), or a
     // clip's; null when it is gone.
@@ -55,6 +65,7 @@ private:
     ScriptBridge* bridge_ = nullptr;
     std::map<int, std::shared_ptr<DisplayObject>> levels_;
     std::vector<Pending> pending_;
+    std::vector<std::pair<script::Object*, std::weak_ptr<Timeline>>> inits_;
     bool firstFrame_ = false;
 };
 

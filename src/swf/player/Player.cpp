@@ -90,6 +90,8 @@ struct Player::Impl {
     void finishTick(PlayContext& ctx) {
         if (bridge) bridge->setContext(&ctx);
         runActions(ctx);
+        // Movies loaded by a MovieClipLoader are announced once their first frame ran.
+        if (loader.announceInits(ctx)) runActions(ctx);
         if (bridge) bridge->setContext(nullptr);
         if (machine && !machine->stopped()) machine->collectIfDue();
     }

@@ -519,8 +519,10 @@ script::Object* ScriptBridge::classFor(uint16_t characterId) const {
 
 void ScriptBridge::traceClips(script::Tracer& t) {
     traceTree(root_, t, 0);
-    if (loader_)
+    if (loader_) {
         for (const auto& [n, obj] : loader_->levels()) traceTree(obj->timeline.get(), t, 0);
+        loader_->trace(t);
+    }
     for (auto& [name, ctor] : classes_) t.mark(ctor);
 }
 

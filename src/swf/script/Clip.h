@@ -92,6 +92,7 @@ public:
         int level = -1;
         int method = 0;  // 0 none, 1 GET, 2 POST
         Object* listener = nullptr;
+        const std::string* data = nullptr;  // the movie's bytes, when already fetched
     };
     virtual bool requestLoad(const LoadRequest&) { return false; }
     // The level a clip with no parent stands for (0 for anything else).
