@@ -33,6 +33,10 @@ constexpr size_t kMaxPendingMovieLoads = 256;
 // Levels (_level0 ...) that may hold a movie at once, and the highest level number.
 constexpr size_t kMaxLevels = 64;
 constexpr int kMaxLevelNumber = 65535;
+// Loaded movies alive at once (in levels and clips), and the bytes their bodies may hold in
+// all (as their headers give them); a load past either leaves its target as it was.
+constexpr size_t kMaxLoadedMovies = 256;
+constexpr uint64_t kMaxLoadedMovieBytes = 512u << 20;
 
 // ---- Playing
 // Sprites placing sprites can multiply: one tick creates at most this many objects.

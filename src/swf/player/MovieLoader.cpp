@@ -147,6 +147,15 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
     if (!loadMovieDef(reinterpret_cast<const uint8_t*>(answer.data.data()), answer.data.size(), *movie, error))
         return fail("LoadNeverCompleted");
     movie->url = p.url;
+    const uint64_t declared = std::max<uint64_t>(movie->file.header.fileLength, answer.data.size());
+    if (!roomFor(declared, ctx)) return fail("LoadNeverCompleted");
+    Loaded record;
+    record.movie = movie;
+    record.bytes = declared;
+    for (const Frame& f : movie->root.frames)
+        for (const ControlTag& tag : f.tags)
+            if (tag.kind == ControlTag::InitAction && tag.actions) record.initBlocks.push_back(tag.actions.get());
+    loaded_.push_back(std::move(record));
     const double size = double(answer.data.size());
     DisplayObject* obj = targetOf(p, true);
     if (!obj) return fail("URLNotFound");
@@ -154,11 +163,31 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
     obj = targetOf(p, true);  // the handler may have removed it
     if (!obj) return;
     replaceContent(*obj, std::move(movie), ctx);
-    if (!p.listener || !obj->timeline) return;
-    broadcast(m, p.listener, {script::Value("onLoadProgress"), targetValue(), script::Value(size), script::Value(size)});
-    broadcast(m, p.listener, {script::Value("onLoadComplete"), targetValue(), script::Value(0)});
-    if (DisplayObject* now = targetOf(p, false); now && now->timeline && inits_.size() < kMaxPendingMovieLoads)
-        inits_.emplace_back(p.listener, now->timeline);
+    // From now on the target is the new timeline's clip (the old one's is gone).
+    std::shared_ptr<Timeline> now = obj->timeline;
+    auto loadedClip = [&now]() {
+        script::ClipObject* c = now && now->displayObject() && now->clip() && now->clip()->display() ? now->clip() : nullptr;
+        return c ? script::Value(static_cast<script::Object*>(c)) : script::Value();
+    };
+    if (!p.listener) return;
+    broadcast(m, p.listener, {script::Value("onLoadProgress"), loadedClip(), script::Value(size), script::Value(size)});
+    broadcast(m, p.listener, {script::Value("onLoadComplete"), loadedClip(), script::Value(0)});
+    if (now && inits_.size() < kMaxPendingMovieLoads) inits_.emplace_back(p.listener, now);
+}
+
+bool MovieLoader::roomFor(uint64_t bytes, PlayContext& ctx) {
+    uint64_t total = 0;
+    for (auto it = loaded_.begin(); it != loaded_.end();) {
+        if (it->movie.expired()) {
+            if (ctx.initDone)
+                for (const ActionBlock* b : it->initBlocks) ctx.initDone->erase(b);
+            it = loaded_.erase(it);
+        } else {
+            total += it->bytes;
+            ++it;
+        }
+    }
+    return loaded_.size() < kMaxLoadedMovies && total + bytes <= kMaxLoadedMovieBytes;
 }
 
 void MovieLoader::broadcast(script::Machine& m, script::Object* listener, std::vector<script::Value> args) {

@@ -66,6 +66,17 @@ private:
     std::map<int, std::shared_ptr<DisplayObject>> levels_;
     std::vector<Pending> pending_;
     std::vector<std::pair<script::Object*, std::weak_ptr<Timeline>>> inits_;
+    // The loaded movies (alive while a timeline shows them) and their init action blocks: a
+    // movie that goes takes its blocks out of the player's done set, so that a later movie's
+    // blocks at the same addresses still run.
+    struct Loaded {
+        std::weak_ptr<const MovieDef> movie;
+        uint64_t bytes = 0;
+        std::vector<const ActionBlock*> initBlocks;
+    };
+    // Forgets the movies gone; false when another of `bytes` would pass the caps.
+    bool roomFor(uint64_t bytes, PlayContext& ctx);
+    std::vector<Loaded> loaded_;
     bool firstFrame_ = false;
 };
 
