@@ -233,6 +233,14 @@ TEST(LoadMovie, MissingOrHostileFilesLeaveTheTargetAsItWas) {
 TEST(LoadVariables, DecodesIntoTheTargetBeforeTheNextFramesTimers) {
     Asm ask;
     callMethod(ask, "this", "createEmptyMovieClip", {"v", 1});
+    Asm onData;
+    onData.push({"onData "}).getVar("this").push({"a"}).op(0x4E).op(0x47).trace();
+    ask.getVar("v").push({"onData"}).function("", {}, onData).op(0x4F);
+    // A timer due at the next frame: the variables and their onData come first.
+    Asm tick;
+    tick.traceValue({"timer"});
+    ask.push({"tick"}).function("", {}, tick).op(0x1D);
+    ask.push({1}).getVar("tick").push({2, "setTimeout"}).op(0x3D).op(0x17);
     getURL2(ask, "vars.txt", "v", 0xC0);        // loadVariables("vars.txt", "v")
     getURL2(ask, "vars.txt", "_level0", 0x80);  // loadVariablesNum("vars.txt", 0)
     Asm check;
@@ -242,7 +250,7 @@ TEST(LoadVariables, DecodesIntoTheTargetBeforeTheNextFramesTimers) {
     check.getVar("a").trace();
     const Bytes main = framesMovie({ask, check}, 8);
     const Files files{{"vars.txt", bytesOf("a=1&b=two%20words&c=%C3%A9t%C3%A9\r\n")}};
-    EXPECT_EQ(run(main, files, 1), (Lines{"1", "two words", "\xC3\xA9t\xC3\xA9", "1"}));
+    EXPECT_EQ(run(main, files, 1), (Lines{"onData 1", "timer", "1", "two words", "\xC3\xA9t\xC3\xA9", "1"}));
 }
 
 // A MovieClipLoader whose handlers trace the event, the target and the error.

@@ -188,6 +188,7 @@ void Player::advance() {
         // Variables asked for on the last frame arrive before the timers.
         if (ctx.machine) {
             im.loader.loadVariables(ctx);
+            runActions(ctx);
             ctx.machine->runTimers(im.scriptHost.movieMs);
             runActions(ctx);
         }
