@@ -3,10 +3,15 @@
 // loadVariables, and MovieClipLoader's events for good, missing and hostile files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "../../tools/swfrender/MovieFolder.h"
 #include "ActionAssembler.h"
 #include "SwfWriter.h"
 #include "swf/Player.h"
@@ -72,6 +77,43 @@ TEST_P(FileUrlRule, NamesOnlyFilesInsideTheMoviesFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Urls, FileUrlRule, testing::ValuesIn(kUrlCases),
                          [](const testing::TestParamInfo<UrlCase>& i) { return std::string(i.param.name); });
+
+// ---- The native hosts' loader (swfrender, the corpus runners): the rule on a real folder
+
+TEST(FilesBesideTheMovie, OnlyFilesReallyInsideTheFolderAreRead) {
+    namespace fs = std::filesystem;
+    const fs::path top = fs::temp_directory_path() / ("flashsaver-loading-" + std::to_string(::getpid()));
+    fs::remove_all(top);
+    fs::create_directories(top / "movie" / "sub");
+    auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+    write(top / "movie" / "inside.txt", "a=1");
+    write(top / "movie" / "sub" / "deep.txt", "b=2");
+    write(top / "secret.txt", "s=3");
+    std::error_code ec;
+    fs::create_symlink(top / "secret.txt", top / "movie" / "link.txt", ec);
+    const bool links = !ec;
+    struct Case {
+        const char* url;
+        swf::LoadedFile::Status status;
+        const char* data;
+    } cases[] = {
+        {"inside.txt", swf::LoadedFile::Loaded, "a=1"},
+        {"sub/deep.txt", swf::LoadedFile::Loaded, "b=2"},
+        {"sub/../inside.txt", swf::LoadedFile::Loaded, "a=1"},
+        {"../secret.txt", swf::LoadedFile::NotFound, ""},
+        {"missing.txt", swf::LoadedFile::NotFound, ""},
+        {"sub", swf::LoadedFile::NotFound, ""},  // a folder is no file
+        {"http://example.com/inside.txt", swf::LoadedFile::Refused, ""},
+        {"link.txt", swf::LoadedFile::NotFound, ""},  // points out of the folder
+    };
+    for (const Case& c : cases) {
+        if (!links && std::string(c.url) == "link.txt") continue;
+        const swf::LoadedFile f = swftools::loadBesideMovie(top / "movie", c.url);
+        EXPECT_EQ(f.status, c.status) << c.url;
+        EXPECT_EQ(f.data, c.data) << c.url;
+    }
+    fs::remove_all(top);
+}
 
 // ---- Movies that load
 
@@ -174,6 +216,49 @@ TEST(LoadMovie, IntoALevelWithItsOwnMovieAndVersion) {
     const Bytes main = framesMovie({ask, Asm(), Asm(), check}, 8);
     EXPECT_EQ(run(main, {{"child.swf", childMovie()}}, 3),
               (Lines{"_level2", "6", "_level2", "yes", "movieclip"}));
+}
+
+// A movie whose character 1 is a square of the colour at (0, 0)-(50, 50) px, placed or not.
+Bytes squareMovie(RGBA color, bool placed, const Asm& script, int version) {
+    ShapeBuilder sb;
+    sb.rect(0, 0, 1000, 1000, sb.solidFill(color));
+    MovieSpec spec;
+    spec.version = version;
+    spec.frameRate = 10;
+    std::vector<Bytes> tags{sb.define(1, 1)};
+    if (placed) tags.push_back(placeObject2(Place(1, 1)));
+    const Bytes actions = script.bytes();
+    if (!actions.empty()) tags.push_back(doAction(actions));
+    tags.push_back(showFrame());
+    return movie(spec, tags);
+}
+
+TEST(LoadMovie, ALevelDrawsItsOwnCharactersAboveLevel0) {
+    Asm ask;
+    getURL2(ask, "child.swf", "_level1", 0);
+    // Level 0's own character 1 is blue and not placed; the child's is red and placed.
+    const Bytes main = squareMovie(RGBA{0, 0, 255, 255}, false, ask, 8);
+    const Bytes child = squareMovie(RGBA{255, 0, 0, 255}, true, Asm(), 6);
+    swf::ScriptOptions options;
+    options.load = [child](const std::string& url) {
+        swf::LoadedFile f;
+        if (url == "child.swf") {
+            f.status = swf::LoadedFile::Loaded;
+            f.data.assign(child.begin(), child.end());
+        }
+        return f;
+    };
+    swf::LoadResult r = swf::Player::load(main.data(), main.size(), options);
+    ASSERT_TRUE(r.player) << r.error;
+    std::vector<uint32_t> px(40 * 40);
+    const swf::Surface surface{px.data(), 40, 40, 40 * 4};
+    r.player->render(surface, swf::RenderOptions{});
+    EXPECT_EQ(px[5 * 40 + 5], 0xffffffffu);  // nothing yet: the stage's white
+    r.player->advance();
+    r.player->advance();
+    r.player->render(surface, swf::RenderOptions{});
+    EXPECT_EQ(px[5 * 40 + 5], 0xffff0000u);
+    EXPECT_EQ(px[30 * 40 + 30], 0xffffffffu);
 }
 
 TEST(LoadMovie, IntoAClipKeepsItsNameDepthAndPlace) {

@@ -507,9 +507,9 @@ bool ScriptBridge::registerClass(const std::string& symbol, script::Object* ctor
     return true;
 }
 
-script::Object* ScriptBridge::classFor(uint16_t characterId) const {
+script::Object* ScriptBridge::classFor(uint16_t characterId, const MovieDef* movie) const {
     if (classes_.empty() || characterId == 0) return nullptr;
-    for (const auto& [name, id] : movie_.exports) {
+    for (const auto& [name, id] : (movie ? *movie : movie_).exports) {
         if (id != characterId) continue;
         auto it = classes_.find(name);
         if (it != classes_.end()) return it->second;

@@ -56,8 +56,9 @@ public:
     bool requestLoad(const LoadRequest& r) override;
     int levelNumber(script::ClipObject* clip) override;
     double movieBytes(script::ClipObject* clip) override;
-    // The class registered for a character's export name, or null.
-    script::Object* classFor(uint16_t characterId) const;
+    // The class registered for a character's export name (in the given movie, the player's own
+    // when null), or null.
+    script::Object* classFor(uint16_t characterId, const MovieDef* movie = nullptr) const;
 
     // Reports the clips of every timeline in the tree to the collector.
     void traceClips(script::Tracer& t);

@@ -153,7 +153,7 @@ void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& c
 
 void Timeline::adoptClass(PlayContext& ctx, bool construct, bool nested) {
     if (!ctx.machine || !ctx.display || !clip_ || !object_) return;
-    script::Object* ctor = static_cast<ScriptBridge*>(ctx.display)->classFor(object_->characterId);
+    script::Object* ctor = static_cast<ScriptBridge*>(ctx.display)->classFor(object_->characterId, &movieIn(ctx));
     if (!ctor) return;
     if (construct) {
         if (nested) ctx.machine->call(script::Value(ctor), script::Value(static_cast<script::Object*>(clip_)), {});
