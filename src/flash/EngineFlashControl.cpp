@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "flash/WaveOutput.h"
+#include "swf/Limits.h"
 #include "swf/Player.h"
 
 namespace fs {
@@ -46,15 +47,39 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
   return true;
 }
 
-// Reads a whole local file, at most kMaxMovieBytes; false for a folder, a missing file or a
-// larger one.
-bool readLocalFile(const std::string& path, std::vector<uint8_t>& bytes) {
+// The final path of an open file or folder (links and junctions followed), upper-cased for
+// comparing; empty when Windows cannot tell.
+std::wstring finalPath(HANDLE handle) {
+  wchar_t buf[4096];
+  DWORD n = GetFinalPathNameByHandleW(handle, buf, 4096, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= 4096) return std::wstring();
+  std::wstring out(buf, n);
+  CharUpperBuffW(&out[0], static_cast<DWORD>(out.size()));
+  return out;
+}
+
+// Reads a whole local file, at most `cap` bytes; false for a folder, a missing file or a
+// larger one. With `inside` set, only a file whose real place lies in that folder is read (a
+// link beside the movie may point anywhere).
+bool readLocalFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t cap = kMaxMovieBytes,
+                   const std::string* inside = nullptr) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  if (inside) {
+    HANDLE folder = CreateFileA(inside->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    std::wstring base = folder == INVALID_HANDLE_VALUE ? std::wstring() : finalPath(folder);
+    if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
+    const std::wstring real = finalPath(file);
+    if (!base.empty() && base.back() != L'\\') base += L'\\';
+    if (base.empty() || real.compare(0, base.size(), base) != 0) {
+      CloseHandle(file);
+      return false;
+    }
+  }
   LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-            static_cast<uint64_t>(size.QuadPart) <= kMaxMovieBytes;
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && static_cast<uint64_t>(size.QuadPart) <= cap;
   if (ok) {
     bytes.resize(static_cast<size_t>(size.QuadPart));
     size_t done = 0;
@@ -205,7 +230,11 @@ class EngineFlashControl : public FlashControl {
     }
     if (movie.find("://") != std::string::npos) return true;  // a scheme we do not fetch
     std::vector<uint8_t> bytes;
-    if (readLocalFile(movie, bytes)) startMovie(bytes);
+    if (readLocalFile(movie, bytes)) {
+      // The movie's folder, for the files its scripts load.
+      const size_t slash = movie.find_last_of("\\/");
+      startMovie(bytes, slash == std::string::npos ? std::string(".") : movie.substr(0, slash));
+    }
     return true;
   }
   bool getFrameNum(int32_t& frame) override {
@@ -303,13 +332,34 @@ class EngineFlashControl : public FlashControl {
       ok = download_->ok;
     }
     download_.reset();
-    if (ok) startMovie(bytes);
+    if (ok) startMovie(bytes, std::string());  // a downloaded movie has no folder to load from
   }
 
   // The scripts' clock starts at the machine's time and zone (a clock movie shows the real time);
   // their requests to open addresses or send commands are dropped (the default).
-  static swf::ScriptOptions scriptOptions() {
+  // Files beside a local movie, under the engine's path rule: a relative path inside the
+  // movie's folder. Network addresses are refused (the saver reaches no network for a movie);
+  // anything else the rule turns down, and everything for a downloaded movie, is not found.
+  static swf::LoadedFile loadBesideMovie(const std::string& folder, const std::string& url) {
+    swf::LoadedFile out;
+    const swf::FileUrl where = swf::fileBesideMovie(url);
+    if (where.refused) {
+      out.status = swf::LoadedFile::Refused;
+      return out;
+    }
+    if (where.path.empty() || folder.empty()) return out;
+    std::string full = folder + "\\";
+    for (char c : where.path) full += c == '/' ? '\\' : c;
+    std::vector<uint8_t> bytes;
+    if (!readLocalFile(full, bytes, swf::kMaxLoadedFileBytes, &folder)) return out;
+    out.status = swf::LoadedFile::Loaded;
+    out.data.assign(bytes.begin(), bytes.end());
+    return out;
+  }
+
+  static swf::ScriptOptions scriptOptions(const std::string& folder) {
     swf::ScriptOptions options;
+    options.load = [folder](const std::string& url) { return loadBesideMovie(folder, url); };
     SYSTEMTIME utc, local;
     GetSystemTime(&utc);
     GetLocalTime(&local);
@@ -327,8 +377,8 @@ class EngineFlashControl : public FlashControl {
     return options;
   }
 
-  void startMovie(const std::vector<uint8_t>& bytes) {
-    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size(), scriptOptions());
+  void startMovie(const std::vector<uint8_t>& bytes, const std::string& folder) {
+    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size(), scriptOptions(folder));
     if (!result.player) return;  // shows no frame: the player's load limit moves on
     player_ = std::move(result.player);
     float rate = player_->frameRate();

@@ -25,6 +25,18 @@ constexpr int kMaxBodyNesting = 64;               // script functions defined wi
 constexpr size_t kMaxClipActions = 256;           // onClipEvent handlers of one placement
 constexpr size_t kMaxExports = 65536;             // ExportAssets names of a movie (one per character id at most)
 constexpr size_t kMaxButtonActions = 256;         // condition records of one button
+// One file a movie loads by URL (another movie, variables, XML); hosts read no more than this.
+constexpr size_t kMaxLoadedFileBytes = 64u << 20;
+// Movies and variables loaded into levels and clips waiting for their answer; more requests
+// are dropped.
+constexpr size_t kMaxPendingMovieLoads = 256;
+// Levels (_level0 ...) that may hold a movie at once, and the highest level number.
+constexpr size_t kMaxLevels = 64;
+constexpr int kMaxLevelNumber = 65535;
+// Loaded movies alive at once (in levels and clips), and the bytes their bodies may hold in
+// all (as their headers give them); a load past either leaves its target as it was.
+constexpr size_t kMaxLoadedMovies = 256;
+constexpr uint64_t kMaxLoadedMovieBytes = 512u << 20;
 
 // ---- Playing
 // Sprites placing sprites can multiply: one tick creates at most this many objects.

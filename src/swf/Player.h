@@ -37,6 +37,23 @@ struct RenderOptions {
     int32_t borderColor = -1;
 };
 
+// What a host's loader answers for a URL a movie asks for.
+struct LoadedFile {
+    enum Status { Loaded, NotFound, Refused } status = NotFound;
+    std::string data;  // the bytes, when Loaded
+};
+
+// The rule the hosts share for files beside the movie: the relative path (folders joined by
+// '/', "." and ".." taken out) that a URL names inside the movie's folder, or empty when it
+// names nothing there. refused is set for addresses that are not files at all (a scheme such
+// as http: or ftp:): the saver opens no network address. Absolute paths, drive letters, UNC
+// paths, device names and a ".." that leaves the folder give an empty path (not found).
+struct FileUrl {
+    std::string path;
+    bool refused = false;
+};
+FileUrl fileBesideMovie(const std::string& url);
+
 // What a movie's scripts get from the caller. The engine keeps no clock: the movie's own time
 // advances by one frame interval at each advance(); the wall clock Date sees is startTime plus it.
 struct ScriptOptions {
@@ -45,6 +62,10 @@ struct ScriptOptions {
     std::function<void(const std::string&)> trace;
     // getURL, loadMovie and FSCommand requests. The saver ignores them (and so does the default).
     std::function<void(const std::string& url, const std::string& target)> getURL;
+    // Files the scripts ask for by URL (loadMovie, loadVariables, LoadVars, XML, MovieClipLoader).
+    // The host decides what may be read (see fileBesideMovie); none: nothing is found and
+    // network addresses are refused.
+    std::function<LoadedFile(const std::string& url)> load;
     double startTime = 1167652800000.0;  // ms since 1970 UTC (2007-01-01 12:00 UTC)
     int timezoneOffsetMinutes = 0;       // local time minus UTC
     uint64_t randomSeed = 1;

@@ -274,7 +274,9 @@ TEST(ScriptLoadVars, EncodingAndDecodingRoundTripOddBytes) {
 
 // --- Loads through the host
 
-TEST(ScriptLoading, AnswersComeOnTheSecondFrameAfterTheRequest) {
+// Data answers come with the next frame's timers, ahead of those falling due then (the
+// player's answers to loadobject and stylesheet-load come before a timer of that frame).
+TEST(ScriptLoading, AnswersComeOnTheNextFrameBeforeItsTimers) {
     Env e;
     e.host.files["vars.txt"] = {Host::LoadStatus::Loaded, "a=1&b=two"};
     Value ok = e.make("LoadVars"), missing = e.make("LoadVars"), x = e.make("XML");
@@ -290,11 +292,9 @@ TEST(ScriptLoading, AnswersComeOnTheSecondFrameAfterTheRequest) {
     EXPECT_EQ(e.machine.toNumber(e.get(ok, "_bytesLoaded")), 0);
     EXPECT_FALSE(e.get(ok, "loaded").boolean());
 
-    e.frame();
-    EXPECT_TRUE(okCalls.empty());
-    EXPECT_TRUE(e.host.asked.empty());
     // Only the waiting loads hold the objects now: a collection keeps them.
     e.machine.collectGarbage();
+    EXPECT_TRUE(e.host.asked.empty());
     e.frame();
     EXPECT_EQ(okCalls, std::vector<std::string>{"true"});
     EXPECT_EQ(e.str(e.get(ok, "b")), "two");
@@ -312,7 +312,6 @@ TEST(ScriptLoading, TooManyWaitingLoadsFailAtOnce) {
     Value lv = e.make("LoadVars");
     for (size_t i = 0; i < builtins::kMaxPendingLoads; ++i) EXPECT_TRUE(e.method(lv, "load", {Value("f")}).boolean());
     EXPECT_FALSE(e.method(lv, "load", {Value("f")}).boolean());
-    e.frame();
     e.frame();
     EXPECT_EQ(e.host.asked.size(), builtins::kMaxPendingLoads);
     EXPECT_TRUE(e.method(lv, "load", {Value("f")}).boolean());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "swf/Player.h"
+#include "../../tools/swfrender/MovieFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +87,9 @@ Outcome runCase(const fs::path& movie, const fs::path& traceFile) {
         for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         if (u == "fscommand:quit") quit = true;
     };
+    // The files the case loads sit beside it.
+    const fs::path folder = movie.parent_path();
+    options.load = [folder](const std::string& url) { return swftools::loadBesideMovie(folder, url); };
     swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), options);
     if (!loaded.player) {
         o.reason = "movie not loaded: " + loaded.error;

@@ -8,11 +8,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "MovieFolder.h"
 #include "PngWriter.h"
 #include "swf/Player.h"
 
@@ -156,6 +158,9 @@ int main(int argc, char** argv) {
         for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         if (u == "fscommand:quit") quit = true;
     };
+    // Files beside the movie, for the movies and data its scripts load.
+    const std::filesystem::path folder = std::filesystem::path(movie).parent_path();
+    scripts.load = [folder](const std::string& url) { return swftools::loadBesideMovie(folder, url); };
     swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), scripts);
     if (!loaded.player) {
         if (trace && trace != stdout) std::fclose(trace);

@@ -167,9 +167,11 @@ public:
             case kActionGetURL2: {
                 act::GetURL2 g;
                 uint8_t f = a.readU8();
-                g.sendVarsMethod = f >> 6;
-                g.loadTarget = f & 0x02;
-                g.loadVariables = f & 0x01;
+                // As movies write it: the load-variables flag in the top bit, then the
+                // load-target flag, the method in the two low bits.
+                g.sendVarsMethod = f & 0x03;
+                g.loadTarget = f & 0x40;
+                g.loadVariables = f & 0x80;
                 good = a.ok();
                 rec = g;
                 break;

@@ -8,6 +8,7 @@
 
 #include "player/Character.h"
 #include "player/Mixer.h"
+#include "player/MovieLoader.h"
 #include "player/ScriptBridge.h"
 #include "player/Timeline.h"
 #include "script/Machine.h"
@@ -38,6 +39,18 @@ public:
     void fscommand(const std::string& command, const std::string& args) override {
         if (options.getURL) options.getURL("FSCommand:" + command, args);
     }
+    LoadAnswer loadData(const std::string& url) override {
+        if (!options.load) return Host::loadData(url);
+        LoadedFile f = options.load(url);
+        LoadAnswer a;
+        a.status = f.status == LoadedFile::Loaded     ? LoadStatus::Loaded
+                   : f.status == LoadedFile::Refused ? LoadStatus::Refused
+                                                     : LoadStatus::NotFound;
+        // More than a host may hand over counts as not found.
+        if (a.status == LoadStatus::Loaded && f.data.size() <= kMaxLoadedFileBytes) a.data = std::move(f.data);
+        else if (a.status == LoadStatus::Loaded) a.status = LoadStatus::NotFound;
+        return a;
+    }
     int stageWidth() override { return stageW; }
     int stageHeight() override { return stageH; }
 };
@@ -53,6 +66,11 @@ struct Player::Impl {
     std::set<const ActionBlock*> initDone;
     std::shared_ptr<DisplayObject> rootObject;  // _level0 as a display object
     std::shared_ptr<Timeline> root;
+    // Levels above 0 and the movies and variables scripts load.
+    MovieLoader loader{rootObject, root};
+    // The movie whose fonts and bitmaps the drawing uses now (a loaded movie's own while its
+    // timelines are drawn).
+    const MovieDef* drawing = nullptr;
     int instanceCount = 0;
     Renderer renderer;
     std::unique_ptr<Mixer> mixer;
@@ -73,6 +91,8 @@ struct Player::Impl {
     void finishTick(PlayContext& ctx) {
         if (bridge) bridge->setContext(&ctx);
         runActions(ctx);
+        // Movies loaded by a MovieClipLoader are announced once their first frame ran.
+        if (loader.announceInits(ctx)) runActions(ctx);
         if (bridge) bridge->refreshTextFields();
         if (bridge) bridge->setContext(nullptr);
         if (machine && !machine->stopped()) machine->collectIfDue();
@@ -118,10 +138,13 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
             im.machine = std::make_unique<script::Machine>(im.scriptHost, settings);
             im.bridge = std::make_unique<ScriptBridge>(im.root.get(), im.movie);
             im.machine->setDisplay(im.bridge.get());
+            im.bridge->setLoader(&im.loader);
+            im.loader.setBridge(im.bridge.get());
             ScriptBridge* bridge = im.bridge.get();
             im.machine->addRoot([bridge](script::Tracer& t) { bridge->traceClips(t); });
         }
         PlayContext ctx = im.context();
+        im.loader.setFirstFrame(true);
         im.root->bind(ctx, nullptr, im.rootObject.get());
         if (ctx.machine) ctx.machine->beginFrame();
         if (im.bridge) im.bridge->setContext(&ctx);
@@ -129,6 +152,7 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
         // The root's onLoad after its first frame's scripts.
         im.root->queueEvent(ctx, kClipEventLoad, false);
         im.finishTick(ctx);
+        im.loader.setFirstFrame(false);
         result.player = std::move(p);
     } catch (const std::bad_alloc&) {
         result.player.reset();
@@ -165,11 +189,22 @@ void Player::advance() {
         if (ctx.machine) ctx.machine->beginFrame();
         if (im.bridge) im.bridge->setContext(&ctx);
         // Timers that fell due since the last frame fire first, then the timelines move on.
+        // Variables asked for on the last frame arrive before the timers.
         if (ctx.machine) {
+            im.loader.loadVariables(ctx);
+            runActions(ctx);
             ctx.machine->runTimers(im.scriptHost.movieMs);
             runActions(ctx);
         }
         im.root->advance(ctx);
+        // The levels above, from the top down; a level a script unloads meanwhile is let go
+        // after its turn.
+        std::vector<std::shared_ptr<DisplayObject>> levels;
+        for (auto it = im.loader.levels().rbegin(); it != im.loader.levels().rend(); ++it) levels.push_back(it->second);
+        for (auto& level : levels)
+            if (std::shared_ptr<Timeline> t = level->timeline) t->advance(ctx);
+        // Movies asked for on the last frame show their first frame.
+        if (ctx.machine) im.loader.loadMovies(ctx);
         im.finishTick(ctx);
     } catch (const std::exception&) {
         // Out of memory while playing: the frame stays as it is.
@@ -237,7 +272,7 @@ void Player::Impl::drawText(const DefineText& text, const Matrix& m, const Color
     size_t drawn = 0;
     for (const TextRecord& rec : text.textRecords) {
         if (rec.hasFont) {
-            font = movie.find(rec.fontId);
+            font = drawing->find(rec.fontId);
             if (font && font->kind != Character::Font) font = nullptr;
             height = rec.textHeight;
         }
@@ -257,7 +292,7 @@ void Player::Impl::drawText(const DefineText& text, const Matrix& m, const Color
 }
 
 void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx) {
-    text::drawEditText(renderer, e, m, cx, text::MovieFonts(movie), movie.file.header.version);
+    text::drawEditText(renderer, e, m, cx, text::MovieFonts(*drawing), drawing->file.header.version);
 }
 
 void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {
@@ -320,6 +355,19 @@ void Player::Impl::drawContent(DisplayObject& obj, const Matrix& m, const ColorT
 
 void Player::Impl::drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting) {
     if (nesting > kMaxNesting) return;
+    // A loaded movie's timelines draw with its own fonts and bitmaps.
+    const MovieDef* outer = drawing;
+    const MovieDef* own = tl.loadedMovie() ? tl.loadedMovie().get() : &movie;
+    struct Restore {
+        Impl& im;
+        const MovieDef* outer;
+        ~Restore() {
+            im.drawing = outer;
+            im.renderer.setBitmaps(outer);
+        }
+    } restore{*this, outer};
+    drawing = own;
+    renderer.setBitmaps(own);
     std::vector<int> clips;  // clip depths of the masks this level pushed
     // The list may change while it is drawn (never by scripts, but hold what is drawn).
     for (auto& [depth, held] : tl.displayList()) {
@@ -402,7 +450,10 @@ void Player::render(const Surface& s, const RenderOptions& o) {
     try {
         impl_->renderer.begin(target, clip, aa, aa, std::min(sx, sy), &impl_->movie);
         impl_->toDevice = toDevice;
+        impl_->drawing = &impl_->movie;
         impl_->drawObject(*impl_->rootObject, toDevice, ColorTransform(), -1);
+        // Levels above 0 over it, in their order.
+        for (const auto& [n, level] : impl_->loader.levels()) impl_->drawObject(*level, toDevice, ColorTransform(), -1);
     } catch (const std::exception&) {
         // Out of memory while drawing: what was drawn stays.
     }

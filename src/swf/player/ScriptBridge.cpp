@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "player/MovieLoader.h"
 #include "script/Machine.h"
 #include "script/TextFieldObject.h"
 #include "text/Field.h"
@@ -142,9 +143,15 @@ script::ClipObject* ScriptBridge::parentOf(script::ClipObject* clip) {
     return t && t->parent() ? t->parent()->clip() : nullptr;
 }
 
-script::ClipObject* ScriptBridge::rootOf(script::ClipObject*) { return root_ ? root_->clip() : nullptr; }
+script::ClipObject* ScriptBridge::rootOf(script::ClipObject* clip) { return loadedRootOf(clip, root_, ctx_); }
 
-script::ClipObject* ScriptBridge::level(int n) { return n == 0 && root_ ? root_->clip() : nullptr; }
+script::ClipObject* ScriptBridge::level(int n) {
+    if (loader_) {
+        Timeline* t = loader_->level(n);
+        return t ? t->clip() : nullptr;
+    }
+    return n == 0 && root_ ? root_->clip() : nullptr;
+}
 
 script::ClipObject* ScriptBridge::childNamed(script::ClipObject* clip, const std::string& name) {
     Timeline* t = timelineOf(clip);
@@ -194,7 +201,7 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
         const double size = property == kPropWidth ? box.x1 - box.x0 : box.y1 - box.y0;
         return Value(std::round(size) / 20.0);
     }
-    case kPropUrl: return Value("");
+    case kPropUrl: return Value(t->loadedMovie() ? t->loadedMovie()->url : std::string());
     case kPropHighQuality: return Value(1.0);
     case kPropFocusRect: return Value(true);
     case kPropSoundBufTime: return Value(5.0);
@@ -342,9 +349,8 @@ script::ClipObject* ScriptBridge::createEmptyClip(script::ClipObject* parent, co
 }
 
 script::ClipObject* ScriptBridge::clipAtPath(const std::string& path) {
-    if (!root_ || path.compare(0, 7, "_level0") != 0) return nullptr;
-    Timeline* t = root_;
-    size_t i = 7;
+    size_t i = 0;
+    Timeline* t = levelAtPathStart(path, loader_, root_, i);
     while (t && i < path.size()) {
         if (path[i] != '.') return nullptr;
         size_t j = path.find('.', i + 1);
@@ -400,15 +406,17 @@ script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const s
                                              const std::string& name, int depth) {
     Timeline* t = timelineOf(parent);
     if (!t || !ctx_) return nullptr;
-    auto it = movie_.exports.find(exportName);
-    if (it == movie_.exports.end()) {
+    // The symbols of the parent's own movie (a loaded one has its own).
+    const MovieDef& movie = t->loadedMovie() ? *t->loadedMovie() : movie_;
+    auto it = movie.exports.find(exportName);
+    if (it == movie.exports.end()) {
         // Export names compare without case.
         const std::string key = lower(exportName);
-        for (it = movie_.exports.begin(); it != movie_.exports.end(); ++it)
+        for (it = movie.exports.begin(); it != movie.exports.end(); ++it)
             if (lower(it->first) == key) break;
-        if (it == movie_.exports.end()) return nullptr;
+        if (it == movie.exports.end()) return nullptr;
     }
-    const Character* ch = movie_.find(it->second);
+    const Character* ch = movie.find(it->second);
     if (!ch || ch->kind != Character::Sprite) return nullptr;
     // Constructed at once (its registered class too), inside the attaching script.
     static const std::vector<ClipAction> kNoEvents;
@@ -441,7 +449,9 @@ void ScriptBridge::removeClip(script::ClipObject* clip) {
 }
 
 int ScriptBridge::swfVersion(script::ClipObject* clip) {
-    return timelineOf(clip) ? movie_.file.header.version : -1;
+    Timeline* t = timelineOf(clip);
+    if (!t) return -1;
+    return t->loadedMovie() ? t->loadedMovie()->file.header.version : movie_.file.header.version;
 }
 
 bool ScriptBridge::bounds(script::ClipObject* clip, script::ClipObject* space, bool, double out[4]) {
@@ -552,9 +562,9 @@ bool ScriptBridge::registerClass(const std::string& symbol, script::Object* ctor
     return true;
 }
 
-script::Object* ScriptBridge::classFor(uint16_t characterId) const {
+script::Object* ScriptBridge::classFor(uint16_t characterId, const MovieDef* movie) const {
     if (classes_.empty() || characterId == 0) return nullptr;
-    for (const auto& [name, id] : movie_.exports) {
+    for (const auto& [name, id] : (movie ? *movie : movie_).exports) {
         if (id != characterId) continue;
         auto it = classes_.find(name);
         if (it != classes_.end()) return it->second;
@@ -593,6 +603,10 @@ void ScriptBridge::refreshTextFields() {
 
 void ScriptBridge::traceClips(script::Tracer& t) {
     traceTree(root_, t, 0);
+    if (loader_) {
+        for (const auto& [n, obj] : loader_->levels()) traceTree(obj->timeline.get(), t, 0);
+        loader_->trace(t);
+    }
     for (auto& [name, ctor] : classes_) t.mark(ctor);
 }
 

@@ -16,6 +16,9 @@ public:
     ScriptBridge(Timeline* root, const MovieDef& movie) : root_(root), movie_(movie) {}
     // The context gotos run in (set while the player runs a tick).
     void setContext(PlayContext* ctx) { ctx_ = ctx; }
+    // Level 0's timeline (a loaded movie may replace it) and the levels above it.
+    void setRoot(Timeline* root) { root_ = root; }
+    void setLoader(class MovieLoader* loader) { loader_ = loader; }
 
     script::ClipObject* parentOf(script::ClipObject* clip) override;
     script::ClipObject* rootOf(script::ClipObject* clip) override;
@@ -58,8 +61,12 @@ public:
                                         double y, double width, double height) override;
     // Shows again the variables bound text fields show (after each tick's scripts).
     void refreshTextFields();
-    // The class registered for a character's export name, or null.
-    script::Object* classFor(uint16_t characterId) const;
+    bool requestLoad(const LoadRequest& r) override;
+    int levelNumber(script::ClipObject* clip) override;
+    double movieBytes(script::ClipObject* clip) override;
+    // The class registered for a character's export name (in the given movie, the player's own
+    // when null), or null.
+    script::Object* classFor(uint16_t characterId, const MovieDef* movie = nullptr) const;
 
     // Reports the clips of every timeline in the tree to the collector.
     void traceClips(script::Tracer& t);
@@ -86,6 +93,7 @@ private:
     script::ClipObject* made(const std::shared_ptr<Timeline>& t);
     Timeline* root_;
     const MovieDef& movie_;
+    class MovieLoader* loader_ = nullptr;
     PlayContext* ctx_ = nullptr;
     std::map<std::string, script::Object*> classes_;  // by export name as registered
 };

@@ -56,9 +56,12 @@ Timeline::~Timeline() {
     if (clip_ && clip_->display() == this) clip_->forget();
 }
 
+const MovieDef& Timeline::movieIn(const PlayContext& ctx) const { return movie_ ? *movie_ : ctx.movie; }
+
 void Timeline::bind(PlayContext& ctx, Timeline* parent, DisplayObject* object) {
     parent_ = parent;
     object_ = object;
+    if (!movie_ && parent) movie_ = parent->movie_;
     if (!ctx.machine || !def_ || clip_) return;
     clip_ = ctx.machine->make<script::ClipObject>(ctx.machine->protos.movieClip, ctx.display);
     clip_->attach(this);
@@ -155,7 +158,7 @@ void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& c
     queueEvent(ctx, kClipEventInitialize, false);
     if (!constructNow) {
         // The class is looked up when construction comes: an init action may register it.
-        const bool exported = object_ && !ctx.movie.exports.empty() && ctx.machine;
+        const bool exported = object_ && !movieIn(ctx).exports.empty() && ctx.machine;
         if (exported && ctx.constructQueue.size() < kMaxQueuedPerTick) {
             PendingActions p(weak_from_this(), nullptr);
             p.classStep = 1;
@@ -174,7 +177,7 @@ void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& c
 
 void Timeline::adoptClass(PlayContext& ctx, bool construct, bool nested) {
     if (!ctx.machine || !ctx.display || !clip_ || !object_) return;
-    script::Object* ctor = static_cast<ScriptBridge*>(ctx.display)->classFor(object_->characterId);
+    script::Object* ctor = static_cast<ScriptBridge*>(ctx.display)->classFor(object_->characterId, &movieIn(ctx));
     if (!ctor) return;
     if (construct) {
         if (nested) ctx.machine->call(script::Value(ctor), script::Value(static_cast<script::Object*>(clip_)), {});
@@ -217,7 +220,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     if (it != list_.end() && !move) {
         // A placement without the move flag never takes a depth in use, except in movies of
         // version 5 and before, where a new character there takes the old one's place.
-        if (!p.hasCharacter || ctx.movie.file.header.version > 5) return;
+        if (!p.hasCharacter || movieIn(ctx).file.header.version > 5) return;
         if (it->second->timeline) it->second->timeline->detachClips();
         list_.erase(it);
         it = list_.end();
@@ -227,7 +230,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (!p.hasCharacter || move) return;
         if (ctx.newObjectsLeft == 0) return;
         --ctx.newObjectsLeft;
-        const Character* ch = ctx.movie.find(p.characterId);
+        const Character* ch = movieIn(ctx).find(p.characterId);
         if (previous_) {
             auto old = previous_->find(depth);
             if (old != previous_->end() && old->second->characterId == p.characterId &&
@@ -273,7 +276,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     }
     DisplayObject& obj = *it->second;
     if (p.hasCharacter && p.characterId != obj.characterId) {
-        const Character* ch = ctx.movie.find(p.characterId);
+        const Character* ch = movieIn(ctx).find(p.characterId);
         if (swapsCharacter(obj.character, ch)) {
             obj.characterId = p.characterId;
             obj.character = ch;
@@ -322,7 +325,7 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
     }
     if (ch) {
         obj->character = ch;
-        for (const auto& [id, c] : ctx.movie.dictionary)
+        for (const auto& [id, c] : movieIn(ctx).dictionary)
             if (c.get() == ch) obj->characterId = id;
     }
     DisplayObject& slot = *(list_[depth] = obj);
@@ -417,7 +420,9 @@ void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
 void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
     if (!def_ || frame < 0 || frame >= def_->frameCount) return;
     current_ = frame;
-    if (withActions && ctx.sound) ctx.sound->timelineFrame(*this, *def_, frame);
+    // A loaded movie's sounds are not the mixer's: they stay silent.
+    Mixer* sound = movie_ ? nullptr : ctx.sound;
+    if (withActions && sound) sound->timelineFrame(*this, *def_, frame);
     if (frame >= static_cast<int>(def_->frames.size())) return;  // an empty frame
     const auto& tags = def_->frames[frame].tags;
     if (ctx.frameWorkLeft < tags.size() + 1) {
@@ -450,9 +455,9 @@ void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
         case ControlTag::Background:
             break;
         case ControlTag::Sound:
-            if (withActions && ctx.sound && t.soundIndex < def_->sounds.size()) {
+            if (withActions && sound && t.soundIndex < def_->sounds.size()) {
                 const StartSound& s = def_->sounds[t.soundIndex];
-                ctx.sound->startSound(s.soundId, s.info);
+                sound->startSound(s.soundId, s.info);
             }
             break;
         }

@@ -123,6 +123,11 @@ public:
     // removed); references to them then go by their target paths.
     void detachClips(int nesting = 0);
     const TimelineDef* def() const { return def_; }
+    // The movie whose characters this timeline places: a loaded movie's (given to its root,
+    // passed on to the timelines below it at bind), or null for the player's own movie.
+    void setMovie(std::shared_ptr<const MovieDef> movie) { movie_ = std::move(movie); }
+    const std::shared_ptr<const MovieDef>& loadedMovie() const { return movie_; }
+    const MovieDef& movieIn(const PlayContext& ctx) const;
     // True when the clip or one below it has unload handlers (blocks or an onUnload method).
     bool hasUnloadHandlers(script::Machine* m, int nesting = 0) const;
     // onClipEvent handlers given by the placement that made it.
@@ -202,6 +207,7 @@ private:
     DisplayObject* object_ = nullptr;
     std::vector<ClipAction> clipEvents_;
     DisplayList list_;
+    std::shared_ptr<const MovieDef> movie_;  // keeps a loaded movie's characters alive
 };
 
 // Runs the queued init and frame actions (which may queue more), with a bound on the work of

@@ -27,6 +27,8 @@ struct RenderTarget {
 
 class Renderer {
 public:
+    // The bitmaps fills name from now on (a loaded movie's own while its objects are drawn).
+    void setBitmaps(const BitmapSource* bitmaps) { bitmaps_ = bitmaps; }
     void begin(const RenderTarget& target, const ClipBox& clip, bool antialias, bool smoothBitmaps,
                float stageScale, const BitmapSource* bitmaps);
 

@@ -264,16 +264,27 @@ std::vector<std::string> ClipObject::pathNames() {
     return names;
 }
 
+// The level of the clip's top (its root without a parent).
+static int levelOfTop(DisplayHost* d, ClipObject* c) {
+    for (int i = 0; d && c && i < 256; ++i) {
+        ClipObject* parent = d->parentOf(c);
+        if (!parent) return d->levelNumber(c);
+        c = parent;
+    }
+    return 0;
+}
+
 std::string ClipObject::targetPath() {
     if (!host()) return std::string();
-    std::string out = "_level0";
+    std::string out = "_level" + std::to_string(levelOfTop(host(), live()));
     for (const std::string& n : pathNames()) out += "." + n;
     return out;
 }
 
 std::string ClipObject::slashPath() {
     if (!host()) return std::string();
-    std::string out;
+    const int level = levelOfTop(host(), live());
+    std::string out = level ? "_level" + std::to_string(level) : std::string();
     for (const std::string& n : pathNames()) out += "/" + n;
     return out.empty() ? "/" : out;
 }
@@ -386,8 +397,12 @@ void installClipClass(Machine& m) {
         ClipObject* made = d->createEmptyClip(clip, m.toString(c.arg(0)), toInt32(depth));
         return made ? Value(static_cast<Object*>(made)) : Value();
     }, kHidden | kOnlySwf6Up);
-    proto->defineNative(m, "getBytesLoaded", [](Machine&, NativeCall&) -> Value { return Value(1.0); });
-    proto->defineNative(m, "getBytesTotal", [](Machine&, NativeCall&) -> Value { return Value(1.0); });
+    auto bytes = [](Machine&, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        return clip && clip->host() ? Value(clip->host()->movieBytes(clip)) : Value();
+    };
+    proto->defineNative(m, "getBytesLoaded", bytes);
+    proto->defineNative(m, "getBytesTotal", bytes);
     proto->defineNative(m, "getDepth", [](Machine&, NativeCall& c) -> Value {
         ClipObject* clip = thisClip(c);
         int depth = 0;
@@ -554,6 +569,7 @@ void installClipClass(Machine& m) {
     });
     proto->changeFlags("transform", kOnlySwf8Up, 0);
     installTextFieldMethods(m);
+    installClipLoading(m, proto);
 }
 
 }  // namespace swf::script

@@ -84,6 +84,26 @@ public:
     // time. False when the clip is not on the display.
     virtual bool setMask(ClipObject* clip, ClipObject* mask) = 0;
 
+    // --- Loading other movies and variables (player/MovieLoader)
+    // loadMovie, loadVariables and unloadMovie (their Num forms too) into a level (clip null) or
+    // a clip, answered on a later frame; listener (a MovieClipLoader) hears how a movie load
+    // went. False when the request was not taken (no display, too many waiting).
+    struct LoadRequest {
+        enum Kind { Movie, Variables, Unload } kind = Movie;
+        std::string url;
+        ClipObject* clip = nullptr;
+        int level = -1;
+        int method = 0;  // 0 none, 1 GET, 2 POST
+        Object* listener = nullptr;
+        const std::string* data = nullptr;  // the movie's bytes, when already fetched
+    };
+    virtual bool requestLoad(const LoadRequest&) { return false; }
+    // The level a clip with no parent stands for (0 for anything else).
+    virtual int levelNumber(ClipObject*) { return 0; }
+    // Bytes of the movie a clip's timeline shows (getBytesLoaded, getBytesTotal): the file's
+    // length for a movie's root, the movie's for a clip its tags placed, 0 for an empty clip.
+    virtual double movieBytes(ClipObject*) { return 0; }
+
     // Object.registerClass: clips of the exported symbol are made as instances of the class
     // (null ctor: no longer). False when there is no display to register with.
     virtual bool registerClass(const std::string& symbol, Object* ctor) = 0;
@@ -135,5 +155,7 @@ private:
 // Defines the MovieClip class (play, stop, gotoAndPlay ...) on the global object and fills
 // protos.movieClip.
 void installClipClass(class Machine& m);
+// loadMovie, unloadMovie, loadVariables (ClipLoading.cpp).
+void installClipLoading(class Machine& m, Object* clipProto);
 
 }  // namespace swf::script

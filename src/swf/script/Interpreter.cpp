@@ -120,6 +120,8 @@ private:
     ClipObject* targetOf(const Value& v);
     Object* variableScopeForSet();
 
+    void getURL(const std::string& url, const std::string& target, int method, bool loadTarget, bool variables);
+
     void callFunctionAction(bool construct);
     void callMethodAction(bool construct);
     void defineFunction(const act::DefineFunction& d);
@@ -177,6 +179,34 @@ bool Runner::splitPath(const std::string& name, std::string& path, std::string& 
         return true;
     }
     return false;
+}
+
+// getURL to a level ("_levelN") or, with the load-target flag, to a clip: loadMovie,
+// loadVariables, unloadMovie (an empty URL) and their Num forms, answered by the display on a
+// later frame. Everything else (a browser window, FSCommand) goes to the host.
+void Runner::getURL(const std::string& url, const std::string& target, int method, bool loadTarget, bool variables) {
+    DisplayHost* d = m_.display();
+    const bool command = lower(url.substr(0, 10)) == "fscommand:";
+    int level = -1;
+    if (d && !command && (loadTarget || variables || isLevelName(target, level))) {
+        DisplayHost::LoadRequest r;
+        r.url = url;
+        r.method = method;
+        r.kind = url.empty() ? DisplayHost::LoadRequest::Unload
+                 : variables ? DisplayHost::LoadRequest::Variables
+                             : DisplayHost::LoadRequest::Movie;
+        if (isLevelName(target, level)) {
+            r.level = level;
+        } else {
+            ClipObject* from = c_.currentTarget() ? c_.currentTarget() : c_.home;
+            Object* o = from ? resolvePath(target, from) : nullptr;
+            if (!o || !o->isClip()) return;  // no such clip: nothing is loaded
+            r.clip = static_cast<ClipObject*>(o);
+        }
+        d->requestLoad(r);
+        return;
+    }
+    m_.host().getURL(url, target, method);
 }
 
 // Resolves "a/b", "/a/b", "../c", "_root.a.b", "_parent", "_levelN", "this". Null when any
@@ -474,7 +504,7 @@ bool Runner::step(int& pc, int end) {
     }
     case 3: {  // GetURL
         const auto& g = std::get<act::GetURL>(rec);
-        m_.host().getURL(g.url, g.target, 0);
+        getURL(g.url, g.target, 0, false, false);
         return true;
     }
     case 4: {  // StoreRegister
@@ -555,7 +585,7 @@ bool Runner::step(int& pc, int end) {
         const auto& g = std::get<act::GetURL2>(rec);
         Value targetName = c_.pop();
         Value url = c_.pop();
-        m_.host().getURL(str(url), str(targetName), g.sendVarsMethod);
+        getURL(str(url), str(targetName), g.sendVarsMethod, g.loadTarget, g.loadVariables);
         return true;
     }
     case 14:  // GotoFrame2

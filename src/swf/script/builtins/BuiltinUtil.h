@@ -83,10 +83,11 @@ void installSound(Machine& m);
 void installMovieClipLoader(Machine& m);
 
 // Asks the host for a URL's data and calls done on a later frame (after the next frame's
-// enterFrame, as the player answers), with the object given as subject kept alive meanwhile.
-// False when too many loads are waiting (nothing is asked then).
+// enterFrame, as the player answers movies and sounds; with beforeTimers, among the next frame's
+// timers, ahead of those falling due then, as it answers data), with the object given as
+// subject kept alive meanwhile. False when too many loads are waiting (nothing is asked then).
 using LoadDone = std::function<void(Machine&, const Value& subject, const Host::LoadAnswer&)>;
-bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDone done);
+bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDone done, bool beforeTimers = false);
 
 // The built-in numbered functions ASnative(a, b) hands out beyond System's own table.
 void addNativeNumber(Machine& m, int a, int b, NativeFn fn);

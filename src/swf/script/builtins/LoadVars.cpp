@@ -61,7 +61,7 @@ Value loadInto(Machine& m, Object* target, const Value& url) {
         } else {
             m.callMethod(subject, "onData", {Value()});
         }
-    });
+    }, true);
     return Value(asked);
 }
 

@@ -63,11 +63,12 @@ void addNativeNumber(Machine& m, int a, int b, NativeFn fn) {
     table->extra[{a, b}] = std::move(fn);
 }
 
-bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDone done) {
+bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDone done, bool beforeTimers) {
     // Two steps: the first frame's timers pass the request on, the next frame's deliver it, so
     // the answer comes after the next enterFrame. Negative ids keep the movie's own timer ids
-    // as the player numbers them.
-    auto step = std::make_shared<int>(0);
+    // as the player numbers them. Data is answered at the first step: due when asked, it comes
+    // before the timers that fall due by the next frame.
+    auto step = std::make_shared<int>(beforeTimers ? 1 : 0);
     NativeFunction* fn = m.newNative([url, done, step](Machine& m, NativeCall& c) -> Value {
         if ((*step)++ == 0) {
             Machine::Timer again;
@@ -91,6 +92,13 @@ bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDon
     t.function = Value(static_cast<Object*>(fn));
     t.args = {subject};
     t.due = m.host().movieTime();
+    if (beforeTimers) {
+        // Answers come in the order they were asked for (timers due together run the newest
+        // own call first): each a millionth of a millisecond after those waiting.
+        size_t waiting = 0;
+        for (const Machine::Timer& other : m.timers) waiting += other.id < 0;
+        t.due += 1e-6 * double(waiting);
+    }
     t.repeat = false;
     return queueOwnCall(m, std::move(t), kMaxPendingLoads);
 }

@@ -1,8 +1,10 @@
 // MovieClipLoader: loads a movie into a clip or level and tells its listeners (the loader
 // itself first) how it went: onLoadStart ... onLoadInit, or onLoadError(target, error, status).
-// Loads ask the host through the machine's loader; movies that arrive cannot be shown yet, so
-// every load ends in onLoadError for now ("IllegalRequest" when the host refused the address,
-// "URLNotFound" otherwise).
+// Loads ask the host through the machine's loader; a movie that arrives goes to the display,
+// which replaces the target's content and tells the listeners onLoadStart, onLoadProgress,
+// onLoadComplete and (after its first frame) onLoadInit. A failed load ends in onLoadError
+// ("IllegalRequest" when the host refused the address, "URLNotFound" when nothing came,
+// "LoadNeverCompleted" for bytes that are no movie).
 #include "script/Clip.h"
 #include "script/builtins/BuiltinUtil.h"
 
@@ -63,12 +65,24 @@ void installMovieClipLoader(Machine& m) {
             LoaderObject* l = thisLoader(c);
             if (!l || c.count() < 2 || c.arg(0).isUndefined()) return Value(false);
             // The target is found when the answer comes (it may be gone by then).
-            ArrayObject* job = m.newArray({Value(static_cast<Object*>(l)), c.arg(1)});
-            bool asked = loadLater(m, m.toString(c.arg(0)), Value(static_cast<Object*>(job)),
+            const std::string url = m.toString(c.arg(0));
+            ArrayObject* job = m.newArray({Value(static_cast<Object*>(l)), c.arg(1), Value(url)});
+            bool asked = loadLater(m, url, Value(static_cast<Object*>(job)),
                                    [](Machine& m, const Value& subject, const Host::LoadAnswer& a) {
                                        auto* job = static_cast<ArrayObject*>(subject.object());
                                        ClipObject* clip = targetClip(m, job->at(1));
                                        Value target = clip ? Value(static_cast<Object*>(clip)) : Value();
+                                       if (a.status == Host::LoadStatus::Loaded && m.display()) {
+                                           DisplayHost::LoadRequest r;
+                                           r.url = m.toString(job->at(2));
+                                           r.listener = job->at(0).object();
+                                           r.data = &a.data;
+                                           const Value& where = job->at(1);
+                                           if (where.isNumber() && where.number() >= 0 && where.number() <= 65535)
+                                               r.level = static_cast<int>(where.number());
+                                           else r.clip = clip;
+                                           if ((r.clip || r.level >= 0) && m.display()->requestLoad(r)) return;
+                                       }
                                        const char* error =
                                            a.status == Host::LoadStatus::Refused ? "IllegalRequest" : "URLNotFound";
                                        m.callMethod(job->at(0), "broadcastMessage",

@@ -90,6 +90,22 @@ void installStyleSheet(Machine& m) {
         }
         return Value(true);
     });
+    // load(url): the style sheet's text arrives through onData on a later frame; onData(text)
+    // parses it and reports onLoad(true), or onLoad(false) when nothing arrived or the text is
+    // no style sheet.
+    proto->defineNative(m, "load", [](Machine& m, NativeCall& c) -> Value {
+        return loadInto(m, c.thisObject(), c.count() ? c.arg(0) : Value());
+    });
+    proto->defineNative(m, "onData", [](Machine& m, NativeCall& c) -> Value {
+        bool ok = false;
+        if (!c.arg(0).isUndefined()) {
+            ok = m.toBoolean(m.callMethod(c.thisValue, "parseCSS", {c.arg(0)}));
+            if (m.hasException()) return Value();
+            if (ok) m.setMember(c.thisValue, "loaded", Value(true));
+        }
+        m.callMethod(c.thisValue, "onLoad", {Value(ok)});
+        return Value();
+    });
     proto->defineNative(m, "parseCSSFontFamily", [](Machine& m, NativeCall& c) -> Value {
         if (c.count() == 0) return Value();
         return Value(text::cssFontFamily(argString(m, c.arg(0))));
