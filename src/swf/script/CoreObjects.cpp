@@ -78,8 +78,10 @@ void installCoreObjects(Machine& m) {
         if (!o || c.count() == 0) return Value(false);
         std::string name = m.toString(c.arg(0));
         if (name == "__proto__") return Value(o->hasProtoMember());
+        // A member the version bits hide is still the object's own, except that SWF 6 does
+        // not own what the bit made for hiding names from it hides.
         const Property* p = o->findOwn(name);
-        return Value(p != nullptr && visibleInVersion(p->flags, m.version()));
+        return Value(p != nullptr && !((p->flags & kIgnoreSwf6) && m.version() == 6));
     }, kHidden | kOnlySwf6Up);
     op->defineNative(m, "isPropertyEnumerable", [](Machine& m, NativeCall& c) -> Value {
         Object* o = c.thisObject();

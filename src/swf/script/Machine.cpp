@@ -467,8 +467,10 @@ std::vector<std::string> Machine::enumerableNames(Object* o) {
                 out.push_back(n);
                 continue;
             }
+            // Only the hidden flag counts: a member the version bits hide from this movie is
+            // still listed (it reads as undefined).
             const Property* prop = p->findOwn(n);
-            if (prop && !(prop->flags & kDontEnum) && visibleInVersion(prop->flags, version_)) out.push_back(n);
+            if (prop && !(prop->flags & kDontEnum)) out.push_back(n);
         }
     }
     return out;
