@@ -405,8 +405,8 @@ void Runner::defineFunction(const act::DefineFunction& d) {
     auto* f = m_.make<ScriptFunction>(m_.protos.function, d, std::move(scope), c_.home, c_.pool, m_.caseSensitive());
     m_.linkFunction(f);
     Object* proto = m_.newObject();
-    proto->define("constructor", Value(static_cast<Object*>(f)), kDontEnum);
-    f->define("prototype", Value(proto), kDontEnum);
+    proto->define("constructor", Value(static_cast<Object*>(f)), kHidden);
+    f->define("prototype", Value(proto), kHidden);
     if (d.name.empty()) {
         c_.push(Value(static_cast<Object*>(f)));
         return;
@@ -1215,9 +1215,12 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
     // arguments, with callee and caller
     ArrayObject* args = nullptr;
     auto makeArguments = [&]() {
+        // An array whose constructor is Array, as the player lists it.
         args = m.newArray(call.args);
-        args->define("callee", Value(static_cast<Object*>(this)), kDontEnum);
-        args->define("caller", m.callers.empty() ? Value::null() : Value(m.callers.back()), kDontEnum);
+        const Property* ctor = m.protos.array ? m.protos.array->findOwn("constructor") : nullptr;
+        if (ctor && !ctor->getter && ctor->value.isObject()) args->define("constructor", ctor->value, kHidden);
+        args->define("callee", Value(static_cast<Object*>(this)), kHidden);
+        args->define("caller", m.callers.empty() ? Value::null() : Value(m.callers.back()), kHidden);
         return args;
     };
     Object* superObject = nullptr;
