@@ -518,12 +518,13 @@ void installClipClass(Machine& m) {
     Value objectClass = m.getMember(m.global(), "Object");
     if (Object* oc = objectClass.object()) {
         oc->defineNative(m, "registerClass", [](Machine& m, NativeCall& c) -> Value {
+            // SWF 5 movies see the method, but their clips take no classes.
             DisplayHost* d = m.display();
-            if (!d || c.count() < 2) return Value(false);
+            if (!d || c.count() < 2 || m.version() < 6) return Value(false);
             Object* ctor = c.arg(1).object();
             if (ctor && !ctor->isFunction()) return Value(false);
             return Value(d->registerClass(m.toString(c.arg(0)), ctor));
-        }, kHidden | kOnlySwf6Up);
+        }, kHidden | kReadOnly);
     }
     installColorClass(m);
     installTransformClass(m);

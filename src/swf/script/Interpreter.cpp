@@ -979,7 +979,10 @@ void Runner::simple(uint8_t code) {
         double n = num(c_.pop());
         // Pairs past the bottom of the stack read as undefined; one such pair is enough.
         size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size() / 2 + 1))) : 0;
+        // An object literal owns its constructor (hidden, undeletable): what _global.Object is now.
         Object* o = m_.newObject();
+        const Property* ctorProp = m_.global()->findOwn("Object");
+        if (ctorProp && !ctorProp->getter && ctorProp->value.isObject()) o->define("constructor", ctorProp->value, kHidden);
         for (size_t i = 0; i < count; ++i) {
             Value val = c_.pop();
             std::string name = str(c_.pop());

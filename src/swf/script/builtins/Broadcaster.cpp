@@ -40,7 +40,10 @@ void initializeBroadcaster(Machine& m, Object* o) {
     if (!o) return;
     for (const char* name : {"broadcastMessage", "addListener", "removeListener"})
         o->define(name, b ? m.getMember(b, name) : Value(), kDontEnum);
-    o->define("_listeners", Value(static_cast<Object*>(m.newArray())), kDontEnum);
+    // A new array as a literal makes it: its constructor is its own (hidden, undeletable).
+    ArrayObject* listeners = m.newArray();
+    listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
+    o->define("_listeners", Value(static_cast<Object*>(listeners)), kDontEnum);
 }
 
 void installBroadcaster(Machine& m) {
