@@ -420,7 +420,9 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
         o->afterSet(*this, name);
         return;
     }
-    if (!prop && version_ <= 5) {
+    // Not the object's own visible member: one the version bits hide takes the value before a
+    // member along the chain is shadowed.
+    if (version_ <= 5) {
         // SWF 5 stores into an own property the version bits hide, and then sees it: the
         // value replaces the player's, the other flags stay.
         Property* own = o->findOwn(name);
@@ -432,7 +434,7 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
             return;
         }
     }
-    if (!prop && version_ == 6) {
+    if (version_ == 6) {
         // An own property SWF 6 cannot see for its SWF 7 bit takes the value and stays hidden
         // (the player reads that bit its own way in SWF 6, as on the __proto__ link).
         Property* own = o->findOwn(name);

@@ -133,7 +133,9 @@ Object* fileClass(Machine& m, Object* package, const char* name, NativeFn init,
             noteConstructed(m, c);
             Object* self = c.thisObject();
             if (!self) return Value();
-            self->define("_listeners", Value(static_cast<Object*>(m.newArray())));
+            ArrayObject* listeners = m.newArray();
+            listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
+            self->define("_listeners", Value(static_cast<Object*>(listeners)));
             return init(m, c);
         },
         proto);
