@@ -546,7 +546,8 @@ Value Machine::construct(const Value& ctor, std::vector<Value> args) {
     if (!f || !f->isFunction() || hasException()) return Value();
     Object* o = newObject();
     Value proto = getMember(f, "prototype");
-    o->setProto(proto.isObject() ? proto.object() : protos.object);
+    // A constructor without a prototype object makes an object without a prototype.
+    o->setProto(proto.isObject() ? proto.object() : nullptr);
     // SWF 5 has no __constructor__ (its objects know their constructor alone).
     o->define("__constructor__", ctor, kDontEnum | kOnlySwf6Up);
     if (version_ < 7) o->define("constructor", ctor, kDontEnum);  // SWF 7 objects find it on the prototype

@@ -206,6 +206,10 @@ void installConnections(Machine& m) {
     installLocalConnection(m);
     installExternalInterface(m);
     installFileReference(m);
+    addNativeNumber(m, 2204, 200, [](Machine& m, NativeCall& c) -> Value {
+        initializeFileReference(m, c.arg(0).isObject() ? c.arg(0).object() : c.thisObject());
+        return Value();
+    });
     installPrintJob(m);
 }
 
