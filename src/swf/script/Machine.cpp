@@ -209,7 +209,8 @@ std::string Machine::typeOf(const Value& v) const {
     case Type::Number: return "number";
     case Type::String: return "string";
     case Type::Object:
-        if (v.object()->isClip()) return "movieclip";
+        // A button is a clip to the display, but an object to typeof.
+        if (v.object()->isClip()) return dynamic_cast<const ButtonObject*>(v.object()) ? "object" : "movieclip";
         return v.object()->isFunction() ? "function" : "object";
     }
     return "undefined";
@@ -627,7 +628,7 @@ size_t Machine::collectGarbage() {
     return heap_.collect([this](Tracer& t) {
         t.mark(global_);
         for (Object* p : {protos.object, protos.function, protos.array, protos.string, protos.number,
-                          protos.boolean, protos.error, protos.movieClip, protos.stringConstructor})
+                          protos.boolean, protos.error, protos.movieClip, protos.button, protos.stringConstructor})
             t.mark(p);
         t.mark(exception_);
         for (const Timer& timer : timers) {
