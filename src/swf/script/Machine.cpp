@@ -173,10 +173,10 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
 Value Machine::valueOf(const Value& v) {
     Object* o = v.object();
     if (!o || o->isClip()) return v;
-    // SWF 5 reads a function like undefined, asking nothing.
-    if (version_ <= 5 && o->isFunction()) return Value();
     Value f = getMember(o, "valueOf");
     if (hasException()) return Value();
+    // SWF 5 reads a function like undefined, unless it has a valueOf of its own making.
+    if (version_ <= 5 && o->isFunction() && (!f.isObject() || !f.object()->isFunction())) return Value();
     if (!f.isObject() || !f.object()->isFunction()) return toPrimitive(v, Hint::Number);
     Value r = call(f, v, {});
     return hasException() ? Value() : r;
