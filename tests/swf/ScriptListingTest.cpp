@@ -1,14 +1,17 @@
 // What objects list and hide, by version: members the version bits hide (listed, owned, read
-// as undefined, and what a store does to them), an array's own length, and the natives
-// ASnative hands out under names a movie may overwrite.
+// as undefined, and what a store does to them), an array's own length, the natives ASnative
+// hands out under names a movie may overwrite; and the script objects of placed buttons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ActionAssembler.h"
 #include "ScriptEnv.h"
+#include "SwfWriter.h"
 #include "script/Object.h"
+#include "swf/Player.h"
 
 namespace {
 
@@ -134,4 +137,39 @@ TEST(ScriptListing, ASnativeObjectMethodsStayThePlayersUnderTheirOwnName) {
     EXPECT_TRUE(e.machine.call(fn, Value(o), {Value("x")}).boolean());
     EXPECT_FALSE(e.machine.call(fn, Value(o), {Value("y")}).boolean());
     EXPECT_FALSE(e.machine.hasException());
+}
+
+// A button the timeline places has a script object of the Button class, with a clip's display
+// properties; typeof calls it an object.
+TEST(ScriptListing, APlacedButtonIsAnObjectOfTheButtonClass) {
+    using namespace swftest;
+    BitWriter button;  // DefineButton2 2: an up state showing a character the movie lacks
+    button.u16(2);
+    button.u8(0);
+    button.u16(0);
+    button.u8(0x01);
+    button.u16(99);
+    button.u16(1);
+    button.matrix(swf::Matrix{});
+    button.cxform(swf::ColorTransform{}, true);
+    button.u8(0);
+    const swf::Matrix right{1, 0, 0, 1, 200, 0};  // 10 pixels right
+    Place place{1, 2};
+    place.name = "b";
+    place.matrix = &right;
+    Asm a;
+    a.getVar("b").op(0x44).trace();  // typeof
+    a.push({"b"}).op(0x1c).push({"_name"}).op(0x4e).trace();
+    a.push({"b"}).op(0x1c).push({"_x"}).op(0x4e).trace();
+    a.push({0, "b"}).op(0x1c).push({"getDepth"}).op(0x52).trace();
+    a.getVar("b").getVar("Button").op(0x54).trace();  // instanceof
+    MovieSpec spec;
+    spec.version = 8;
+    Bytes bytes = movie(spec, {tag(34, button.data()), placeObject2(place), doAction(a.bytes()), showFrame()});
+    std::vector<std::string> lines;
+    swf::ScriptOptions options;
+    options.trace = [&lines](const std::string& line) { lines.push_back(line); };
+    auto loaded = swf::Player::load(bytes.data(), bytes.size(), options);
+    ASSERT_TRUE(loaded.player) << loaded.error;
+    EXPECT_EQ(lines, (std::vector<std::string>{"object", "b", "10", "-16383", "true"}));
 }
