@@ -331,8 +331,9 @@ TEST(ScriptGlobals, DeletedClassesLostExceptionsAndOldMovies) {
         a.ifTrue("done").trace().jump("next").label("done").op(kPop);
         a.getVar("o").push({"__proto__"}).op(0x3a).trace();
         a.getVar("o").getVar("Object").op(0x54).trace();
+        // (the literal's own constructor is unhidden with it, and listed first: it is newer)
         cases.push_back({"the __proto__ link is hidden and undeletable until unhidden", 7, a,
-                         "false|__proto__|true|false"});
+                         "false|constructor|__proto__|true|false"});
     }
     runTable(cases);
 }

@@ -62,7 +62,17 @@ void Timeline::bind(PlayContext& ctx, Timeline* parent, DisplayObject* object) {
     parent_ = parent;
     object_ = object;
     if (!movie_ && parent) movie_ = parent->movie_;
-    if (!ctx.machine || !def_ || clip_) return;
+    if (!ctx.machine || clip_) return;
+    if (!def_) {
+        // A button's timeline: its object is of the Button class (its prototype as the
+        // player made it, whatever a movie did to the global name since).
+        if (!object || object->kind != DisplayObject::Button) return;
+        clip_ = ctx.machine->make<script::ButtonObject>(ctx.machine->protos.button ? ctx.machine->protos.button
+                                                                                  : ctx.machine->protos.object,
+                                                        ctx.display);
+        clip_->attach(this);
+        return;
+    }
     clip_ = ctx.machine->make<script::ClipObject>(ctx.machine->protos.movieClip, ctx.display);
     clip_->attach(this);
     // The root's one variable from the start: the player's version, as getVersion() gives it.

@@ -78,12 +78,24 @@ ClipObject* clipFrom(Machine& m, ClipObject* self, const Value& v) {
     return self->host()->childNamed(self, path);
 }
 
+// A flash.geom.Transform: the clip it was made for, kept out of the object's members.
+class TransformObject : public Object {
+public:
+    using Object::Object;
+    Value target;
+    void trace(Tracer& t) const override {
+        Object::trace(t);
+        t.mark(target);
+    }
+};
+
 // The clip a Color or Transform object works on (kept as given, resolved at each use).
 ClipObject* targetClip(Machine& m, Object* holder) {
     if (!holder) return nullptr;
-    Property* p = holder->findOwn("target");
-    if (!p) return nullptr;
-    const Value& v = p->value;
+    auto* transform = dynamic_cast<TransformObject*>(holder);
+    Property* p = transform ? nullptr : holder->findOwn("target");
+    if (!p && !transform) return nullptr;
+    const Value& v = transform ? transform->target : p->value;
     if (v.isObject() && v.object()->isClip()) return static_cast<ClipObject*>(v.object())->live();
     if (v.isObject() || v.isNullish()) return nullptr;
     Object* root = m.display() ? m.display()->level(0) : nullptr;
@@ -172,21 +184,43 @@ Value colorTransformValue(Machine& m, const double* v) {
     return o ? Value(o) : Value();
 }
 
-void accessor(Machine& m, Object* proto, const char* name, NativeFn get, NativeFn set) {
+void accessor(Machine& m, Object* proto, const char* name, NativeFn get, NativeFn set,
+              uint32_t flags = 0) {
     NativeFunction* g = m.newNative(std::move(get));
     NativeFunction* s = set ? m.newNative(std::move(set)) : nullptr;
-    proto->defineAccessor(name, g, s, kHidden);
+    proto->defineAccessor(name, g, s, flags);
+}
+
+// The colour transform the clip is drawn with: its own, then each parent's, in the player's
+// fixed point (multipliers in 256ths, offsets whole, each step rounded down).
+void concatenatedColorTransform(DisplayHost& d, ClipObject* clip, double out[8]) {
+    d.colorTransform(clip, out);
+    for (int i = 0; i < 8; ++i) out[i] = i < 4 ? std::floor(out[i] * 256.0) : std::floor(out[i]);
+    ClipObject* c = d.parentOf(clip);
+    for (int depth = 0; c && depth < 256; ++depth, c = d.parentOf(c)) {  // as pathNames climbs
+        double p[8];
+        d.colorTransform(c, p);
+        for (int i = 0; i < 4; ++i) {
+            const double mult = std::floor(p[i] * 256.0);
+            out[i + 4] = std::floor(out[i + 4] * mult / 256.0) + std::floor(p[i + 4]);
+            out[i] = std::floor(out[i] * mult / 256.0);
+        }
+    }
+    for (int i = 0; i < 4; ++i) out[i] /= 256.0;
 }
 
 void installTransformClass(Machine& m) {
-    NativeFunction* ctor = m.newConstructor([](Machine&, NativeCall& c) -> Value {
-        Object* self = c.thisObject();
+    NativeFunction* ctor = m.newConstructor([](Machine& m, NativeCall& c) -> Value {
+        if (!c.constructing) return Value();
+        auto* self = builtins::adoptNew(c, m.make<TransformObject>(nullptr));
         const Value& a = c.arg(0);
-        if (self && a.isObject() && a.object()->isClip()) self->define("target", a, kHidden);
-        return Value();
+        if (a.isObject() && a.object()->isClip()) self->target = a;
+        return Value(static_cast<Object*>(self));
     });
     Object* proto = m.getMember(ctor, "prototype").object();
-    builtins::flashPackage(m, "geom")->define("Transform", Value(static_cast<Object*>(ctor)), kDontEnum);
+    Object* geom = builtins::flashPackage(m, "geom");
+    geom->define("Transform", Value(static_cast<Object*>(ctor)), kDontEnum);
+    proto->changeFlags("constructor", kHidden, 0);
     auto matrixGetter = [](bool concatenated) {
         return [concatenated](Machine& m, NativeCall& c) -> Value {
             ClipObject* clip = targetClip(m, c.thisObject());
@@ -224,6 +258,47 @@ void installTransformClass(Machine& m) {
         clip->host()->setColorTransform(clip, v);
         return Value();
     });
+    accessor(m, proto, "concatenatedColorTransform", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = targetClip(m, c.thisObject());
+        if (!clip || !clip->host()) return Value();
+        double v[8];
+        concatenatedColorTransform(*clip->host(), clip, v);
+        return colorTransformValue(m, v);
+    }, nullptr);
+    // The stage pixels the clip covers, as a flash.geom.Rectangle.
+    accessor(m, proto, "pixelBounds", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = targetClip(m, c.thisObject());
+        if (!flashVisible(m) || !clip || !clip->host()) return Value();
+        DisplayHost* d = clip->host();
+        double b[4];
+        if (!d->bounds(clip, d->rootOf(clip), true, b)) return Value();
+        Value rect = m.getMember(Value(builtins::flashPackage(m, "geom")), "Rectangle");
+        return m.construct(rect, {Value(std::floor(b[0])), Value(std::floor(b[1])),
+                                  Value(std::ceil(b[2]) - std::floor(b[0])), Value(std::ceil(b[3]) - std::floor(b[1]))});
+    }, nullptr);
+
+    // A clip's transform (SWF 8): a new Transform of the clip at each read; storing one gives
+    // the clip that Transform's matrix and colour transform.
+    Object* clipProto = m.protos.movieClip;
+    if (!clipProto) return;
+    NativeFunction* make = ctor;
+    accessor(m, clipProto, "transform", [make](Machine& m, NativeCall& c) -> Value {
+        Object* self = c.thisObject();
+        if (!self || !self->isClip()) return Value();
+        return m.construct(Value(static_cast<Object*>(make)), {c.thisValue});
+    }, [](Machine& m, NativeCall& c) -> Value {
+        Object* self = c.thisObject();
+        ClipObject* from = targetClip(m, c.arg(0).object());
+        if (!self || !self->isClip() || !from || !from->host()) return Value();
+        auto* to = static_cast<ClipObject*>(self)->live();
+        if (!to || !to->host()) return Value();
+        double v[8];
+        from->host()->matrix(from, false, v);
+        to->host()->setMatrix(to, v);
+        from->host()->colorTransform(from, v);
+        to->host()->setColorTransform(to, v);
+        return Value();
+    }, kHidden | kOnlySwf8Up);
 }
 
 }  // namespace
@@ -540,34 +615,16 @@ void installClipClass(Machine& m) {
     Value objectClass = m.getMember(m.global(), "Object");
     if (Object* oc = objectClass.object()) {
         oc->defineNative(m, "registerClass", [](Machine& m, NativeCall& c) -> Value {
+            // SWF 5 movies see the method, but their clips take no classes.
             DisplayHost* d = m.display();
-            if (!d || c.count() < 2) return Value(false);
+            if (!d || c.count() < 2 || m.version() < 6) return Value(false);
             Object* ctor = c.arg(1).object();
             if (ctor && !ctor->isFunction()) return Value(false);
             return Value(d->registerClass(m.toString(c.arg(0)), ctor));
-        }, kHidden | kOnlySwf6Up);
+        }, kHidden | kReadOnly);
     }
     installColorClass(m);
     installTransformClass(m);
-    // MovieClip.transform (SWF 8): a new flash.geom.Transform of the clip; setting one takes
-    // its matrix and colour transform.
-    accessor(m, proto, "transform", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        if (!clip || !flashVisible(m)) return Value();
-        Value ctor = m.getMember(Value(builtins::flashPackage(m, "geom")), "Transform");
-        return m.construct(ctor, {Value(static_cast<Object*>(clip))});
-    }, [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        ClipObject* from = targetClip(m, c.arg(0).object());
-        if (!clip || !clip->host() || !from || !from->host()) return Value();
-        double v[8];
-        from->host()->matrix(from, false, v);
-        clip->host()->setMatrix(clip, v);
-        from->host()->colorTransform(from, v);
-        clip->host()->setColorTransform(clip, v);
-        return Value();
-    });
-    proto->changeFlags("transform", kOnlySwf8Up, 0);
     installTextFieldMethods(m);
     installClipLoading(m, proto);
 }

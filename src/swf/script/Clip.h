@@ -152,6 +152,13 @@ private:
     bool resolving_ = false;
 };
 
+// A button's script object: a clip to the display (its _x, _name ...), of the Button class.
+class ButtonObject : public ClipObject {
+public:
+    using ClipObject::ClipObject;
+    const char* className() const override { return "Button"; }
+};
+
 // Defines the MovieClip class (play, stop, gotoAndPlay ...) on the global object and fills
 // protos.movieClip.
 void installClipClass(class Machine& m);

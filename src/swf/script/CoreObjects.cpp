@@ -57,10 +57,12 @@ void installCoreObjects(Machine& m) {
         [](Machine& m, NativeCall& c) -> Value {
             if (c.count() > 0 && !c.arg(0).isNullish()) return Value(m.toObject(c.arg(0)));
             if (c.constructing) return c.thisValue;
-            return Value(m.newObject());
+            // Called as a function, Object() makes an object without even a prototype.
+            return Value(m.make<Object>(nullptr));
         },
         op);
     g->define("Object", Value(static_cast<Object*>(objectCtor)), kDontEnum);
+    op->changeFlags("constructor", kHidden, 0);
 
     op->defineNative(m, "toString", [](Machine&, NativeCall& c) -> Value {
         Object* o = c.thisObject();
@@ -69,17 +71,23 @@ void installCoreObjects(Machine& m) {
         if (o && o->isClip()) return Value(static_cast<ClipObject*>(o)->targetPath());
         return Value("[object Object]");
     });
-    op->defineNative(m, "toLocaleString", [](Machine& m, NativeCall& c) -> Value {
+    // toLocaleString is made as the player's own script functions are: with a prototype.
+    FunctionObject* toLocale = op->defineNative(m, "toLocaleString", [](Machine& m, NativeCall& c) -> Value {
         return m.callMethod(c.thisValue, "toString", {});
     });
+    Object* toLocaleProto = m.newObject();
+    toLocaleProto->define("constructor", Value(static_cast<Object*>(toLocale)), kHidden);
+    toLocale->define("prototype", Value(toLocaleProto), kHidden);
     op->defineNative(m, "valueOf", [](Machine&, NativeCall& c) -> Value { return c.thisValue; });
     op->defineNative(m, "hasOwnProperty", [](Machine& m, NativeCall& c) -> Value {
         Object* o = c.thisObject();
         if (!o || c.count() == 0) return Value(false);
         std::string name = m.toString(c.arg(0));
         if (name == "__proto__") return Value(o->hasProtoMember());
+        // A member the version bits hide is still the object's own, except that SWF 6 does
+        // not own what the bit made for hiding names from it hides.
         const Property* p = o->findOwn(name);
-        return Value(p != nullptr && visibleInVersion(p->flags, m.version()));
+        return Value(p != nullptr && !((p->flags & kIgnoreSwf6) && m.version() == 6));
     }, kHidden | kOnlySwf6Up);
     op->defineNative(m, "isPropertyEnumerable", [](Machine& m, NativeCall& c) -> Value {
         Object* o = c.thisObject();
@@ -144,9 +152,12 @@ void installCoreObjects(Machine& m) {
             return Value(m.newObject());
         },
         fp);
+    fp->changeFlags("constructor", kHidden, 0);
     // Function is no global name before SWF 6.
     g->define("Function", Value(static_cast<Object*>(functionCtor)), kDontEnum | kOnlySwf6Up);
     m.setFunctionConstructor(functionCtor);
+    // Object's own members, its __proto__ link included, are read-only.
+    objectCtor->changeFlags("", kReadOnly, 0);
     fp->defineNative(m, "call", [](Machine& m, NativeCall& c) -> Value {
         std::vector<Value> args;
         for (size_t i = 1; i < c.count(); ++i) args.push_back(c.args[i]);

@@ -435,8 +435,8 @@ void Runner::defineFunction(const act::DefineFunction& d) {
     auto* f = m_.make<ScriptFunction>(m_.protos.function, d, std::move(scope), c_.home, c_.pool, m_.caseSensitive());
     m_.linkFunction(f);
     Object* proto = m_.newObject();
-    proto->define("constructor", Value(static_cast<Object*>(f)), kDontEnum);
-    f->define("prototype", Value(proto), kDontEnum);
+    proto->define("constructor", Value(static_cast<Object*>(f)), kHidden);
+    f->define("prototype", Value(proto), kHidden);
     if (d.name.empty()) {
         c_.push(Value(static_cast<Object*>(f)));
         return;
@@ -1009,7 +1009,10 @@ void Runner::simple(uint8_t code) {
         double n = num(c_.pop());
         // Pairs past the bottom of the stack read as undefined; one such pair is enough.
         size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size() / 2 + 1))) : 0;
+        // An object literal owns its constructor (hidden, undeletable): what _global.Object is now.
         Object* o = m_.newObject();
+        const Property* ctorProp = m_.global()->findOwn("Object");
+        if (ctorProp && !ctorProp->getter && ctorProp->value.isObject()) o->define("constructor", ctorProp->value, kHidden);
         for (size_t i = 0; i < count; ++i) {
             Value val = c_.pop();
             std::string name = str(c_.pop());
@@ -1245,9 +1248,12 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
     // arguments, with callee and caller
     ArrayObject* args = nullptr;
     auto makeArguments = [&]() {
+        // An array whose constructor is Array, as the player lists it.
         args = m.newArray(call.args);
-        args->define("callee", Value(static_cast<Object*>(this)), kDontEnum);
-        args->define("caller", m.callers.empty() ? Value::null() : Value(m.callers.back()), kDontEnum);
+        const Property* ctor = m.protos.array ? m.protos.array->findOwn("constructor") : nullptr;
+        if (ctor && !ctor->getter && ctor->value.isObject()) args->define("constructor", ctor->value, kHidden);
+        args->define("callee", Value(static_cast<Object*>(this)), kHidden);
+        args->define("caller", m.callers.empty() ? Value::null() : Value(m.callers.back()), kHidden);
         return args;
     };
     Object* superObject = nullptr;

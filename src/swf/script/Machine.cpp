@@ -173,10 +173,10 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
 Value Machine::valueOf(const Value& v) {
     Object* o = v.object();
     if (!o || o->isClip()) return v;
-    // SWF 5 reads a function like undefined, asking nothing.
-    if (version_ <= 5 && o->isFunction()) return Value();
     Value f = getMember(o, "valueOf");
     if (hasException()) return Value();
+    // SWF 5 reads a function like undefined, unless it has a valueOf of its own making.
+    if (version_ <= 5 && o->isFunction() && (!f.isObject() || !f.object()->isFunction())) return Value();
     if (!f.isObject() || !f.object()->isFunction()) return toPrimitive(v, Hint::Number);
     Value r = call(f, v, {});
     return hasException() ? Value() : r;
@@ -210,7 +210,9 @@ std::string Machine::typeOf(const Value& v) const {
     case Type::String: return "string";
     case Type::Object:
         if (v.object()->isClip()) {
-            // A text field is an object; a removed one stands for what its path names now.
+            // A button is a clip to the display, but an object to typeof; so is a text field (a
+            // removed one stands for what its path names now).
+            if (dynamic_cast<const ButtonObject*>(v.object())) return "object";
             ClipObject* live = static_cast<ClipObject*>(v.object())->live();
             return live && live->isTextField() ? "object" : "movieclip";
         }
@@ -424,7 +426,21 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
         o->afterSet(*this, name);
         return;
     }
-    if (!prop && version_ == 6) {
+    // Not the object's own visible member: one the version bits hide takes the value before a
+    // member along the chain is shadowed.
+    if (version_ <= 5) {
+        // SWF 5 stores into an own property the version bits hide, and then sees it: the
+        // value replaces the player's, the other flags stay.
+        Property* own = o->findOwn(name);
+        if (own && !own->getter && (own->flags & kVersionBits)) {
+            if (own->flags & kReadOnly) return;
+            own->value = stored;
+            own->flags &= ~kVersionBits;
+            o->afterSet(*this, name);
+            return;
+        }
+    }
+    if (version_ == 6) {
         // An own property SWF 6 cannot see for its SWF 7 bit takes the value and stays hidden
         // (the player reads that bit its own way in SWF 6, as on the __proto__ link).
         Property* own = o->findOwn(name);
@@ -471,8 +487,10 @@ std::vector<std::string> Machine::enumerableNames(Object* o) {
                 out.push_back(n);
                 continue;
             }
+            // Only the hidden flag counts: a member the version bits hide from this movie is
+            // still listed (it reads as undefined).
             const Property* prop = p->findOwn(n);
-            if (prop && !(prop->flags & kDontEnum) && visibleInVersion(prop->flags, version_)) out.push_back(n);
+            if (prop && !(prop->flags & kDontEnum)) out.push_back(n);
         }
     }
     return out;
@@ -534,7 +552,8 @@ Value Machine::construct(const Value& ctor, std::vector<Value> args) {
     if (!f || !f->isFunction() || hasException()) return Value();
     Object* o = newObject();
     Value proto = getMember(f, "prototype");
-    o->setProto(proto.isObject() ? proto.object() : protos.object);
+    // A constructor without a prototype object makes an object without a prototype.
+    o->setProto(proto.isObject() ? proto.object() : nullptr);
     // SWF 5 has no __constructor__ (its objects know their constructor alone).
     o->define("__constructor__", ctor, kDontEnum | kOnlySwf6Up);
     if (version_ < 7) o->define("constructor", ctor, kDontEnum);  // SWF 7 objects find it on the prototype
@@ -614,7 +633,7 @@ size_t Machine::collectGarbage() {
     return heap_.collect([this](Tracer& t) {
         t.mark(global_);
         for (Object* p : {protos.object, protos.function, protos.array, protos.string, protos.number,
-                          protos.boolean, protos.error, protos.movieClip, protos.stringConstructor})
+                          protos.boolean, protos.error, protos.movieClip, protos.button, protos.stringConstructor})
             t.mark(p);
         t.mark(exception_);
         for (const Timer& timer : timers) {

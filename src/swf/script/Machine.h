@@ -85,6 +85,7 @@ struct Prototypes {
     Object* boolean = nullptr;
     Object* error = nullptr;      // throwError() makes its errors from this
     Object* movieClip = nullptr;  // timelines' objects
+    Object* button = nullptr;     // placed buttons' objects
     // The built-in String: while _global.String is still it, a string's members are read
     // without making a wrapper (see getMember).
     Object* stringConstructor = nullptr;

@@ -177,6 +177,7 @@ size_t Object::footprint() const {
 // Arrays
 
 void ArrayObject::setLength(uint32_t n) {
+    if (Property* p = findOwn("length")) p->value = Value();
     if (n < length_) {
         std::vector<std::string> names;
         ownNames(names);
@@ -195,12 +196,13 @@ Value ArrayObject::at(uint32_t i) const {
 
 void ArrayObject::set(uint32_t i, const Value& v) {
     define(std::to_string(i), v);
-    if (i >= length_) length_ = i + 1;
+    if (i >= length_) setLength(i + 1);
 }
 
 bool ArrayObject::getSpecial(Machine&, const std::string& name, Value& out) {
     if (name == "length") {
-        out = Value(static_cast<double>(length_));
+        const Property* p = findOwn("length");
+        out = p && !p->value.isUndefined() ? p->value : Value(static_cast<double>(length_));
         return true;
     }
     return false;
@@ -208,16 +210,20 @@ bool ArrayObject::getSpecial(Machine&, const std::string& name, Value& out) {
 
 bool ArrayObject::setSpecial(Machine& m, const std::string& name, const Value& v) {
     if (name != "length") return false;
+    Property* p = findOwn("length");
+    if (p && (p->flags & kReadOnly)) return true;
     double d = m.toNumber(v);
     if (!(d >= 0)) d = 0;
     if (d > 4294967295.0) d = 4294967295.0;
     setLength(static_cast<uint32_t>(d));
+    // A number reads back as the array's length; anything else as it was stored.
+    if (p && !v.isNumber()) findOwn("length")->value = v;
     return true;
 }
 
 void ArrayObject::afterSet(Machine&, const std::string& name) {
     uint32_t i;
-    if (isArrayIndex(name, i) && i >= length_) length_ = i + 1;
+    if (isArrayIndex(name, i) && i >= length_) setLength(i + 1);
 }
 
 size_t ArrayObject::footprint() const { return Object::footprint() + sizeof(length_); }

@@ -186,9 +186,11 @@ private:
 
 // Arrays: elements are properties named by their index; length is one more than the highest
 // index stored, and storing a smaller length removes the elements from it on.
+// length is an own member (hidden, undeletable) that scripts may list and flag; what a script
+// stores there reads back as stored (the array takes its number), until the array grows.
 class ArrayObject : public Object {
 public:
-    using Object::Object;
+    explicit ArrayObject(Object* proto = nullptr) : Object(proto) { define("length", Value(), kHidden); }
     const char* className() const override { return "Array"; }
     bool isArray() const override { return true; }
 

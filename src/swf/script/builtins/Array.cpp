@@ -265,6 +265,7 @@ std::string joinArray(Machine& m, Object* a, const std::string& sep) {
 
 void installArray(Machine& m) {
     ArrayObject* proto = m.make<ArrayObject>(m.protos.object);
+    proto->removeOwn("length", true);  // the prototype lists no length of its own
     m.protos.array = proto;
     NativeFunction* ctor = m.newConstructor(
         [](Machine& m, NativeCall& c) -> Value {

@@ -38,9 +38,13 @@ bool removeFirst(Machine& m, Object* list, const Value& v) {
 void initializeBroadcaster(Machine& m, Object* o) {
     Object* b = m.getMember(m.global(), "AsBroadcaster").object();
     if (!o) return;
+    // The members are no names SWF 5 movies see.
     for (const char* name : {"broadcastMessage", "addListener", "removeListener"})
-        o->define(name, b ? m.getMember(b, name) : Value(), kDontEnum);
-    o->define("_listeners", Value(static_cast<Object*>(m.newArray())), kDontEnum);
+        o->define(name, b ? m.getMember(b, name) : Value(), kDontEnum | kOnlySwf6Up);
+    // A new array as a literal makes it: its constructor is its own (hidden, undeletable).
+    ArrayObject* listeners = m.newArray();
+    listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
+    o->define("_listeners", Value(static_cast<Object*>(listeners)), kDontEnum | kOnlySwf6Up);
 }
 
 void installBroadcaster(Machine& m) {

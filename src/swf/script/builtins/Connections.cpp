@@ -133,7 +133,9 @@ Object* fileClass(Machine& m, Object* package, const char* name, NativeFn init,
             noteConstructed(m, c);
             Object* self = c.thisObject();
             if (!self) return Value();
-            self->define("_listeners", Value(static_cast<Object*>(m.newArray())));
+            ArrayObject* listeners = m.newArray();
+            listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
+            self->define("_listeners", Value(static_cast<Object*>(listeners)));
             return init(m, c);
         },
         proto);
@@ -204,6 +206,10 @@ void installConnections(Machine& m) {
     installLocalConnection(m);
     installExternalInterface(m);
     installFileReference(m);
+    addNativeNumber(m, 2204, 200, [](Machine& m, NativeCall& c) -> Value {
+        initializeFileReference(m, c.arg(0).isObject() ? c.arg(0).object() : c.thisObject());
+        return Value();
+    });
     installPrintJob(m);
 }
 

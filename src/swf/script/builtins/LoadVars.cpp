@@ -75,8 +75,10 @@ Value addRequestHeader(Machine& m, NativeCall& c) {
     if (!list) {
         list = m.construct(m.getMember(m.global(), "Array"), {}).object();
         if (!list) return Value();
-        o->define("_customHeaders", Value(list), kHidden);
+        // The list is a member SWF 5 does not see: there it is made, but stays empty.
+        o->define("_customHeaders", Value(list), kHidden | kOnlySwf6Up);
     }
+    if (m.version() < 6) return Value();
     auto push = [&](const Value& v) { m.callMethod(Value(list), "push", {v}); };
     if (c.arg(0).isObject() && c.arg(0).object()->isArray()) {
         auto* pairs = static_cast<ArrayObject*>(c.arg(0).object());

@@ -52,8 +52,15 @@ void installMovieClipLoader(Machine& m) {
     proto->changeFlags("__proto__", kOnlySwf7Up, 0);
     proto->changeFlags("constructor", kOnlySwf7Up, 0);
     Object* broadcaster = m.getMember(m.global(), "AsBroadcaster").object();
-    for (const char* name : {"addListener", "removeListener", "broadcastMessage"})
+    for (const char* name : {"addListener", "removeListener"})
         proto->define(name, broadcaster ? m.getMember(broadcaster, name) : Value(), flags);
+    // broadcastMessage is a function of the class's own that does what AsBroadcaster's does.
+    if (Object* shared = broadcaster ? m.getMember(broadcaster, "broadcastMessage").object() : nullptr) {
+        m.addRoot([shared](Tracer& t) { t.mark(shared); });
+        proto->defineNative(m, "broadcastMessage", [shared](Machine& m, NativeCall& c) -> Value {
+            return m.call(Value(shared), c.thisValue, c.args);
+        }, flags);
+    }
     ArrayObject* listeners = m.newArray();
     listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
     proto->define("_listeners", Value(static_cast<Object*>(listeners)), flags);

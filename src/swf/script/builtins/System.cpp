@@ -123,18 +123,18 @@ Table nativeTable(Machine& m, StageObject* stage) {
             return m.call(m.getMember(m.global(), n), c.thisValue, c.args);
         };
     };
-    auto method = [&](const char* owner, const char* name) -> NativeFn {
-        std::string o = owner, n = name;
-        return [o, n](Machine& m, NativeCall& c) -> Value {
-            Value holder = m.getMember(m.global(), o);
-            if (o == "Object") holder = Value(m.protos.object);
-            // The native itself, whatever version its name is visible from.
-            Object* h = holder.object();
-            const Property* p = h ? h->findOwn(n) : nullptr;
-            return m.call(p && !p->getter ? p->value : m.getMember(holder, n), c.thisValue, c.args);
+    // Object.prototype's natives, as they were made: a movie that stores the function ASnative
+    // gave it under the same name (SWF 5 movies, which do not see these names, do so to call
+    // them) must not reach itself through the name.
+    auto objectMethod = [&](const char* name) -> NativeFn {
+        const Property* p = m.protos.object ? m.protos.object->findOwn(name) : nullptr;
+        Object* native = p && !p->getter ? p->value.object() : nullptr;
+        if (!native) return nothing;
+        m.addRoot([native](Tracer& t) { t.mark(native); });
+        return [native](Machine& m, NativeCall& c) -> Value {
+            return m.call(Value(native), c.thisValue, c.args);
         };
     };
-    (void)m;
     // ASnew: whether the script function running now was called by new.
     t[{2, 0}] = [](Machine& m, NativeCall&) -> Value {
         return Value(!m.callersConstructing.empty() && m.callersConstructing.back());
@@ -143,10 +143,10 @@ Table nativeTable(Machine& m, StageObject* stage) {
     t[{100, 1}] = global("unescape");
     t[{100, 2}] = global("parseInt");
     t[{100, 3}] = global("parseFloat");
-    t[{101, 5}] = method("Object", "hasOwnProperty");
-    t[{101, 6}] = method("Object", "valueOf");
-    t[{101, 7}] = method("Object", "isPropertyEnumerable");
-    t[{101, 8}] = method("Object", "isPrototypeOf");
+    t[{101, 5}] = objectMethod("hasOwnProperty");
+    t[{101, 6}] = objectMethod("valueOf");
+    t[{101, 7}] = objectMethod("isPropertyEnumerable");
+    t[{101, 8}] = objectMethod("isPrototypeOf");
     t[{666, 1}] = bind(stage, scaleModeGet);
     t[{666, 2}] = bind(stage, scaleModeSet);
     t[{666, 3}] = bind(stage, alignGet);

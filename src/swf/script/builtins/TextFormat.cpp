@@ -272,7 +272,8 @@ void installTextFormat(Machine& m) {
             }
             if (!c.constructing) return Value();
             TextFormatObject* o = adoptNew(c, m.make<TextFormatObject>(proto));
-            o->defineNative(m, "getTextExtent", getTextExtent, 0);
+            // Each format gets a bare function of its own: no prototype link, no constructor.
+            o->define("getTextExtent", Value(static_cast<Object*>(m.make<NativeFunction>(nullptr, getTextExtent))));
             // new TextFormat(font, size, color, bold, italic, underline, url, target, align,
             //                leftMargin, rightMargin, indent, leading)
             static const char* const order[] = {"font", "size", "color", "bold", "italic", "underline", "url",

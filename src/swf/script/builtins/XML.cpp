@@ -794,7 +794,7 @@ void installXml(Machine& m) {
     // XML(text): a document, parsed from text when one is given. Its prototype is an XMLNode
     // made by the player without a constructor property of its own.
     Object* xmlProto = m.make<Object>(nodeProto);
-    xmlProto->define("__constructor__", Value(static_cast<Object*>(nodeCtor)), kDontEnum);
+    xmlProto->define("__constructor__", Value(static_cast<Object*>(nodeCtor)), kDontEnum | kOnlySwf6Up);
     NativeFunction* xmlCtor = m.newNative([k](Machine& m, NativeCall& c) -> Value {
         if (!c.constructing) return Value();
         auto* doc = adoptNew(c, m.make<XmlDocument>(k->nodeProto));
