@@ -43,7 +43,8 @@ void Field::setPlainText(const std::u32string& s) {
 
 void Field::setHtmlText(const std::u32string& s) {
     HtmlOptions o;
-    o.multiline = multiline;
+    // SWF 6 breaks lines at <br>, </p> and </li> in any field.
+    o.multiline = multiline || version < 7;
     o.condenseWhite = condenseWhite;
     o.breakTakesParagraphEnd = version >= 7;
     parseHtml(s.size() > kMaxFieldChars * 4 ? s.substr(0, kMaxFieldChars * 4) : s, o, text);
