@@ -47,6 +47,8 @@ void Field::setHtmlText(const std::u32string& s) {
     o.multiline = multiline || version < 7;
     o.condenseWhite = condenseWhite;
     o.breakTakesParagraphEnd = version >= 7;
+    // SWF 7 reads HTML from the default format, which new text takes from then on.
+    if (version == 7) text.setNewTextFormat(defaultFormat());
     parseHtml(s.size() > kMaxFieldChars * 4 ? s.substr(0, kMaxFieldChars * 4) : s, o, text);
     changed();
 }
