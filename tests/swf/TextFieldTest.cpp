@@ -181,6 +181,21 @@ TEST(TextFieldDrawing, AClockFieldShowsItsVariableEachFrame) {
     }
 }
 
+TEST(TextFieldDrawing, ALoopingTimelineKeepsItsFields) {
+    // Frame 2 colours the field blue; back on frame 1 the field is the same one, still blue.
+    EditSpec e;
+    e.variable = "time";
+    Asm blue;
+    blue.getVar("f").push({"textColor", 0x0000ff}).op(0x4f);
+    auto run = runMovie(fieldMovie(e, {setClock(8, 8), blue}));
+    ASSERT_TRUE(run.player);
+    run.player->advance();
+    run.player->advance();
+    EXPECT_EQ(run.player->currentFrame(), 0);
+    Image img = render(*run.player, 320, 100);
+    EXPECT_EQ(img.count(kBlue), textPixels("8:8"));
+}
+
 TEST(TextFieldBinding, VariablePathsReachTheirTimelines) {
     // Each variable form names a variable set by the frame script; the field shows it once the
     // frame's scripts ran.

@@ -244,7 +244,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (previous_) {
             auto old = previous_->find(depth);
             if (old != previous_->end() && old->second->characterId == p.characterId &&
-                old->second->placedFrame == current_ && old->second->timeline) {
+                old->second->placedFrame == current_ && (old->second->timeline || old->second->field)) {
                 list_[depth] = std::move(old->second);
                 previous_->erase(old);
                 return;

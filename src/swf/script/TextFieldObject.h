@@ -18,7 +18,11 @@ public:
         : ClipObject(proto, host), field_(std::move(field)) {}
     bool isTextField() const override { return true; }
     text::Field& field() { return *field_; }
-    size_t footprint() const override { return ClipObject::footprint() + sizeof(text::Field); }
+    // The field's text and runs count: they are the movie's to grow.
+    size_t footprint() const override {
+        return ClipObject::footprint() + sizeof(text::Field) + field_->chars().size() * sizeof(char32_t) +
+               field_->text.runs().size() * sizeof(text::FormatRun);
+    }
     // Once removed, the field's own members are gone with it: it reads as what its path names
     // now, or as nothing.
     bool getSpecial(Machine& m, const std::string& name, Value& out) override;

@@ -43,9 +43,12 @@ void Field::setPlainText(const std::u32string& s) {
 
 void Field::setHtmlText(const std::u32string& s) {
     HtmlOptions o;
-    o.multiline = multiline;
+    // SWF 6 breaks lines at <br>, </p> and </li> in any field.
+    o.multiline = multiline || version < 7;
     o.condenseWhite = condenseWhite;
     o.breakTakesParagraphEnd = version >= 7;
+    // SWF 7 reads HTML from the default format, which new text takes from then on.
+    if (version == 7) text.setNewTextFormat(defaultFormat());
     parseHtml(s.size() > kMaxFieldChars * 4 ? s.substr(0, kMaxFieldChars * 4) : s, o, text);
     changed();
 }

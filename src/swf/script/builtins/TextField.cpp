@@ -104,6 +104,8 @@ bool hasVariable(Machine& m, Object* target, const std::string& name) {
 void showValue(Machine& m, TextFieldObject* f, const Value& v) {
     const std::string s = m.toString(v);
     if (m.hasException()) return;
+    if (s.size() == f->field().chars().size() && s == stringOf(m, f->field().chars())) return;
+    if (!m.spendBytes(s.size())) return;  // a field's text costs as making the string did
     const std::u32string chars = charsOf(m, s);
     text::Field& field = f->field();
     if (field.html) {
@@ -136,6 +138,7 @@ void storeVariable(Machine& m, TextFieldObject* f) {
 
 void setText(Machine& m, TextFieldObject* f, const std::u32string& chars, bool asHtml) {
     text::Field& field = f->field();
+    if (!m.spendBytes(chars.size() * sizeof(char32_t))) return;
     if (asHtml && field.html) field.setHtmlText(chars);
     else field.setPlainText(chars);
     storeVariable(m, f);
@@ -385,6 +388,7 @@ Value replaceText(Machine& m, NativeCall& c) {
     if (b < 0 || e < b) return Value();
     const std::string s = m.toString(c.arg(2));
     if (m.hasException()) return Value();
+    if (!m.spendBytes(s.size() + field.text.length() * sizeof(char32_t))) return Value();
     std::u32string chars = charsOf(m, s);
     // '\n' is a line end; '\r' breaks the paragraph without being part of the text.
     for (char32_t& ch : chars)
