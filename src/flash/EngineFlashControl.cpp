@@ -233,7 +233,8 @@ class EngineFlashControl : public FlashControl {
     if (readLocalFile(movie, bytes)) {
       // The movie's folder, for the files its scripts load.
       const size_t slash = movie.find_last_of("\\/");
-      startMovie(bytes, slash == std::string::npos ? std::string(".") : movie.substr(0, slash));
+      startMovie(bytes, slash == std::string::npos ? std::string(".") : movie.substr(0, slash),
+                 slash == std::string::npos ? movie : movie.substr(slash + 1));
     }
     return true;
   }
@@ -332,7 +333,7 @@ class EngineFlashControl : public FlashControl {
       ok = download_->ok;
     }
     download_.reset();
-    if (ok) startMovie(bytes, std::string());  // a downloaded movie has no folder to load from
+    if (ok) startMovie(bytes, std::string(), movie_);  // a downloaded movie has no folder to load from
   }
 
   // The scripts' clock starts at the machine's time and zone (a clock movie shows the real time);
@@ -357,9 +358,10 @@ class EngineFlashControl : public FlashControl {
     return out;
   }
 
-  static swf::ScriptOptions scriptOptions(const std::string& folder) {
+  static swf::ScriptOptions scriptOptions(const std::string& folder, const std::string& name) {
     swf::ScriptOptions options;
     options.load = [folder](const std::string& url) { return loadBesideMovie(folder, url); };
+    options.url = name;
     SYSTEMTIME utc, local;
     GetSystemTime(&utc);
     GetLocalTime(&local);
@@ -377,8 +379,8 @@ class EngineFlashControl : public FlashControl {
     return options;
   }
 
-  void startMovie(const std::vector<uint8_t>& bytes, const std::string& folder) {
-    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size(), scriptOptions(folder));
+  void startMovie(const std::vector<uint8_t>& bytes, const std::string& folder, const std::string& name) {
+    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size(), scriptOptions(folder, name));
     if (!result.player) return;  // shows no frame: the player's load limit moves on
     player_ = std::move(result.player);
     float rate = player_->frameRate();

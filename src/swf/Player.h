@@ -66,6 +66,9 @@ struct ScriptOptions {
     // The host decides what may be read (see fileBesideMovie); none: nothing is found and
     // network addresses are refused.
     std::function<LoadedFile(const std::string& url)> load;
+    // The movie's own address as its scripts see it (_url of _level0); the hosts give the file's
+    // name, which their loader finds beside the movie.
+    std::string url;
     double startTime = 1167652800000.0;  // ms since 1970 UTC (2007-01-01 12:00 UTC)
     int timezoneOffsetMinutes = 0;       // local time minus UTC
     uint64_t randomSeed = 1;

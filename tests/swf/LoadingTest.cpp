@@ -213,9 +213,11 @@ TEST(LoadMovie, IntoALevelWithItsOwnMovieAndVersion) {
     check.getVar("_level2").trace();
     traceMember(check, "_level2", "loaded");
     check.push({"_level2"}).op(0x1C).push({"inner"}).op(0x4E).op(0x44).trace();  // typeof _level2.inner
+    traceMember(check, "_level2", "_url");
+    check.push({0}).getVar("_level2").push({"getBytesTotal"}).op(0x52).trace();
     const Bytes main = framesMovie({ask, Asm(), Asm(), check}, 8);
     EXPECT_EQ(run(main, {{"child.swf", childMovie()}}, 3),
-              (Lines{"_level2", "6", "_level2", "yes", "movieclip"}));
+              (Lines{"_level2", "6", "_level2", "yes", "movieclip", "child.swf", std::to_string(childMovie().size())}));
 }
 
 // A movie whose character 1 is a square of the colour at (0, 0)-(50, 50) px, placed or not.

@@ -90,6 +90,7 @@ Outcome runCase(const fs::path& movie, const fs::path& traceFile) {
     // The files the case loads sit beside it.
     const fs::path folder = movie.parent_path();
     options.load = [folder](const std::string& url) { return swftools::loadBesideMovie(folder, url); };
+    options.url = movie.filename().string();
     swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), options);
     if (!loaded.player) {
         o.reason = "movie not loaded: " + loaded.error;

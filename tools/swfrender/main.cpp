@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
     // Files beside the movie, for the movies and data its scripts load.
     const std::filesystem::path folder = std::filesystem::path(movie).parent_path();
     scripts.load = [folder](const std::string& url) { return swftools::loadBesideMovie(folder, url); };
+    scripts.url = std::filesystem::path(movie).filename().string();
     swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), scripts);
     if (!loaded.player) {
         if (trace && trace != stdout) std::fclose(trace);

@@ -64,7 +64,7 @@ struct MovieDef : BitmapSource {
     std::map<uint16_t, DefineButtonSound> buttonSounds;  // by button id
     // ExportAssets: symbol names (as written) -> character id, for attachMovie.
     std::map<std::string, uint16_t> exports;
-    std::string url;  // a loaded movie's address as the script gave it (its _url)
+    std::string url;  // the movie's address (its _url): as the host or the loading script gave it
 
     const Character* find(uint16_t id) const {
         auto it = dictionary.find(id);

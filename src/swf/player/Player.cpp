@@ -121,6 +121,7 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
             return result;
         }
         Impl& im = *p->impl_;
+        im.movie.url = scripts.url;
         im.root = std::make_shared<Timeline>(&im.movie.root, 0);
         im.rootObject = std::make_shared<DisplayObject>();
         im.rootObject->kind = DisplayObject::Sprite;

@@ -201,7 +201,7 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
         const double size = property == kPropWidth ? box.x1 - box.x0 : box.y1 - box.y0;
         return Value(std::round(size) / 20.0);
     }
-    case kPropUrl: return Value(t->loadedMovie() ? t->loadedMovie()->url : std::string());
+    case kPropUrl: return Value(t->loadedMovie() ? t->loadedMovie()->url : movie_.url);
     case kPropHighQuality: return Value(1.0);
     case kPropFocusRect: return Value(true);
     case kPropSoundBufTime: return Value(5.0);
