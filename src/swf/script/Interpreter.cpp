@@ -351,7 +351,7 @@ void Runner::callFunctionAction(bool construct) {
     if (auto* sup = dynamic_cast<SuperObject*>(fn.object()); sup && !construct) {
         // super(...) called by name: the superclass constructor on this.
         m_.pendingHome = sup->lookup;
-        Value r = m_.call(sup->ctor, Value(sup->thisObject), std::move(args));
+        Value r = m_.call(sup->ctor, sup->thisObject ? Value(sup->thisObject) : Value(), std::move(args));
         m_.pendingHome = nullptr;
         c_.push(r);
         return;
@@ -376,7 +376,7 @@ void Runner::callMethodAction(bool construct) {
         // super(...) runs the superclass constructor; super.m(...) a method of the class above.
         Value fn = name.empty() ? sup->ctor : m_.getMember(sup->lookup, name);
         m_.pendingHome = sup->lookup;
-        Value r = m_.call(fn, Value(sup->thisObject), std::move(args));
+        Value r = m_.call(fn, sup->thisObject ? Value(sup->thisObject) : Value(), std::move(args));
         m_.pendingHome = nullptr;
         c_.push(r);
         return;
@@ -1224,7 +1224,9 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
     auto makeSuper = [&]() -> Object* {
         Object* t = c.thisValue.object();
         Object* above = homeProto ? homeProto->proto() : nullptr;
-        if (!t) return nullptr;
+        // Without a this the player still gives a super, one that finds nothing (and prints
+        // as the callable it is: "[type Function]").
+        if (!t) return superObject = m.make<SuperObject>(nullptr, nullptr, Value());
         Value ctor = homeProto ? m.getMember(homeProto, "__constructor__") : Value();
         superObject = m.make<SuperObject>(t, above ? above : m.protos.object, ctor);
         return superObject;
