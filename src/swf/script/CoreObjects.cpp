@@ -57,7 +57,8 @@ void installCoreObjects(Machine& m) {
         [](Machine& m, NativeCall& c) -> Value {
             if (c.count() > 0 && !c.arg(0).isNullish()) return Value(m.toObject(c.arg(0)));
             if (c.constructing) return c.thisValue;
-            return Value(m.newObject());
+            // Called without new, Object makes an object that is no instance of Object.
+            return Value(m.make<Object>(nullptr));
         },
         op);
     g->define("Object", Value(static_cast<Object*>(objectCtor)), kDontEnum);
@@ -141,7 +142,8 @@ void installCoreObjects(Machine& m) {
         [](Machine& m, NativeCall& c) -> Value {
             // The player has no compiler: Function() makes a plain object callable by nothing.
             if (c.constructing) return c.thisValue;
-            return Value(m.newObject());
+            // Called without new, Object makes an object that is no instance of Object.
+            return Value(m.make<Object>(nullptr));
         },
         fp);
     // Function is no global name before SWF 6.

@@ -198,6 +198,8 @@ Object* Runner::resolvePath(const std::string& path, Object* start, bool scoped)
         std::string part = path.substr(i, j - i);
         // ".." is the parent in slash paths.
         if (part.empty() && j < path.size() && path[j] == '.' && j + 1 < path.size() && path[j + 1] == '.') {
+            // Only where a path begins: after a name ("a/..") it leads nowhere.
+            if (!first) return nullptr;
             part = "..";
             j += 1;
         }
@@ -258,8 +260,15 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
     if (name.empty()) return Value();
     std::string path, var;
     if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
+        // A path ending in a separator ("a:", "a/.") names nothing, nor does a variable with a
+        // colon and no path before it (":a"), nor a path that begins "//".
+        const char last = name.back();
+        if (last == ':' || (last == '.' && name.size() > 1 && name[name.size() - 2] != '.') ||
+            (name[0] == ':' && name.find_first_of(":/.", 1) == std::string::npos) || name.compare(0, 2, "//") == 0)
+            return Value();
         Object* base = resolvePath(path, c_.currentTarget(), !var.empty());
-        if (base && var.empty()) return Value(base);
+        // A slash path alone must lead to a clip.
+        if (base && var.empty()) return base->isClip() ? Value(base) : Value();
         if (base) return m_.getMember(base, var);
         // A slash path that leads nowhere may still be a variable's own name ("a/a").
         if (!var.empty() || name[0] == '/') return Value();
