@@ -102,7 +102,9 @@ public:
     explicit Runner(Context& c) : c_(c), m_(c.m) {}
 
     // Runs records from pc while pc stays in [begin, end); returns the pc it left at.
-    int run(int pc, int begin, int end);
+    // Runs [begin, end) from pc. With a body [bodyBegin, bodyEnd) given, also ends when an
+    // action other than a jump leads out of it (a jump out does not end it).
+    int run(int pc, int begin, int end, int bodyBegin = -1, int bodyEnd = -1);
 
 private:
     bool step(int& pc, int end);
@@ -450,7 +452,7 @@ void Runner::gotoFrame2(const act::GotoFrame2& g) {
 
 // ---- The records
 
-int Runner::run(int pc, int begin, int end) {
+int Runner::run(int pc, int begin, int end, int bodyBegin, int bodyEnd) {
     const int size = static_cast<int>(c_.block.actions.size());
     if (end > size) end = size;
     while (pc >= begin && pc < end && !c_.returned && !m_.hasException()) {
@@ -459,7 +461,12 @@ int Runner::run(int pc, int begin, int end) {
             m_.abort("the movie made too many objects");
             break;
         }
+        const int from = pc;
         if (!step(pc, end)) break;
+        if (bodyEnd >= 0 && (pc < bodyBegin || pc >= bodyEnd)) {
+            const size_t kind = c_.block.actions[static_cast<size_t>(from)].index();
+            if (kind != 11 && kind != 12) break;  // Jump, If
+        }
     }
     return pc;
 }
@@ -584,7 +591,9 @@ bool Runner::step(int& pc, int end) {
         }
         c_.scope.push_back(obj);
         ++c_.withDepth;
-        pc = run(pc, pc, bodyEnd);
+        // The object leaves the scope when an action other than a jump leads out of the body: a
+        // jump out keeps it, and a jump back in finds it still there.
+        pc = run(pc, 0, end, pc, bodyEnd);
         --c_.withDepth;
         c_.scope.pop_back();
         return true;
