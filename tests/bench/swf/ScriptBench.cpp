@@ -186,10 +186,13 @@ int main() {
                          loopMovie(iterations), 0, 30);
     // The first frame makes the particles; the frames after it run the handler alone.
     failed |= measure("particles, 500 objects", particleMovie(500), 2, 300);
-    // The same with garbage: the collector in slices of its default budget, then in one piece.
+    // The same with garbage: the collector in slices of its default budget, of smaller ones, then
+    // in one piece.
     failed |= measure("particles, 500 objects, a new object each a frame, 60000 kept",
                       particleMovie(500, true), 2, 300);
-    for (uint64_t w : {5000ull, 20000ull}) failed |= measure(("slice " + std::to_string(w)).c_str(), particleMovie(500, true), 2, 300, w);
+    for (uint64_t w : {5000ull, 20000ull})
+        failed |= measure(("the same, slices of " + std::to_string(w) + " units").c_str(), particleMovie(500, true),
+                          2, 300, w);
     failed |= measure("the same, each collection whole in one frame", particleMovie(500, true), 2, 300,
                       UINT64_MAX / 2);
     return failed;
