@@ -104,9 +104,13 @@ constexpr size_t kStringBytesPerAction = 64;
 constexpr size_t kMaxStringBytes = 64u << 20;
 // Elements an array may be given at once (new Array(n), length = n) ...
 constexpr uint32_t kMaxArrayLength = 1u << 24;
-// A collection runs between frames once this many objects were made since the last one (or
+// A collection begins between frames once this many objects were made since the last one (or
 // half the live count, if more): its cost stays proportional to the allocation it answers.
 constexpr size_t kCollectAfterObjects = 20000;
+// Work the collector does between two frames (an object traced or swept is a unit, and so is
+// each reference traced): a collection spreads over frames instead of pausing one. A setting of
+// the engine. A movie whose garbage passes half of kMaxScriptObjects is collected at once.
+constexpr uint64_t kDefaultCollectorWorkPerFrame = 60'000;
 // Actions of one decoded block, and bytes of action data a movie may decode in all.
 constexpr size_t kMaxActionsPerBlock = 1u << 20;
 constexpr size_t kMaxActionRecordsPerMovie = 8u << 20;

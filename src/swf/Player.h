@@ -73,6 +73,7 @@ struct ScriptOptions {
     int timezoneOffsetMinutes = 0;       // local time minus UTC
     uint64_t randomSeed = 1;
     uint64_t actionBudgetPerFrame = 0;   // 0: the engine's default
+    uint64_t collectorWorkPerFrame = 0;  // the script collector's slice; 0: the engine's default
 };
 
 class Player;
@@ -105,6 +106,13 @@ public:
     std::string scriptsStoppedReason() const;
     // Script actions run since the movie loaded (for benchmarks).
     uint64_t scriptActionsRun() const;
+    // The script collector's slices since the movie loaded and the longest one (benchmarks).
+    struct CollectorStats {
+        uint64_t slices = 0;
+        uint64_t worstSliceWork = 0;  // objects and references traced, objects swept
+        double worstSliceSeconds = 0;  // wall time: includes whatever preempted the thread
+    };
+    CollectorStats collectorStats() const;
 
     void render(const Surface& surface, const RenderOptions& options);
 

@@ -882,3 +882,29 @@ TEST(ScriptClips, CallRunsAnotherFramesActionsAtOnce) {
     EXPECT_EQ(joined(r.lines), "frame 2 ran|frame 2 ran|after");
     EXPECT_EQ(r.player->currentFrame(), 0);  // the timeline did not move
 }
+
+// Object called without new makes an object outside Object's family; with new, or given a
+// value, it gives what it always did.
+TEST(ScriptObjectConstructor, CalledWithoutNewMakesNoInstanceOfObject) {
+    using namespace swf::script;
+    QuietHost host;
+    MachineSettings settings;
+    Machine m(host, settings);
+    m.beginFrame();
+    Value ctor = m.getMember(m.global(), "Object");
+    struct Case {
+        const char* name;
+        Value made;
+        bool instance;
+    };
+    const Case cases[] = {
+        {"Object()", m.call(ctor, Value(), {}), false},
+        {"new Object()", m.construct(ctor, {}), true},
+        {"Object(\"x\")", m.call(ctor, Value(), {Value("x")}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.made.isObject());
+        EXPECT_EQ(m.instanceOf(c.made.object(), ctor.object()), c.instance);
+    }
+}

@@ -2,6 +2,7 @@
 #include "Limits.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <set>
@@ -95,8 +96,15 @@ struct Player::Impl {
         if (loader.announceInits(ctx)) runActions(ctx);
         if (bridge) bridge->refreshTextFields();
         if (bridge) bridge->setContext(nullptr);
-        if (machine && !machine->stopped()) machine->collectIfDue();
+        if (machine && !machine->stopped()) {
+            // Timed for the benchmarks only: nothing the movie sees depends on it.
+            auto start = std::chrono::steady_clock::now();
+            machine->collectIfDue();
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (seconds > worstCollectorSlice) worstCollectorSlice = seconds;
+        }
     }
+    double worstCollectorSlice = 0;
 
     void drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawObject(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
@@ -136,6 +144,7 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
             settings.version = im.movie.file.header.version;
             settings.randomSeed = scripts.randomSeed;
             settings.actionBudgetPerFrame = scripts.actionBudgetPerFrame;
+            settings.collectorWorkPerFrame = scripts.collectorWorkPerFrame;
             im.machine = std::make_unique<script::Machine>(im.scriptHost, settings);
             im.bridge = std::make_unique<ScriptBridge>(im.root.get(), im.movie);
             im.machine->setDisplay(im.bridge.get());
@@ -260,6 +269,16 @@ std::vector<std::string> Player::notes() const {
 }
 
 uint64_t Player::scriptActionsRun() const { return impl_->machine ? impl_->machine->actionsRun() : 0; }
+
+Player::CollectorStats Player::collectorStats() const {
+    CollectorStats s;
+    if (impl_->machine) {
+        s.slices = impl_->machine->collectorSlices();
+        s.worstSliceWork = impl_->machine->worstCollectorSlice();
+    }
+    s.worstSliceSeconds = impl_->worstCollectorSlice;
+    return s;
+}
 
 std::string Player::scriptsStoppedReason() const {
     return impl_->machine && impl_->machine->stopped() ? impl_->machine->abortReason() : std::string();

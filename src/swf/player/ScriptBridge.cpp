@@ -166,6 +166,13 @@ script::ClipObject* ScriptBridge::childNamed(script::ClipObject* clip, const std
     return nullptr;
 }
 
+void ScriptBridge::childNames(script::ClipObject* clip, std::vector<std::string>& out) {
+    Timeline* t = timelineOf(clip);
+    if (!t) return;
+    for (auto& [depth, obj] : t->displayList())
+        if (obj->timeline && obj->timeline->clip() && !obj->name.empty()) out.push_back(obj->name);
+}
+
 script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) {
     using namespace script;
     Timeline* t = timelineOf(clip);

@@ -24,6 +24,7 @@ public:
     script::ClipObject* rootOf(script::ClipObject* clip) override;
     script::ClipObject* level(int n) override;
     script::ClipObject* childNamed(script::ClipObject* clip, const std::string& name) override;
+    void childNames(script::ClipObject* clip, std::vector<std::string>& out) override;
     script::Value getProperty(script::ClipObject* clip, int property) override;
     void setProperty(script::ClipObject* clip, int property, const script::Value& value) override;
     void gotoFrame(script::ClipObject* clip, int frame, bool play) override;

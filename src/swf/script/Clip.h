@@ -33,6 +33,8 @@ public:
     virtual ClipObject* rootOf(ClipObject* clip) = 0;
     virtual ClipObject* level(int n) = 0;
     virtual ClipObject* childNamed(ClipObject* clip, const std::string& name) = 0;
+    // The names of the clip's named child clips (for..in lists them from SWF 6 on).
+    virtual void childNames(ClipObject* /*clip*/, std::vector<std::string>& /*out*/) {}
     virtual Value getProperty(ClipObject* clip, int property) = 0;
     virtual void setProperty(ClipObject* clip, int property, const Value& value) = 0;
     // Frames are 0-based here; gotoFrame clamps.

@@ -102,7 +102,9 @@ public:
     explicit Runner(Context& c) : c_(c), m_(c.m) {}
 
     // Runs records from pc while pc stays in [begin, end); returns the pc it left at.
-    int run(int pc, int begin, int end);
+    // Runs [begin, end) from pc. With a body [bodyBegin, bodyEnd) given, also ends when an
+    // action other than a jump leads out of it (a jump out does not end it).
+    int run(int pc, int begin, int end, int bodyBegin = -1, int bodyEnd = -1);
 
 private:
     bool step(int& pc, int end);
@@ -228,6 +230,8 @@ Object* Runner::resolvePath(const std::string& path, Object* start, bool scoped)
         std::string part = path.substr(i, j - i);
         // ".." is the parent in slash paths.
         if (part.empty() && j < path.size() && path[j] == '.' && j + 1 < path.size() && path[j + 1] == '.') {
+            // Only where a path begins: after a name ("a/..") it leads nowhere.
+            if (!first) return nullptr;
             part = "..";
             j += 1;
         }
@@ -288,8 +292,15 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
     if (name.empty()) return Value();
     std::string path, var;
     if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
+        // A path ending in a separator ("a:", "a/.") names nothing, nor does a variable with a
+        // colon and no path before it (":a"), nor a path that begins "//".
+        const char last = name.back();
+        if (last == ':' || (last == '.' && name.size() > 1 && name[name.size() - 2] != '.') ||
+            (name[0] == ':' && name.find_first_of(":/.", 1) == std::string::npos) || name.compare(0, 2, "//") == 0)
+            return Value();
         Object* base = resolvePath(path, c_.currentTarget(), !var.empty());
-        if (base && var.empty()) return Value(base);
+        // A slash path alone must lead to a clip.
+        if (base && var.empty()) return base->isClip() ? Value(base) : Value();
         if (base) return m_.getMember(base, var);
         // A slash path that leads nowhere may still be a variable's own name ("a/a").
         if (!var.empty() || name[0] == '/') return Value();
@@ -381,7 +392,7 @@ void Runner::callFunctionAction(bool construct) {
     if (auto* sup = dynamic_cast<SuperObject*>(fn.object()); sup && !construct) {
         // super(...) called by name: the superclass constructor on this.
         m_.pendingHome = sup->lookup;
-        Value r = m_.call(sup->ctor, Value(sup->thisObject), std::move(args));
+        Value r = m_.call(sup->ctor, sup->thisObject ? Value(sup->thisObject) : Value(), std::move(args));
         m_.pendingHome = nullptr;
         c_.push(r);
         return;
@@ -406,7 +417,7 @@ void Runner::callMethodAction(bool construct) {
         // super(...) runs the superclass constructor; super.m(...) a method of the class above.
         Value fn = name.empty() ? sup->ctor : m_.getMember(sup->lookup, name);
         m_.pendingHome = sup->lookup;
-        Value r = m_.call(fn, Value(sup->thisObject), std::move(args));
+        Value r = m_.call(fn, sup->thisObject ? Value(sup->thisObject) : Value(), std::move(args));
         m_.pendingHome = nullptr;
         c_.push(r);
         return;
@@ -471,7 +482,7 @@ void Runner::gotoFrame2(const act::GotoFrame2& g) {
 
 // ---- The records
 
-int Runner::run(int pc, int begin, int end) {
+int Runner::run(int pc, int begin, int end, int bodyBegin, int bodyEnd) {
     const int size = static_cast<int>(c_.block.actions.size());
     if (end > size) end = size;
     while (pc >= begin && pc < end && !c_.returned && !m_.hasException()) {
@@ -480,7 +491,12 @@ int Runner::run(int pc, int begin, int end) {
             m_.abort("the movie made too many objects");
             break;
         }
+        const int from = pc;
         if (!step(pc, end)) break;
+        if (bodyEnd >= 0 && (pc < bodyBegin || pc >= bodyEnd)) {
+            const size_t kind = c_.block.actions[static_cast<size_t>(from)].index();
+            if (kind != 11 && kind != 12) break;  // Jump, If
+        }
     }
     return pc;
 }
@@ -605,7 +621,9 @@ bool Runner::step(int& pc, int end) {
         }
         c_.scope.push_back(obj);
         ++c_.withDepth;
-        pc = run(pc, pc, bodyEnd);
+        // The object leaves the scope when an action other than a jump leads out of the body: a
+        // jump out keeps it, and a jump back in finds it still there.
+        pc = run(pc, 0, end, pc, bodyEnd);
         --c_.withDepth;
         c_.scope.pop_back();
         return true;
@@ -1260,7 +1278,9 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
     auto makeSuper = [&]() -> Object* {
         Object* t = c.thisValue.object();
         Object* above = homeProto ? homeProto->proto() : nullptr;
-        if (!t) return nullptr;
+        // Without a this the player still gives a super, one that finds nothing (and prints
+        // as the callable it is: "[type Function]").
+        if (!t) return superObject = m.make<SuperObject>(nullptr, nullptr, Value());
         Value ctor = homeProto ? m.getMember(homeProto, "__constructor__") : Value();
         superObject = m.make<SuperObject>(t, above ? above : m.protos.object, ctor);
         return superObject;

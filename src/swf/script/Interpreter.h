@@ -46,7 +46,8 @@ public:
         : Object(nullptr), thisObject(thisObject), lookup(lookup), ctor(std::move(ctor)) {}
     bool getSpecial(Machine& m, const std::string& name, Value& out) override;
     void trace(Tracer& t) const override;
-    Object* thisObject;
+    bool printsAsFunction() const override { return true; }
+    Object* thisObject;  // null when the method was called without a this
     Object* lookup;  // the prototype whose members super.x finds
     Value ctor;      // what super() runs: the superclass constructor
 };

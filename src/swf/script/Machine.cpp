@@ -88,7 +88,7 @@ std::string Machine::toString(const Value& v) {
         else r = v;
         if (hasException()) return std::string();
         if (r.isString()) return r.string();
-        return o->isFunction() ? "[type Function]" : "[type Object]";
+        return o->printsAsFunction() ? "[type Function]" : "[type Object]";
     }
     }
     return "";
@@ -423,6 +423,7 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
     if (prop && holder == o) {
         if (prop->flags & kReadOnly) return;
         prop->value = stored;
+        o->stored(stored);
         o->afterSet(*this, name);
         return;
     }
@@ -446,6 +447,7 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
         Property* own = o->findOwn(name);
         if (own && !own->getter && (own->flags & kOnlySwf7Up)) {
             if (!(own->flags & kReadOnly)) own->value = stored;
+            o->stored(stored);
             return;
         }
     }
@@ -478,6 +480,9 @@ std::vector<std::string> Machine::enumerableNames(Object* o) {
     for (Object* p = o; p && steps < kMaxChain; p = p->protoForEnumeration(version_), ++steps) {
         names.clear();
         p->ownNames(names);
+        // From SWF 6 a clip's named children are listed with its members.
+        if (p == o && o->isClip() && version_ >= 6 && display_ && static_cast<ClipObject*>(o)->host())
+            display_->childNames(static_cast<ClipObject*>(o), names);
         // The __proto__ link is the oldest member, listed once a movie unhid it.
         if (p->hasProtoMember() && !(p->protoFlags() & kDontEnum)) names.push_back("__proto__");
         for (const std::string& n : names) {
@@ -490,7 +495,8 @@ std::vector<std::string> Machine::enumerableNames(Object* o) {
             // Only the hidden flag counts: a member the version bits hide from this movie is
             // still listed (it reads as undefined).
             const Property* prop = p->findOwn(n);
-            if (prop && !(prop->flags & kDontEnum)) out.push_back(n);
+            if (!prop && p == o && o->isClip()) out.push_back(n);  // a child clip
+            else if (prop && !(prop->flags & kDontEnum)) out.push_back(n);
         }
     }
     return out;
@@ -629,20 +635,22 @@ void Machine::removeRoot(int id) {
         }
 }
 
+void Machine::traceRoots(Tracer& t) {
+    t.mark(global_);
+    for (Object* p : {protos.object, protos.function, protos.array, protos.string, protos.number,
+                      protos.boolean, protos.error, protos.movieClip, protos.button, protos.stringConstructor})
+        t.mark(p);
+    t.mark(exception_);
+    for (const Timer& timer : timers) {
+        t.mark(timer.function);
+        for (const Value& v : timer.args) t.mark(v);
+    }
+    for (Object* o : callers) t.mark(o);
+    for (auto& [id, fn] : roots_) fn(t);
+}
+
 size_t Machine::collectGarbage() {
-    return heap_.collect([this](Tracer& t) {
-        t.mark(global_);
-        for (Object* p : {protos.object, protos.function, protos.array, protos.string, protos.number,
-                          protos.boolean, protos.error, protos.movieClip, protos.button, protos.stringConstructor})
-            t.mark(p);
-        t.mark(exception_);
-        for (const Timer& timer : timers) {
-            t.mark(timer.function);
-            for (const Value& v : timer.args) t.mark(v);
-        }
-        for (Object* o : callers) t.mark(o);
-        for (auto& [id, fn] : roots_) fn(t);
-    });
+    return heap_.collect([this](Tracer& t) { traceRoots(t); });
 }
 
 // Exceptions
@@ -736,10 +744,31 @@ void Machine::endTopLevelRun() {
     pendingHome = nullptr;
 }
 
+void Machine::beginCollection() {
+    heap_.startCycle([this](Tracer& t) { traceRoots(t); });
+}
+
 void Machine::collectIfDue() {
-    size_t live = heap_.objectCount();
-    size_t made = heap_.madeSinceCollect();
-    if (made >= kCollectAfterObjects && made >= live / 2) collectGarbage();
+    const Heap::Roots roots = [this](Tracer& t) { traceRoots(t); };
+    if (!heap_.collecting()) {
+        size_t live = heap_.objectCount();
+        size_t made = heap_.madeSinceCollect();
+        if (made >= kCollectAfterObjects && made >= live / 2) heap_.startCycle(roots);
+    }
+    if (heap_.collecting()) {
+        const uint64_t budget = settings_.collectorWorkPerFrame ? settings_.collectorWorkPerFrame
+                                                                : kDefaultCollectorWorkPerFrame;
+        // A movie that makes objects faster than the slices free them would reach the cap with
+        // garbage: past half of it, the cycle runs to its end at once.
+        uint64_t work = 0;
+        if (heap_.objectCount() > kMaxScriptObjects / 2) {
+            while (heap_.collecting()) work += heap_.step(roots, SIZE_MAX);
+        } else {
+            work = heap_.step(roots, budget);
+        }
+        ++collectorSlices_;
+        if (work > worstCollectorSlice_) worstCollectorSlice_ = work;
+    }
     if (heap_.exhausted() || heap_.objectCount() > kMaxScriptObjects) abort("the movie made too many objects");
 }
 

@@ -72,6 +72,8 @@ struct MachineSettings {
     uint64_t randomSeed = 0x5eed;     // random() is reproducible for a seed
     // Actions one frame may run before the movie's scripts are stopped (see Limits.h).
     uint64_t actionBudgetPerFrame = 0;  // 0: the default of Limits.h
+    // Work the collector may do between two frames (see Heap.h, Limits.h); 0: the default.
+    uint64_t collectorWorkPerFrame = 0;
 };
 
 // The prototypes and constructors the machine itself needs (to make arrays, wrap primitives,
@@ -182,8 +184,15 @@ public:
     // The callback reports them; the returned id removes the root again.
     int addRoot(std::function<void(Tracer&)> roots);
     void removeRoot(int id);
-    // Frees what no root reaches. Only between frames, never while a script or native runs.
+    // Frees what no root reaches, at once (a cycle under way is finished first). Only between
+    // frames, never while a script or native runs.
     size_t collectGarbage();
+    // Begins a collection now, if none is under way; collectIfDue does its slices.
+    void beginCollection();
+    // Slices of collection done so far (frames in which the collector worked).
+    uint64_t collectorSlices() const { return collectorSlices_; }
+    // The most work one of them did (units of Heap::step).
+    uint64_t worstCollectorSlice() const { return worstCollectorSlice_; }
 
     // --- Exceptions
     void throwValue(const Value& v);
@@ -223,8 +232,8 @@ public:
     void runFunction(const Value& function, Object* object);
     // True once the movie's scripts are stopped for good (too long, too much memory).
     bool stopped() const { return aborted_ && fatal_; }
-    // Collects when enough was made since the last collection; stops the scripts when the
-    // movie keeps too many objects alive.
+    // Begins a collection when enough was made since the last one, and does one slice of the
+    // collection under way; stops the scripts when the movie keeps too many objects alive.
     void collectIfDue();
     // Counts one action against the frame's budget; false (and the scripts stopped) when spent.
     bool spendAction() {
@@ -267,6 +276,7 @@ public:
 
 private:
     const Property* findResolve(Object* o);
+    void traceRoots(Tracer& t);
     void endTopLevelRun();
     Host& host_;
     int version_;
@@ -287,6 +297,8 @@ private:
     DisplayHost* display_ = nullptr;
     uint64_t budgetLeft_ = 0;
     uint64_t actionsRun_ = 0;
+    uint64_t collectorSlices_ = 0;
+    uint64_t worstCollectorSlice_ = 0;
 
     friend class Interpreter;
 };

@@ -1,5 +1,6 @@
 #include "script/Object.h"
 
+#include "script/Heap.h"
 #include "script/Machine.h"
 
 namespace swf::script {
@@ -27,7 +28,7 @@ bool visibleInVersion(uint32_t flags, int version) {
 const Value& NativeCall::arg(size_t i) const { return i < args.size() ? args[i] : undefinedValue(); }
 
 std::string Object::keyOf(const std::string& name) const {
-    if (!caseSensitive_ || *caseSensitive_) return name;
+    if (!heap_ || heap_->caseSensitive()) return name;
     std::string k = name;
     for (char& c : k)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -72,6 +73,7 @@ void Object::define(const std::string& name, const Value& value, uint32_t flags)
         p.value = value;
         p.getter = p.setter = nullptr;
         p.flags = flags;
+        stored(value);
         return;
     }
     Slot s;
@@ -82,6 +84,7 @@ void Object::define(const std::string& name, const Value& value, uint32_t flags)
     slots_.push_back(std::move(s));
     if (index_) (*index_)[slots_.back().key] = static_cast<uint32_t>(slots_.size() - 1);
     else if (slots_.size() >= kIndexFrom) reindex();
+    stored(value);
 }
 
 void Object::defineAccessor(const std::string& name, FunctionObject* getter, FunctionObject* setter,
@@ -92,6 +95,8 @@ void Object::defineAccessor(const std::string& name, FunctionObject* getter, Fun
     Property* p = findOwn(name);
     p->getter = getter;
     p->setter = setter;
+    stored(getter);
+    stored(setter);
 }
 
 FunctionObject* Object::defineNative(Machine& m, const std::string& name, NativeFn fn, uint32_t flags) {
@@ -131,6 +136,8 @@ Object::Watch* Object::findWatch(const std::string& name) {
 }
 
 void Object::setWatch(const std::string& name, FunctionObject* callback, const Value& userData) {
+    stored(callback);
+    stored(userData);
     if (Watch* w = findWatch(name)) {
         w->callback = callback;
         w->userData = userData;
@@ -152,6 +159,14 @@ bool Object::removeWatch(const std::string& name) {
             return true;
         }
     return false;
+}
+
+void Object::writtenWhileBlack() {
+    if (heap_) heap_->regrey(this);
+}
+
+void Object::storedWhileBlack(const Object* o) {
+    if (heap_) heap_->shade(const_cast<Object*>(o));
 }
 
 void Object::trace(Tracer& t) const {

@@ -18,6 +18,7 @@
 
 namespace swf::script {
 
+class Heap;
 class Machine;
 class Object;
 class FunctionObject;
@@ -76,6 +77,9 @@ public:
     // "Function", "String", ...).
     virtual const char* className() const { return "Object"; }
     virtual bool isFunction() const { return false; }
+    // Whether an object that gives no text of its own reads as "[type Function]" (functions,
+    // and super, which can be called) rather than "[type Object]".
+    virtual bool printsAsFunction() const { return isFunction(); }
     virtual bool isArray() const { return false; }
     // A timeline's object (a movie clip): typeof gives "movieclip".
     virtual bool isClip() const { return false; }
@@ -84,6 +88,7 @@ public:
     void setProto(Object* p) {
         proto_ = p;
         protoPrimitive_ = Value();
+        stored(p);
     }
     // __proto__ as scripts read and write it: the link, or the primitive a script stored there
     // instead (which reads back as stored and links to nothing).
@@ -92,6 +97,7 @@ public:
     void setProtoMember(const Value& v) {
         proto_ = v.object();
         protoPrimitive_ = v.isObject() ? Value() : v;
+        stored(proto_);
     }
     // The flags ASSetPropFlags gave the __proto__ link (it is no table entry here).
     uint32_t protoFlags() const { return protoFlags_; }
@@ -158,12 +164,28 @@ public:
     // Reports every object this one references, for the collector. Derived kinds that hold
     // values call the base first.
     virtual void trace(Tracer& t) const;
+    // The collector's write barriers (see Heap.h). stored(): this object now references o
+    // (define, defineAccessor, setProto, setProtoMember and setWatch call it; code that stores
+    // through a Property pointer must). written(): something this object references changed in
+    // a way the caller cannot name; it is traced again.
+    void stored(const Object* o) {
+        if (color_ == kBlack && o && o->color_ == kWhite) storedWhileBlack(o);
+    }
+    void stored(const Value& v) {
+        if (v.isObject()) stored(v.object());
+    }
+    void written() {
+        if (color_ == kBlack) writtenWhileBlack();
+    }
     // A rough size in bytes, for the heap's memory cap.
     virtual size_t footprint() const;
 
 private:
     friend class Heap;
-    friend struct HeapAccess;
+    friend class HeapMarker;
+    enum Color : uint8_t { kWhite, kGrey, kBlack };
+    void writtenWhileBlack();
+    void storedWhileBlack(const Object* o);
     struct Slot {
         std::string name;
         std::string key;  // the name as compared (lower-cased when names ignore case)
@@ -180,8 +202,9 @@ private:
     std::unique_ptr<std::unordered_map<std::string, uint32_t>> index_;  // large tables only
     std::unique_ptr<std::vector<std::pair<std::string, Watch>>> watches_;
     // Set by the heap.
-    const bool* caseSensitive_ = nullptr;
-    bool marked_ = false;
+    Heap* heap_ = nullptr;
+    Color color_ = kWhite;
+    bool privateRefs_ = false;  // a kind the closing step of marking traces again
 };
 
 // Arrays: elements are properties named by their index; length is one more than the highest

@@ -70,7 +70,10 @@ void random(Asm& a) { a.push({0, "Math"}).op(0x1c).push({"random"}).op(kCallMeth
 //     }
 // };
 // stop();
-Bytes particleMovie(int count) {
+// With `churn`, each particle also gets a new object every frame (p.t = {x: p.x, y: p.y}) and the
+// movie keeps 60000 small objects alive (ballast[j] = {v: j}): the collector has a heap to mark
+// and garbage to free, a cycle about every 40 frames.
+Bytes particleMovie(int count, bool churn = false) {
     const PushItem ps = PushItem::reg(1), n = PushItem::reg(2), i = PushItem::reg(3), p = PushItem::reg(4);
     Asm step;
     step.getVar("particles").storeRegister(1).op(kPop);
@@ -97,6 +100,10 @@ Bytes particleMovie(int count) {
         step.push({p, speed, 0, p, speed}).op(kGetMember).op(kSubtract).op(kSetMember);
         step.label(next);
     }
+    if (churn) {
+        step.push({p, "t", "x", p, "x"}).op(kGetMember).push({"y", p, "y"}).op(kGetMember);
+        step.push({2}).op(kInitObject).op(kSetMember);
+    }
     step.push({i}).op(kIncrement).storeRegister(3).op(kPop);
     step.jump("top").label("done");
 
@@ -119,6 +126,14 @@ Bytes particleMovie(int count) {
     a.push({4}).op(kInitObject).op(kSetMember);
     a.push({"i"}).getVar("i").op(kIncrement).op(kSetVariable);
     a.jump("top").label("done");
+    if (churn) {
+        a.push({"ballast", 0}).op(kInitArray).op(kSetVariable);
+        a.setVar("j", 0);
+        a.label("btop").getVar("j").push({60000}).op(kLess2).op(kNot).ifTrue("bdone");
+        a.getVar("ballast").getVar("j").push({"v"}).getVar("j").push({1}).op(kInitObject).op(kSetMember);
+        a.push({"j"}).getVar("j").op(kIncrement).op(kSetVariable);
+        a.jump("btop").label("bdone");
+    }
     // Suppress this, arguments and super: the handler uses none of them.
     a.push({"onEnterFrame"}).function2("", 5, 0x2a, {}, step).op(kSetVariable);
     a.op(kStop);
@@ -132,9 +147,11 @@ Bytes particleMovie(int count) {
 }
 
 // Loads the movie, runs `warmup` frames, then times `frames` more and prints the figures.
-int measure(const char* title, const Bytes& bytes, int warmup, int frames) {
+int measure(const char* title, const Bytes& bytes, int warmup, int frames, uint64_t collectorWork = 0) {
     using Clock = std::chrono::steady_clock;
-    auto loaded = swf::Player::load(bytes.data(), bytes.size());
+    swf::ScriptOptions options;
+    options.collectorWorkPerFrame = collectorWork;
+    auto loaded = swf::Player::load(bytes.data(), bytes.size(), options);
     if (!loaded.player) {
         std::printf("bench_script: the %s movie did not load: %s\n", title, loaded.error.c_str());
         return 1;
@@ -152,6 +169,10 @@ int measure(const char* title, const Bytes& bytes, int warmup, int frames) {
     std::printf("  script actions per second: %.1f million\n", actions / seconds / 1e6);
     std::printf("  share of a 30 fps frame in scripts: %.0f%% (%.2f ms of 33.3 ms)\n",
                 perFrameMs / (1000.0 / 30) * 100, perFrameMs);
+    const swf::Player::CollectorStats gc = p.collectorStats();
+    std::printf("  collector: %llu slices; the worst frame's: %llu units of work, %.2f ms\n",
+                static_cast<unsigned long long>(gc.slices), static_cast<unsigned long long>(gc.worstSliceWork),
+                gc.worstSliceSeconds * 1000);
     if (!p.scriptsStoppedReason().empty()) std::printf("  (scripts stopped: %s)\n", p.scriptsStoppedReason().c_str());
     return 0;
 }
@@ -165,5 +186,14 @@ int main() {
                          loopMovie(iterations), 0, 30);
     // The first frame makes the particles; the frames after it run the handler alone.
     failed |= measure("particles, 500 objects", particleMovie(500), 2, 300);
+    // The same with garbage: the collector in slices of its default budget, of smaller ones, then
+    // in one piece.
+    failed |= measure("particles, 500 objects, a new object each a frame, 60000 kept",
+                      particleMovie(500, true), 2, 300);
+    for (uint64_t w : {5000ull, 20000ull})
+        failed |= measure(("the same, slices of " + std::to_string(w) + " units").c_str(), particleMovie(500, true),
+                          2, 300, w);
+    failed |= measure("the same, each collection whole in one frame", particleMovie(500, true), 2, 300,
+                      UINT64_MAX / 2);
     return failed;
 }

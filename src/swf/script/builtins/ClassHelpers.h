@@ -69,6 +69,7 @@ inline void initializePlayerBroadcaster(Machine& m, Object* o, uint32_t extra = 
         // The shared function stays alive while this one may call it.
         m.addRoot([shared](Tracer& t) { t.mark(shared); });
         p->value = Value(static_cast<Object*>(own));
+        o->stored(p->value);
     }
     for (const char* name : {"_listeners", "addListener", "broadcastMessage", "removeListener"})
         o->changeFlags(name, kOnlySwf6Up | extra, 0);
