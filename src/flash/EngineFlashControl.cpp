@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "flash/GdiFonts.h"
 #include "flash/WaveOutput.h"
 #include "swf/Player.h"
 
@@ -328,7 +329,8 @@ class EngineFlashControl : public FlashControl {
   }
 
   void startMovie(const std::vector<uint8_t>& bytes) {
-    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size(), scriptOptions());
+    // Device text is drawn with the system's fonts, read through GDI.
+    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size(), scriptOptions(), std::make_shared<GdiFonts>());
     if (!result.player) return;  // shows no frame: the player's load limit moves on
     player_ = std::move(result.player);
     float rate = player_->frameRate();

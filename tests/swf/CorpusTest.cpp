@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FontFiles.h"
 #include "swf/Player.h"
 
 namespace fs = std::filesystem;
@@ -183,7 +184,10 @@ Outcome runCase(const fs::path& dir, const CaseRules& judging) {
     Outcome out;
     std::ifstream in(dir / "test.swf", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto loaded = swf::Player::load(bytes.data(), bytes.size());
+    // Device text is drawn with the Liberation fonts, which stand in for the system's fonts the
+    // pictures were made with (same metrics, other shapes).
+    static const auto fonts = std::make_shared<swftools::FontFiles>();
+    auto loaded = swf::Player::load(bytes.data(), bytes.size(), swf::ScriptOptions{}, fonts);
     if (!loaded.player) {
         out.detail = "load failed: " + loaded.error;
         return out;

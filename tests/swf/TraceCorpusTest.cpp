@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FontFiles.h"
 #include "swf/Player.h"
 
 namespace fs = std::filesystem;
@@ -86,7 +87,10 @@ Outcome runCase(const fs::path& movie, const fs::path& traceFile) {
         for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         if (u == "fscommand:quit") quit = true;
     };
-    swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), options);
+    // Device text measures with the Liberation fonts (Arial's and Times New Roman's metrics), as
+    // the saver's does with the system's fonts.
+    static const auto fonts = std::make_shared<swftools::FontFiles>();
+    swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), options, fonts);
     if (!loaded.player) {
         o.reason = "movie not loaded: " + loaded.error;
         return o;

@@ -15,6 +15,10 @@
 
 namespace swf {
 
+namespace text {
+class SystemFonts;
+}
+
 struct ControlTag {
     enum Kind : uint8_t { Place, Remove, DoAction, InitAction, Background, Sound } kind = Place;
     PlaceObject place;
@@ -64,6 +68,8 @@ struct MovieDef : BitmapSource {
     std::map<uint16_t, DefineButtonSound> buttonSounds;  // by button id
     // ExportAssets: symbol names (as written) -> character id, for attachMovie.
     std::map<std::string, uint16_t> exports;
+    // The host's device fonts, as the player was given them (none: the built-in metrics).
+    std::shared_ptr<text::SystemFonts> systemFonts;
 
     const Character* find(uint16_t id) const {
         auto it = dictionary.find(id);
