@@ -53,7 +53,7 @@ const CaseStatus kCases[] = {
     {"cache_as_bitmap__avm2_button", "ActionScript 3"},
     {"cache_as_bitmap__contains_grown_filter", "filters"},
     {"cache_as_bitmap__drawing_api", "scripted drawing"},
-    {"cache_as_bitmap__text", "device fonts"},
+    {"cache_as_bitmap__text", "ActionScript (text fields' text set by script); its picture draws Times New Roman with another face"},
     {"fonts__leading_define_font", "ActionScript (text fields made by script)"},
     {"edittext__edittext_device_transform_small_shear", "ActionScript (text fields made by script)"},
     {"opaque_background", "ActionScript (opaqueBackground)"},
@@ -72,7 +72,7 @@ const std::pair<const char*, const char*> kFamilies[] = {
     {"video__", "video"},
     {"edittext__", "editable text"},
     {"focus_highlight__", "input and focus"},
-    {"fonts__", "device fonts"},
+    {"fonts__", "text fields made by script"},
     {"scale_rotation_cache", "ActionScript 3"},
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceTextFixtures.h"
 #include "Limits.h"
 #include "SwfWriter.h"
 #include "TestUtil.h"
@@ -517,39 +518,11 @@ TEST(DeviceFonts, LayoutMeasuresWithTheHostsFaceElseTheTable) {
     EXPECT_EQ(table.lines[0].glyphs[0].glyph, -1);
 }
 
-// A device-font DefineEditText: a DefineFont2 without glyphs named `fontName`, the field not
-// using outlines, 20-pixel green text at (0,0), 100 x 40.
-swftest::Bytes deviceFont(uint16_t id, const std::string& name) {
-    BitWriter w;
-    w.u16(id);
-    w.u8(0);  // no layout, no flags
-    w.u8(0);  // language
-    w.u8(uint8_t(name.size()));
-    for (char c : name) w.u8(uint8_t(c));
-    w.u16(0);  // no glyphs
-    w.u16(0);  // code table offset (none)
-    return swftest::tag(48, w.data());
-}
-
-swftest::Bytes deviceField(uint16_t id, uint16_t fontId, const std::string& text, int width) {
-    BitWriter w;
-    w.u16(id);
-    w.rect(0, swftest::twips(width), 0, swftest::twips(40));
-    w.u8(0x80 | 0x04 | 0x01);  // text, text colour, has font
-    w.u8(0x00);               // no layout, no outlines
-    w.u16(fontId);
-    w.u16(uint16_t(swftest::twips(20)));
-    w.rgba(swftest::kGreenC);
-    w.str("");
-    w.str(text);
-    return swftest::tag(37, w.data());
-}
-
 swftest::Image drawDeviceText(std::shared_ptr<swf::HostFonts> host, const std::string& fontName, const std::string& text,
                               int width = 100) {
     const swftest::Bytes bytes =
-        swftest::movie(swftest::MovieSpec{}, {swftest::background(swftest::kWhiteC), deviceFont(1, fontName),
-                                             deviceField(2, 1, text, width), swftest::placeObject2(swftest::Place{1, 2}),
+        swftest::movie(swftest::MovieSpec{}, {swftest::background(swftest::kWhiteC), swftest::deviceFont(1, fontName),
+                                             swftest::deviceField(2, 1, text, width, 40), swftest::placeObject2(swftest::Place{1, 2}),
                                              swftest::showFrame()});
     auto loaded = swf::Player::load(bytes.data(), bytes.size(), swf::ScriptOptions{}, std::move(host));
     EXPECT_TRUE(loaded.player);

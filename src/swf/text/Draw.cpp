@@ -168,12 +168,15 @@ void drawLayout(Renderer& renderer, const Layout& layout, FieldFonts& fonts, con
             }
             const std::vector<ShapeGeometry>* glyphs = fonts.glyphsOf(g.face);
             if (!glyphs) {
-                // A device face with outlines (in its own units per em), or none.
+                // A device face with outlines (in its own units per em), or none. Its baseline
+                // lies on a whole device pixel, as the system draws text, where the field is
+                // neither rotated nor skewed.
                 const ShapeGeometry* outline = g.face->outline(g.glyph);
                 if (!outline) continue;
                 const float scale = float(g.size * 20 / g.face->outlineEm());
-                renderer.drawShape(*outline, concat(m, Matrix{scale, 0, 0, scale, float(x * 20), float(baseline * 20)}), cx,
-                                   &color);
+                float y = float(baseline * 20);
+                if (m.b == 0 && m.c == 0 && std::fabs(m.d) > 1e-6f) y = (std::round(m.d * y + m.ty) - m.ty) / m.d;
+                renderer.drawShape(*outline, concat(m, Matrix{scale, 0, 0, scale, float(x * 20), y}), cx, &color);
                 continue;
             }
             if (g.glyph < 0 || size_t(g.glyph) >= glyphs->size()) continue;
