@@ -557,4 +557,55 @@ TEST(DeviceFonts, DeviceTextIsFilledWithTheHostsGlyphsClippedToTheField) {
     EXPECT_EQ(empty->asked, (std::vector<std::string>{"Verdana", "Arial"}));
 }
 
+// Static text in a font whose glyphs have no outlines (codes 'B' and 'A'): drawn with the
+// host's face by the glyphs' codes, at the record's positions and height.
+TEST(DeviceFonts, StaticTextInAFontWithoutOutlinesDrawsTheHostsGlyphs) {
+    using swftest::kGreen;
+    BitWriter f;
+    f.u16(1);
+    f.u8(0);
+    f.u8(0);
+    f.u8(5);
+    for (char c : std::string("_sans")) f.u8(uint8_t(c));
+    f.u16(2);                 // two glyphs
+    f.u16(6), f.u16(8);       // their offsets
+    f.u16(10);                // the code table's
+    f.u8(0x10), f.u8(0);      // empty shapes
+    f.u8(0x10), f.u8(0);
+    f.u8('B'), f.u8('A');
+    BitWriter t;
+    t.u16(2);
+    t.rect(0, swftest::twips(100), 0, swftest::twips(100));
+    t.matrix(swf::Matrix{});
+    t.u8(1);   // glyph bits
+    t.u8(12);  // advance bits
+    t.u8(0x80 | 0x08 | 0x04 | 0x01 | 0x02);
+    t.u16(1);
+    t.rgb(swftest::kGreenC);
+    t.u16(uint16_t(swftest::twips(10)));  // x
+    t.u16(uint16_t(swftest::twips(40)));  // baseline
+    t.u16(uint16_t(swftest::twips(20)));  // height
+    t.u8(2);
+    t.ub(1, 1), t.sb(swftest::twips(30), 12);  // 'A'
+    t.ub(0, 1), t.sb(swftest::twips(30), 12);  // 'B'
+    t.flush();
+    t.u8(0);
+    const swftest::Bytes bytes = swftest::movie(
+        swftest::MovieSpec{}, {swftest::background(swftest::kWhiteC), swftest::tag(48, f.data()), swftest::tag(11, t.data()),
+                               swftest::placeObject2(swftest::Place{1, 2}), swftest::showFrame()});
+    auto host = std::make_shared<RecordingHost>();
+    host->has = {"Arial"};
+    auto withHost = swf::Player::load(bytes.data(), bytes.size(), swf::ScriptOptions{}, host);
+    ASSERT_TRUE(withHost.player);
+    swftest::Image img = swftest::render(*withHost.player, 100, 100);
+    EXPECT_EQ(img.count(kGreen), 400 + 400 + 100);
+    EXPECT_EQ(img.at(10, 20), kGreen);   // 'A'
+    EXPECT_EQ(img.at(59, 39), kGreen);   // 'B', its square
+    EXPECT_EQ(img.at(70, 30), kGreen);   // and the half-size one 30 px on
+    EXPECT_EQ(img.at(70, 29), swftest::kWhite);
+    auto without = swf::Player::load(bytes.data(), bytes.size());
+    ASSERT_TRUE(without.player);
+    EXPECT_EQ(swftest::render(*without.player, 100, 100).count(kGreen), 0);
+}
+
 }  // namespace
