@@ -48,9 +48,15 @@ std::vector<uint8_t> GdiFonts::fontData(const std::string& face, bool bold, bool
   lf.lfQuality = ANTIALIASED_QUALITY;
   FontDc font(lf);
   if (!font.dc()) return none;
-  // GDI answers an unknown name with another face: only the face asked for is given.
+  // GDI answers an unknown name with another face: only the face asked for is given (the
+  // engine then falls back to its sans-serif face), except for the faces the engine asks for
+  // its generic families, where the system's own stand-in is taken (as Wine's Liberation fonts).
   wchar_t chosen[LF_FACESIZE] = {};
-  if (!GetTextFaceW(font.dc(), LF_FACESIZE, chosen) || lstrcmpiW(chosen, lf.lfFaceName) != 0) return none;
+  if (!GetTextFaceW(font.dc(), LF_FACESIZE, chosen)) return none;
+  bool generic = false;
+  for (const wchar_t* name : {L"Arial", L"Times New Roman", L"Courier New"})
+    generic = generic || lstrcmpiW(name, lf.lfFaceName) == 0;
+  if (!generic && lstrcmpiW(chosen, lf.lfFaceName) != 0) return none;
   std::map<std::string, std::vector<uint8_t>> tables;
   DWORD total = 0;
   for (const char* tag : kTables) {
