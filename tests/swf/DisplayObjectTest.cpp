@@ -8,6 +8,7 @@
 
 #include "ActionAssembler.h"
 #include "SwfWriter.h"
+#include "TestUtil.h"
 #include "swf/Player.h"
 
 using namespace swftest;
@@ -358,5 +359,54 @@ TEST(DisplayObjects, PropertiesKeepThePlayersUnits) {
                            0),
                   c.expected)
             << c.name;
+    }
+}
+
+// setMask: the mask clip's shapes clip the masked clip where the mask stands now, the mask is not
+// drawn itself, and null or another mask undoes it. Clip "a" is a red square over the whole stage,
+// "m" a blue square from 20 to 60 pixels above it.
+TEST(DisplayObjects, ScriptMasksClipWhereTheMaskStands) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> calls;  // target.setMask(argument)
+        double maskMovesBy;                                    // m._x += this, after the calls
+        uint32_t at10, at40, at80x40;                          // pixels at (10, 10), (40, 40), (80, 40)
+    };
+    const Case cases[] = {
+        {"no mask", {}, 0, kRed, kBlue, kRed},
+        {"masked", {{"a", "m"}}, 0, kWhite, kRed, kWhite},
+        {"the mask moved", {{"a", "m"}}, 40, kWhite, kWhite, kRed},
+        {"unmasked by null", {{"a", "m"}, {"a", ""}}, 0, kRed, kBlue, kRed},
+        {"a clip cannot mask itself", {{"a", "a"}}, 0, kRed, kBlue, kRed},
+        {"the mask taken by another clip", {{"a", "m"}, {"b", "m"}}, 0, kRed, kRed, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeBuilder full, small;
+        full.rect(0, 0, twips(100), twips(100), full.solidFill(kRedC));
+        small.rect(twips(20), twips(20), twips(60), twips(60), small.solidFill(kBlueC));
+        Asm script;
+        for (const auto& [target, mask] : c.calls) {
+            if (mask.empty()) script.push({PushItem::null()});
+            else script.getVar(mask);
+            script.push({1}).getVar(target).push({"setMask"}).op(kCallMethod).op(kPop);
+        }
+        if (c.maskMovesBy != 0)
+            script.getVar("m").push({"_x"}).getVar("m").push({"_x"}).op(kGetMember).push({c.maskMovesBy}).op(kAdd2).op(kSetMember);
+        Place pa{1, 3}, pb{2, 5}, pm{3, 4};
+        pa.name = "a";
+        pb.name = "b";
+        pm.name = "m";
+        auto p = swftest::load(movieOf(7, 1, {background(kWhiteC), full.define(1, 3), small.define(2, 3),
+                                             defineSprite(3, 1, {placeObject2(Place{1, 1}), showFrame()}),
+                                             defineSprite(4, 1, {placeObject2(Place{1, 2}), showFrame()}),
+                                             defineSprite(5, 1, {showFrame()}), placeObject2(pa), placeObject2(pb),
+                                             placeObject2(pm), doAction(script.bytes()), showFrame()}));
+        ASSERT_TRUE(p);
+        p->advance();
+        Image img = render(*p, 100, 100);
+        EXPECT_EQ(img.at(10, 10), c.at10);
+        EXPECT_EQ(img.at(40, 40), c.at40);
+        EXPECT_EQ(img.at(80, 40), c.at80x40);
     }
 }

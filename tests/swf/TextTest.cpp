@@ -63,8 +63,10 @@ TEST(TextHtml, ReadsTheTextOfEachTag) {
         {"tagThatNeverEndsEndsTheText", "ab<font size='3'", true, false, "ab"},
         {"strayClosingTagIgnored", "a</b>b</font>", true, false, "ab"},
         {"newlineIsABreak", "a\nb", true, false, "a\rb"},
-        {"lineBreaksBreakSingleLineFieldsToo", "a\r\nb", false, false, "a\r\rb"},
-        {"breakAfterClosedParagraphIsItsBreak", "<p>a</p>\rb</p>", true, false, "a\rb"},
+        // A '\r' in the text breaks the paragraph but is none of the field's characters: it is
+        // kept as '\n', which the field's text leaves out; a '\n' is a line end of the text.
+        {"lineBreaksBreakSingleLineFieldsToo", "a\r\nb", false, false, "a\n\rb"},
+        {"breakAfterClosedParagraphIsItsBreak", "<p>a</p>\rb</p>", true, false, "a\nb"},
         {"closedParagraphAtTheEnd", "<p>a</p>", true, false, "a\r"},
         {"closedParagraphInSingleLine", "<p>a</p>b", false, false, "ab"},
         {"condenseWhite", " \t a \r\n b  ", true, true, "a b "},
@@ -122,7 +124,7 @@ TEST(TextHtml, AParagraphsBreakHasItsFormat) {
     EXPECT_EQ(*t.formatAt(3).align, Align::Left);
     // A line break right after the paragraph stands for its break, in the outer format.
     StyledText u = html("<p align='right'>a</p>\rb");
-    ASSERT_EQ(S(u.text()), "a\rb");
+    ASSERT_EQ(S(u.text()), "a\nb");
     EXPECT_EQ(*u.formatAt(1).align, Align::Left);
 }
 

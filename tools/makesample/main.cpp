@@ -4,12 +4,14 @@
 //   makesample OUT.swf
 //   makesample --solid RRGGBB OUT.swf   a one-frame movie filled with one colour (for tests)
 //   makesample --sine-stream HZ OUT.swf a movie whose stream sound is a sine (for tests)
+//   makesample --clock OUT.swf          a clock and moving balls driven only by scripts (for tests)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "SwfWriter.h"
 
 using namespace swftest;
@@ -246,6 +248,7 @@ int writeSineStream(const char* hzText, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--clock") return writeFile(argv[2], clockMovie()) ? 0 : 1;
   if (argc == 4 && std::string(argv[1]) == "--sine-stream") return writeSineStream(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "--solid") return writeSolid(argv[2], argv[3], Storage::Plain);
   if (argc == 4 && std::string(argv[1]) == "--solid-lzma") return writeSolid(argv[2], argv[3], Storage::Lzma);

@@ -15,6 +15,7 @@
 #include "render/Pixel.h"
 #include "render/Renderer.h"
 #include "text/DeviceText.h"
+#include "text/Field.h"
 #include "text/MovieFonts.h"
 
 namespace swf {
@@ -73,12 +74,15 @@ struct Player::Impl {
     void finishTick(PlayContext& ctx) {
         if (bridge) bridge->setContext(&ctx);
         runActions(ctx);
+        if (bridge) bridge->refreshTextFields();
         if (bridge) bridge->setContext(nullptr);
         if (machine && !machine->stopped()) machine->collectIfDue();
     }
 
     void drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawObject(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
+    void drawContent(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
+    Matrix toDevice;  // stage twips to the surface's pixels, while a frame is drawn
     void drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx);
     void drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx);
 };
@@ -271,10 +275,31 @@ void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const 
 }
 
 void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {
-    const Character* ch = obj.character;
-    if (!obj.visible || (!ch && !obj.timeline)) return;
+    if (!obj.visible || (!obj.character && !obj.timeline && !obj.field)) return;
     const Matrix m = concat(parent, obj.matrix);
     const ColorTransform cx = concat(parentCx, obj.colorTransform);
+    // A mask a script set: its shapes, where the mask clip stands on the stage, clip this object.
+    std::shared_ptr<Timeline> maskTimeline = obj.scriptMask.lock();
+    DisplayObject* mask = maskTimeline ? maskTimeline->displayObject() : nullptr;
+    if (!mask || mask == &obj || renderer.drawingMask() || nesting > kMaxNesting) {
+        drawContent(obj, m, cx, nesting);
+        return;
+    }
+    const DisplayObject* maskParent = mask->parent ? mask->parent->displayObject() : nullptr;
+    renderer.beginMask();
+    drawObject(*mask, maskParent ? concat(toDevice, fullMatrix(maskParent)) : toDevice, ColorTransform(), nesting + 1);
+    renderer.endMask();
+    drawContent(obj, m, cx, nesting);
+    renderer.popMask();
+}
+
+void Player::Impl::drawContent(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting) {
+    const Character* ch = obj.character;
+    if (!ch && obj.field) {
+        // A text field a script made.
+        obj.field->draw(renderer, m, cx);
+        return;
+    }
     if (!ch) {
         // The root and the empty clips scripts made.
         drawList(*obj.timeline, m, cx, nesting + 1);
@@ -299,7 +324,8 @@ void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const Co
         drawText(ch->text, m, cx);
         break;
     case Character::EditText:
-        drawEditText(ch->edit, m, cx);
+        if (obj.field) obj.field->draw(renderer, m, cx);
+        else drawEditText(ch->edit, m, cx);
         break;
     default:
         break;
@@ -316,6 +342,7 @@ void Player::Impl::drawList(Timeline& tl, const Matrix& m, const ColorTransform&
             renderer.popMask();
             clips.pop_back();
         }
+        if (!obj.masking.expired() && !renderer.drawingMask()) continue;  // drawn as the mask it is
         if (obj.isMask) {
             if (renderer.drawingMask()) continue;  // masks inside a mask are not drawn
             renderer.beginMask();
@@ -388,6 +415,7 @@ void Player::render(const Surface& s, const RenderOptions& o) {
     const bool aa = o.quality != Quality::Low;
     try {
         impl_->renderer.begin(target, clip, aa, aa, std::min(sx, sy), &impl_->movie);
+        impl_->toDevice = toDevice;
         impl_->drawObject(*impl_->rootObject, toDevice, ColorTransform(), -1);
     } catch (const std::exception&) {
         // Out of memory while drawing: what was drawn stays.

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "script/Machine.h"
+#include "script/TextFieldObject.h"
+#include "text/Field.h"
 
 namespace swf {
 
@@ -21,8 +23,10 @@ std::string lower(std::string s) {
 void traceTree(Timeline* t, script::Tracer& tracer, int depth) {
     if (!t || depth > kMaxNesting + 1) return;
     if (t->clip()) tracer.mark(t->clip());
-    for (auto& [d, obj] : t->displayList())
+    for (auto& [d, obj] : t->displayList()) {
+        if (obj->fieldObject) tracer.mark(obj->fieldObject);
         if (obj->timeline) traceTree(obj->timeline.get(), tracer, depth + 1);
+    }
 }
 
 // Twips as the player keeps them: whole numbers (toward zero), inside 32 bits.
@@ -71,18 +75,6 @@ void contentBounds(const Timeline& t, const Matrix& m, Box& box, int nesting) {
         if (!obj->unloading) objectBounds(*obj, m, box, nesting);
 }
 
-// The object's matrix to the stage, its own included.
-Matrix fullMatrix(const DisplayObject* obj) {
-    std::vector<const DisplayObject*> chain;
-    for (int i = 0; obj && i <= kMaxNesting + 1; ++i) {
-        chain.push_back(obj);
-        obj = obj->parent ? obj->parent->displayObject() : nullptr;
-    }
-    Matrix m;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = concat(m, (*it)->matrix);
-    return m;
-}
-
 Matrix invert(const Matrix& m) {
     const double det = double(m.a) * m.d - double(m.b) * m.c;
     if (det == 0 || !std::isfinite(det)) return Matrix{0, 0, 0, 0, -m.tx, -m.ty};
@@ -120,7 +112,32 @@ void takeUserTransform(DisplayObject& d) {
 
 }  // namespace
 
+Matrix fullMatrix(const DisplayObject* obj) {
+    std::vector<const DisplayObject*> chain;
+    for (int i = 0; obj && i <= kMaxNesting + 1; ++i) {
+        chain.push_back(obj);
+        obj = obj->parent ? obj->parent->displayObject() : nullptr;
+    }
+    Matrix m;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = concat(m, (*it)->matrix);
+    return m;
+}
+
+
+script::ClipObject* ScriptBridge::scriptObjectOf(Timeline* parent, DisplayObject& obj) {
+    if (obj.timeline) return obj.timeline->clip();
+    if (!obj.fieldObject) return nullptr;
+    return movie_.file.header.version >= 6 ? obj.fieldObject : parent->clip();
+}
+
 script::ClipObject* ScriptBridge::parentOf(script::ClipObject* clip) {
+    if (DisplayObject* f = fieldOf(clip)) {
+        // A field inside a button belongs to the clip the button is in.
+        int i = 0;
+        for (Timeline* t = f->parent; t && i <= kMaxNesting + 1; t = t->parent(), ++i)
+            if (t->clip()) return t->clip();
+        return nullptr;
+    }
     Timeline* t = timelineOf(clip);
     return t && t->parent() ? t->parent()->clip() : nullptr;
 }
@@ -135,8 +152,9 @@ script::ClipObject* ScriptBridge::childNamed(script::ClipObject* clip, const std
     const bool cs = ctx_ && ctx_->machine ? ctx_->machine->caseSensitive() : true;
     const std::string key = cs ? name : lower(name);
     for (auto& [depth, obj] : t->displayList()) {
-        if (!obj->timeline || !obj->timeline->clip() || obj->name.empty()) continue;
-        if ((cs ? obj->name : lower(obj->name)) == key) return obj->timeline->clip();
+        script::ClipObject* o = scriptObjectOf(t, *obj);
+        if (!o || obj->name.empty()) continue;
+        if ((cs ? obj->name : lower(obj->name)) == key) return o;
     }
     return nullptr;
 }
@@ -144,8 +162,11 @@ script::ClipObject* ScriptBridge::childNamed(script::ClipObject* clip, const std
 script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) {
     using namespace script;
     Timeline* t = timelineOf(clip);
-    if (!t) return Value();
-    DisplayObject* d = t->displayObject();
+    DisplayObject* field = fieldOf(clip);
+    if (!t && !field) return Value();
+    DisplayObject* d = t ? t->displayObject() : field;
+    // A field's properties are read from it laid out (autoSize settles its box then).
+    if (field && field->field) field->field->layout();
     const Matrix m = d ? d->matrix : Matrix{};
     switch (property) {
     case kPropX: return Value(double(m.tx) / 20.0);
@@ -154,9 +175,12 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
     case kPropYScale: return Value(d && d->hasUserTransform ? d->yscale : scaleOf(m.c, m.d));
     case kPropRotation:
         return Value(d && d->hasUserTransform ? d->rotation : std::atan2(double(m.b), double(m.a)) * 180.0 / kPi);
-    case kPropCurrentFrame: return Value(std::max(1, t->currentFrame() + 1));
+    case kPropCurrentFrame:
     case kPropTotalFrames:
-    case kPropFramesLoaded: return Value(t->declaredFrames());
+    case kPropFramesLoaded:
+        if (!t) return Value();
+        if (property == kPropCurrentFrame) return Value(std::max(1, t->currentFrame() + 1));
+        return Value(t->declaredFrames());
     case kPropAlpha: return Value(d ? double(d->colorTransform.mult[3]) * 100.0 : 100.0);
     case kPropVisible: return Value(d ? d->visible : true);
     case kPropTarget: return Value(clip->slashPath());
@@ -164,7 +188,8 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
     case kPropWidth:
     case kPropHeight: {
         Box box;
-        if (d) contentBounds(*t, m, box, 0);
+        if (field && field->field) box.addRect(field->field->shownBounds(), m);
+        else if (d) contentBounds(*t, m, box, 0);
         if (!box.any) return Value(0.0);
         const double size = property == kPropWidth ? box.x1 - box.x0 : box.y1 - box.y0;
         return Value(std::round(size) / 20.0);
@@ -182,7 +207,8 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
 void ScriptBridge::setProperty(script::ClipObject* clip, int property, const script::Value& value) {
     using namespace script;
     Timeline* t = timelineOf(clip);
-    DisplayObject* d = t ? t->displayObject() : nullptr;
+    DisplayObject* field = fieldOf(clip);
+    DisplayObject* d = t ? t->displayObject() : field;
     if (!d || !ctx_ || !ctx_->machine) return;
     Machine& mc = *ctx_->machine;
     if (property == kPropName) {
@@ -227,6 +253,14 @@ void ScriptBridge::setProperty(script::ClipObject* clip, int property, const scr
         break;
     case kPropWidth:
     case kPropHeight: {
+        if (field && field->field) {
+            // A field's size is its box's, not a scale.
+            text::Field& f = *field->field;
+            text::FieldBox b = f.box();
+            (property == kPropWidth ? b.width : b.height) = std::max(0.0, v);
+            f.setBox(b);
+            break;
+        }
         Box box;
         contentBounds(*t, Matrix{}, box, 0);
         if (!box.any) break;
@@ -317,11 +351,15 @@ script::ClipObject* ScriptBridge::clipAtPath(const std::string& path) {
         if (j == std::string::npos) j = path.size();
         const std::string part = path.substr(i + 1, j - i - 1);
         Timeline* next = nullptr;
-        for (auto& [d, obj] : t->displayList())
-            if (obj->timeline && obj->timeline->clip() && obj->name == part) {
+        for (auto& [d, obj] : t->displayList()) {
+            if (obj->name != part) continue;
+            if (obj->timeline && obj->timeline->clip()) {
                 next = obj->timeline.get();
                 break;
             }
+            // A text field ends a path.
+            if (obj->fieldObject && j == path.size() && movie_.file.header.version >= 6) return obj->fieldObject;
+        }
         t = next;
         i = j;
     }
@@ -467,6 +505,23 @@ void ScriptBridge::setMatrix(script::ClipObject* clip, const double m[6]) {
     d->scriptMatrix = true;
 }
 
+bool ScriptBridge::setMask(script::ClipObject* clip, script::ClipObject* mask) {
+    Timeline* t = timelineOf(clip);
+    DisplayObject* d = objectOf(clip);
+    if (!t || !d) return false;
+    if (auto old = d->scriptMask.lock())
+        if (DisplayObject* od = old->displayObject()) od->masking.reset();
+    d->scriptMask.reset();
+    Timeline* mt = timelineOf(mask);
+    DisplayObject* md = mt ? mt->displayObject() : nullptr;
+    if (!md || mt == t) return true;
+    if (auto previous = md->masking.lock())
+        if (DisplayObject* pd = previous->displayObject()) pd->scriptMask.reset();
+    d->scriptMask = mt->weak_from_this();
+    md->masking = t->weak_from_this();
+    return true;
+}
+
 void ScriptBridge::colorTransform(script::ClipObject* clip, double out[8]) {
     DisplayObject* d = objectOf(clip);
     const ColorTransform c = d ? d->colorTransform : ColorTransform{};
@@ -505,6 +560,35 @@ script::Object* ScriptBridge::classFor(uint16_t characterId) const {
         if (it != classes_.end()) return it->second;
     }
     return nullptr;
+}
+
+script::ClipObject* ScriptBridge::createTextField(script::ClipObject* parent, const std::string& name, int depth,
+                                                  double x, double y, double width, double height) {
+    Timeline* t = timelineOf(parent);
+    if (!t || !ctx_) return nullptr;
+    DisplayObject* d = t->createTextField(name, depth, x, y, width, height, *ctx_);
+    return d ? d->fieldObject : nullptr;
+}
+
+namespace {
+
+void refreshFields(Timeline& t, script::Machine& m, int nesting) {
+    if (nesting > kMaxNesting) return;
+    // Held: a getter the refresh runs may change the list.
+    std::vector<std::shared_ptr<DisplayObject>> objects;
+    for (auto& [depth, obj] : t.displayList()) objects.push_back(obj);
+    for (auto& obj : objects) {
+        if (obj->fieldObject && obj->field && !obj->field->variable.empty() && obj->fieldObject->display() == obj.get())
+            script::refreshTextVariable(m, static_cast<script::TextFieldObject*>(obj->fieldObject));
+        if (obj->timeline) refreshFields(*obj->timeline, m, nesting + 1);
+    }
+}
+
+}  // namespace
+
+void ScriptBridge::refreshTextFields() {
+    if (!root_ || !ctx_ || !ctx_->machine || ctx_->machine->stopped()) return;
+    refreshFields(*root_, *ctx_->machine, 0);
 }
 
 void ScriptBridge::traceClips(script::Tracer& t) {

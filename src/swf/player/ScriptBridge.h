@@ -8,6 +8,9 @@
 
 namespace swf {
 
+// The object's matrix to the stage, its own included.
+Matrix fullMatrix(const DisplayObject* obj);
+
 class ScriptBridge : public script::DisplayHost {
 public:
     ScriptBridge(Timeline* root, const MovieDef& movie) : root_(root), movie_(movie) {}
@@ -49,7 +52,12 @@ public:
     void setMatrix(script::ClipObject* clip, const double m[6]) override;
     void colorTransform(script::ClipObject* clip, double out[8]) override;
     void setColorTransform(script::ClipObject* clip, const double c[8]) override;
+    bool setMask(script::ClipObject* clip, script::ClipObject* mask) override;
     bool registerClass(const std::string& symbol, script::Object* ctor) override;
+    script::ClipObject* createTextField(script::ClipObject* parent, const std::string& name, int depth, double x,
+                                        double y, double width, double height) override;
+    // Shows again the variables bound text fields show (after each tick's scripts).
+    void refreshTextFields();
     // The class registered for a character's export name, or null.
     script::Object* classFor(uint16_t characterId) const;
 
@@ -57,14 +65,23 @@ public:
     void traceClips(script::Tracer& t);
 
 private:
+    // A clip's timeline (none for text fields, whose display side is their object).
     static Timeline* timelineOf(script::ClipObject* clip) {
         script::ClipObject* live = clip ? clip->live() : nullptr;
-        return live ? static_cast<Timeline*>(live->display()) : nullptr;
+        return live && !live->isTextField() ? static_cast<Timeline*>(live->display()) : nullptr;
+    }
+    static DisplayObject* fieldOf(script::ClipObject* clip) {
+        script::ClipObject* live = clip ? clip->live() : nullptr;
+        return live && live->isTextField() ? static_cast<DisplayObject*>(live->display()) : nullptr;
     }
     static DisplayObject* objectOf(script::ClipObject* clip) {
+        if (DisplayObject* f = fieldOf(clip)) return f;
         Timeline* t = timelineOf(clip);
         return t ? t->displayObject() : nullptr;
     }
+    // What a name in a display list stands for: a clip, or a text field (its parent's clip
+    // before SWF 6, where fields have no object of their own).
+    script::ClipObject* scriptObjectOf(Timeline* parent, DisplayObject& obj);
     // A new sprite's clip after it was made: the class registered for its symbol, if any.
     script::ClipObject* made(const std::shared_ptr<Timeline>& t);
     Timeline* root_;

@@ -1,5 +1,6 @@
 #include "player/Timeline.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,9 @@
 #include "script/Clip.h"
 #include "script/Interpreter.h"
 #include "script/Machine.h"
+#include "script/TextFieldObject.h"
+#include "text/Field.h"
+#include "text/MovieFonts.h"
 
 namespace swf {
 
@@ -22,10 +26,30 @@ std::string lower(std::string s) {
     return s;
 }
 
+float toTwips(double pixels) {
+    const double t = std::trunc(pixels * 20);
+    return static_cast<float>(std::clamp(t, -2147483648.0, 2147483647.0));
+}
+
+// A text field's script object, and its variable bound. An edit text's field is made here
+// from its definition.
+void startTextField(DisplayObject& obj, PlayContext& ctx) {
+    if (!obj.field && obj.character && obj.character->kind == Character::EditText)
+        obj.field = text::Field::fromEditText(obj.character->edit, std::make_shared<text::MovieFonts>(ctx.movie),
+                                              ctx.movie.file.header.version);
+    if (!obj.field || !ctx.machine) return;
+    script::TextFieldObject* o = script::newTextField(*ctx.machine, ctx.display, obj.field);
+    o->attach(&obj);
+    obj.fieldObject = o;
+    script::bindTextVariable(*ctx.machine, o);
+}
+
 }  // namespace
 
 DisplayObject::~DisplayObject() {
     if (timeline) timeline->orphan();
+    // A removed text field's object stands for its path from now on.
+    if (fieldObject && fieldObject->display() == this) fieldObject->detach();
 }
 
 Timeline::~Timeline() {
@@ -244,6 +268,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
                 slot.timeline->placeButton(ch->button, ctx);
             }
         }
+        if (ch && ch->kind == Character::EditText) startTextField(slot, ctx);
         return;
     }
     DisplayObject& obj = *it->second;
@@ -306,6 +331,27 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
     if (ch || events) slot.timeline->startSprite(events ? *events : std::vector<ClipAction>{}, ctx, events != nullptr);
     else slot.timeline->start(ctx);
     return slot.timeline;
+}
+
+DisplayObject* Timeline::createTextField(const std::string& name, int depth, double x, double y, double width,
+                                         double height, PlayContext& ctx) {
+    if (ctx.newObjectsLeft == 0) return nullptr;
+    --ctx.newObjectsLeft;
+    if (list_.count(depth)) removeObject(depth, ctx);
+    list_.erase(depth);
+    auto obj = std::make_shared<DisplayObject>();
+    obj->kind = DisplayObject::TextField;
+    obj->depth = depth;
+    obj->parent = this;
+    obj->name = name;
+    obj->matrix.tx = toTwips(x);
+    obj->matrix.ty = toTwips(y);
+    auto fonts = std::make_shared<text::MovieFonts>(ctx.movie);
+    obj->field = std::make_shared<text::Field>(fonts, ctx.movie.file.header.version,
+                                               text::FieldBox{0, 0, std::max(0.0, width), std::max(0.0, height)});
+    DisplayObject& slot = *(list_[depth] = obj);
+    startTextField(slot, ctx);
+    return &slot;
 }
 
 void Timeline::removeObject(int depth, PlayContext& ctx) {

@@ -12,6 +12,10 @@
 
 namespace swf {
 
+namespace text {
+class Field;
+}
+
 namespace script {
 class Machine;
 class ClipObject;
@@ -55,9 +59,16 @@ struct DisplayObject {
     double xscale = 100, yscale = 100, rotation = 0;
     // Waiting for its unload handlers before it leaves the list.
     bool unloading = false;
+    // setMask: the clip whose shapes mask this object; on that clip, the clip it masks (a mask set
+    // by a script is drawn only as the mask).
+    std::weak_ptr<Timeline> scriptMask;
+    std::weak_ptr<Timeline> masking;
     std::shared_ptr<Timeline> timeline;  // sprites, and the up state of buttons
     std::shared_ptr<ShapeGeometry> morph;
     int morphRatio = -1;
+    // Text fields: the field, and its script object (a TextFieldObject) while scripts run.
+    std::shared_ptr<text::Field> field;
+    script::ClipObject* fieldObject = nullptr;
 
     ~DisplayObject();
 };
@@ -153,6 +164,9 @@ public:
     std::shared_ptr<Timeline> createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
                                           const std::vector<ClipAction>* events = nullptr,
                                           const DisplayObject* like = nullptr);
+    // A script's new text field at the depth (replacing what is there); null past the object cap.
+    DisplayObject* createTextField(const std::string& name, int depth, double x, double y, double width,
+                                   double height, PlayContext& ctx);
     // Takes the object out: at once, or (with unload handlers to run) after they ran.
     void removeObject(int depth, PlayContext& ctx);
     // Moves the object at `from` to `to`, swapping with what is there.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "script/Machine.h"
+#include "script/TextFieldObject.h"
 #include "script/builtins/BuiltinUtil.h"
 #include "script/builtins/Geom.h"
 
@@ -514,7 +515,13 @@ void installClipClass(Machine& m) {
     auto noOp = [](Machine&, NativeCall&) -> Value { return Value(); };
     proto->defineNative(m, "startDrag", noOp);
     proto->defineNative(m, "stopDrag", noOp);
-    proto->defineNative(m, "setMask", [](Machine&, NativeCall&) -> Value { return Value(true); }, kHidden | kOnlySwf6Up);
+    proto->defineNative(m, "setMask", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* self = thisClip(c);
+        DisplayHost* d = self ? self->host() : nullptr;
+        if (!d) return Value(false);
+        Object* mask = c.count() > 0 ? c.arg(0).object() : nullptr;
+        return Value(d->setMask(self, mask && mask->isClip() ? static_cast<ClipObject*>(mask) : nullptr));
+    }, kHidden | kOnlySwf6Up);
     Value objectClass = m.getMember(m.global(), "Object");
     if (Object* oc = objectClass.object()) {
         oc->defineNative(m, "registerClass", [](Machine& m, NativeCall& c) -> Value {
@@ -527,6 +534,26 @@ void installClipClass(Machine& m) {
     }
     installColorClass(m);
     installTransformClass(m);
+    // MovieClip.transform (SWF 8): a new flash.geom.Transform of the clip; setting one takes
+    // its matrix and colour transform.
+    accessor(m, proto, "transform", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        if (!clip || !flashVisible(m)) return Value();
+        Value ctor = m.getMember(Value(builtins::flashPackage(m, "geom")), "Transform");
+        return m.construct(ctor, {Value(static_cast<Object*>(clip))});
+    }, [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        ClipObject* from = targetClip(m, c.arg(0).object());
+        if (!clip || !clip->host() || !from || !from->host()) return Value();
+        double v[8];
+        from->host()->matrix(from, false, v);
+        clip->host()->setMatrix(clip, v);
+        from->host()->colorTransform(from, v);
+        clip->host()->setColorTransform(clip, v);
+        return Value();
+    });
+    proto->changeFlags("transform", kOnlySwf8Up, 0);
+    installTextFieldMethods(m);
 }
 
 }  // namespace swf::script

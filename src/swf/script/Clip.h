@@ -80,10 +80,20 @@ public:
     // Multipliers (1 = unchanged) then offsets, red, green, blue, alpha.
     virtual void colorTransform(ClipObject* clip, double out[8]) = 0;
     virtual void setColorTransform(ClipObject* clip, const double c[8]) = 0;
+    // setMask: the mask clip's shapes mask the clip (null mask: none). A mask masks one clip at a
+    // time. False when the clip is not on the display.
+    virtual bool setMask(ClipObject* clip, ClipObject* mask) = 0;
 
     // Object.registerClass: clips of the exported symbol are made as instances of the class
     // (null ctor: no longer). False when there is no display to register with.
     virtual bool registerClass(const std::string& symbol, Object* ctor) = 0;
+
+    // --- Text fields
+    // createTextField: a new empty text field in the clip at the depth (replacing what is
+    // there), its box (pixels) at x, y in the clip; null when it cannot be made.
+    virtual ClipObject* createTextField(ClipObject*, const std::string&, int, double, double, double, double) {
+        return nullptr;
+    }
 };
 
 class ClipObject : public Object {
@@ -91,6 +101,8 @@ public:
     ClipObject(Object* proto, DisplayHost* host) : Object(proto), host_(host) {}
     const char* className() const override { return "MovieClip"; }
     bool isClip() const override { return true; }
+    // A text field's object (TextFieldObject): a display object, but no timeline.
+    virtual bool isTextField() const { return false; }
 
     // The display side this clip stands for; null once it is removed.
     void* display() const { return display_; }

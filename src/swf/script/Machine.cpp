@@ -209,7 +209,11 @@ std::string Machine::typeOf(const Value& v) const {
     case Type::Number: return "number";
     case Type::String: return "string";
     case Type::Object:
-        if (v.object()->isClip()) return "movieclip";
+        if (v.object()->isClip()) {
+            // A text field is an object; a removed one stands for what its path names now.
+            ClipObject* live = static_cast<ClipObject*>(v.object())->live();
+            return live && live->isTextField() ? "object" : "movieclip";
+        }
         return v.object()->isFunction() ? "function" : "object";
     }
     return "undefined";

@@ -15,12 +15,14 @@ namespace swf::text {
 namespace {
 
 // A white background inside the bounds and a line one device pixel wide on each edge, on
-// whole pixels where the matrix keeps axes: the right and bottom lines just past the bounds.
+// whole pixels where the matrix keeps axes (or nearly): the right and bottom lines just past the
+// bounds.
 void drawFrame(Renderer& renderer, const Rect& b, const FieldLook& look, const Matrix& m, const ColorTransform& cx) {
     const uint32_t line = premultiply(applyCxform(cx, look.borderColor));
     const uint32_t fill = premultiply(applyCxform(cx, look.backgroundColor));
     const float bx0 = float(b.xMin), by0 = float(b.yMin), bx1 = float(b.xMax), by1 = float(b.yMax);
-    if (m.b == 0 && m.c == 0) {
+    // A shear too small to move an edge by a pixel over the field (under 1%) draws as none.
+    if (std::fabs(m.b) <= 0.01f * std::fabs(m.a) && std::fabs(m.c) <= 0.01f * std::fabs(m.d)) {
         const Matrix id;
         const float x0 = std::round(std::min(m.a * bx0, m.a * bx1) + m.tx);
         const float x1 = std::round(std::max(m.a * bx0, m.a * bx1) + m.tx);

@@ -169,7 +169,7 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
     TextFormat breakFormat;
     auto addChar = [&](char32_t c) {
         if (out.length() + pending.size() >= kMaxFieldChars) return;
-        if (c == '\r') {
+        if (c == '\r' || (c == '\n' && options.breakTakesParagraphEnd)) {
             breakPending = false;
         } else if (breakPending) {
             breakPending = false;
@@ -180,7 +180,7 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
         }
         pending += c;
     };
-    auto atLineStart = [&] { return breakPending || last() == 0 || last() == '\r'; };
+    auto atLineStart = [&] { return breakPending || last() == 0 || last() == '\r' || last() == '\n'; };
     auto breakLine = [&] {
         if (options.multiline) addChar('\r');
     };
@@ -291,7 +291,10 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
             if (!atLineStart() && last() != ' ') addChar(' ');
             continue;
         }
-        addChar(c == '\n' ? U'\r' : c);  // line breaks in the text break lines in any field
+        // Line breaks in the text break lines in any field. A '\n' is a line end the text
+        // shows ('\r'); a '\r' breaks the paragraph but is no character of the field's text
+        // (it is kept as '\n', which only the length counts).
+        addChar(c == '\n' ? U'\r' : c == '\r' ? U'\n' : c);
         ++i;
     }
     if (breakPending) {
@@ -357,7 +360,7 @@ std::u32string writeHtml(const StyledText& text) {
     const std::u32string& s = text.text();
     size_t start = 0;
     do {
-        size_t end = s.find(U'\r', start);
+        size_t end = s.find_first_of(U"\r\n", start);
         if (end == std::u32string::npos) end = s.size();
         const TextFormat& pf = text.formatAt(start);
         bool textFormat = pf.leftMargin.value_or(0) || pf.rightMargin.value_or(0) || pf.indent.value_or(0) ||

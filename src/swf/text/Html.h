@@ -12,6 +12,9 @@ namespace swf::text {
 struct HtmlOptions {
     bool multiline = true;       // <br>, </p> and </li> break lines only in multiline fields
     bool condenseWhite = false;  // runs of white space read as one space, none at a line's start
+    // From SWF 7 a '\r' right after a closed paragraph stands for the paragraph's break; SWF 6
+    // keeps both.
+    bool breakTakesParagraphEnd = true;
 };
 
 // Replaces out's text with the HTML's, formatted from out's new-text format.

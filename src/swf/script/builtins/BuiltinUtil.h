@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/Machine.h"
+#include "text/TextFormat.h"
 
 namespace swf::script::builtins {
 
@@ -107,7 +108,12 @@ std::string xmlEscape(const std::string& s);
 // (LoadVars.decode; loadVariables may use it too).
 void decodeVariables(Machine& m, Object* o, const std::string& text);
 void installTextFormat(Machine& m);
+void installTextField(Machine& m);   // TextField, MovieClip.createTextField
 void installStyleSheet(Machine& m);  // TextField.StyleSheet (a bare TextField when none exists)
+// A new TextFormat (made by _global.TextFormat) holding f; null when TextFormat is no longer
+// the built-in one. The format a TextFormat object holds, or null for other objects.
+Object* newTextFormatObject(Machine& m, const text::TextFormat& f);
+const text::TextFormat* textFormatOf(Object* o);
 
 // Queues a call the player makes on its own (a status event, a load's next step) among the
 // movie's timers, under a negative id below every other one, so the movie's own interval ids stay

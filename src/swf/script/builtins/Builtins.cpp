@@ -25,6 +25,7 @@ void installBuiltins(Machine& m) {
     builtins::installSound(m);
     builtins::installMovieClipLoader(m);
     builtins::installTextFormat(m);
+    builtins::installTextField(m);
     builtins::installStyleSheet(m);
 }
 

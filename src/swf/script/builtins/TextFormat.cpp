@@ -233,6 +233,19 @@ Value getTextExtent(Machine& m, NativeCall& c) {
 
 }  // namespace
 
+Object* newTextFormatObject(Machine& m, const text::TextFormat& f) {
+    Value made = m.construct(m.getMember(Value(m.global()), "TextFormat"), {});
+    auto* o = dynamic_cast<TextFormatObject*>(made.object());
+    if (!o) return nullptr;
+    o->format = f;
+    return o;
+}
+
+const text::TextFormat* textFormatOf(Object* o) {
+    auto* t = dynamic_cast<TextFormatObject*>(o);
+    return t ? &t->format : nullptr;
+}
+
 void installTextFormat(Machine& m) {
     Object* proto = m.newObject();
     // The constructor fills this prototype on first use, even after a script replaced

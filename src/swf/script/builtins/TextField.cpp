@@ -1,0 +1,514 @@
+// TextField: the script side of text fields. The members that read and change a field are
+// accessors the player puts on TextField.prototype when the first field (or `new TextField`)
+// is made, on whatever object TextField.prototype is then; the methods are there from the
+// start. MovieClip.createTextField makes fields (ASnative 104, 200); from SWF 8 it returns the
+// new field.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include "Limits.h"
+#include "script/TextFieldObject.h"
+#include "script/builtins/BuiltinUtil.h"
+#include "text/Encoding.h"
+
+namespace swf::script {
+
+namespace {
+
+using builtins::intArg;
+
+TextFieldObject* liveField(Object* o) {
+    if (!o || !o->isClip()) return nullptr;
+    ClipObject* c = static_cast<ClipObject*>(o)->live();
+    return c && c->isTextField() ? static_cast<TextFieldObject*>(c) : nullptr;
+}
+TextFieldObject* self(NativeCall& c) { return liveField(c.thisObject()); }
+
+std::u32string charsOf(Machine& m, const std::string& s) { return text::decodeText(s, m.version()); }
+std::string stringOf(Machine& m, const std::u32string& s) { return text::encodeText(s, m.version()); }
+// The field's text as scripts read it: the paragraph breaks a '\r' of HTML or replaceText made
+// (kept as '\n') are no characters of it.
+std::string shownText(Machine& m, const std::u32string& s) {
+    if (s.find(U'\n') == std::u32string::npos) return stringOf(m, s);
+    std::u32string shown;
+    for (char32_t c : s)
+        if (c != '\n') shown += c;
+    return stringOf(m, shown);
+}
+
+// --- Variables
+
+// A variable path split into the target's path and the name: "a.b.c", "/a/b:c", "c".
+void splitVariable(const std::string& path, std::string& target, std::string& name) {
+    size_t cut = path.find_last_of(":.");
+    if (cut == std::string::npos) {
+        target.clear();
+        name = path;
+        return;
+    }
+    target = path.substr(0, cut);
+    name = path.substr(cut + 1);
+}
+
+bool equalsLower(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+    return i == a.size() && !b[i];
+}
+
+// The object a target path names from the field's clip: clips by name, _root, _parent,
+// _levelN, and from SWF 6 any object a variable holds. Null when there is none.
+Object* resolveTarget(Machine& m, TextFieldObject* field, const std::string& path) {
+    DisplayHost* d = field->host();
+    if (!d) return nullptr;
+    Object* at = d->parentOf(field);
+    size_t i = 0;
+    if (!path.empty() && path[0] == '/') {
+        at = d->rootOf(field);
+        i = 1;
+    }
+    for (int guard = 0; at && i < path.size() && guard < 256; ++guard) {
+        size_t end = path.find_first_of("./:", i);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(i, end - i);
+        i = end < path.size() ? end + 1 : end;
+        if (part.empty()) continue;
+        ClipObject* clip = at->isClip() ? static_cast<ClipObject*>(at) : nullptr;
+        if (equalsLower(part, "_root")) at = d->rootOf(field);
+        else if ((equalsLower(part, "_parent") || part == "..") && clip) at = d->parentOf(clip);
+        else if (equalsLower(part, "_global") && m.version() >= 6) at = m.global();
+        else if (part.size() > 6 && equalsLower(part.substr(0, 6), "_level")) {
+            const std::string n = part.substr(6);
+            at = n.size() < 6 && std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; })
+                     ? d->level(std::stoi(n))
+                     : nullptr;
+        } else {
+            Value v = m.getMember(at, part);
+            if (m.hasException()) return nullptr;
+            at = v.object();
+        }
+    }
+    return at;
+}
+
+bool hasVariable(Machine& m, Object* target, const std::string& name) {
+    if (m.hasProperty(target, name)) return true;
+    Value ignored;
+    return target->isClip() && target->getSpecial(m, name, ignored);
+}
+
+// Shows the variable's value: the text the player makes of it.
+void showValue(Machine& m, TextFieldObject* f, const Value& v) {
+    const std::string s = m.toString(v);
+    if (m.hasException()) return;
+    const std::u32string chars = charsOf(m, s);
+    text::Field& field = f->field();
+    if (field.html) {
+        if (chars != field.htmlText()) field.setHtmlText(chars);
+    } else if (chars != field.chars()) {
+        field.setPlainText(chars);
+    }
+}
+
+// Sets the bound variable to the field's text, when its target exists.
+// Marks the field as syncing for the scope.
+struct Syncing {
+    explicit Syncing(TextFieldObject* f) : field(f) { field->syncing = true; }
+    ~Syncing() { field->syncing = false; }
+    TextFieldObject* field;
+};
+
+void storeVariable(Machine& m, TextFieldObject* f) {
+    text::Field& field = f->field();
+    if (field.variable.empty() || f->syncing) return;
+    Syncing guard(f);
+    std::string target, name;
+    splitVariable(field.variable, target, name);
+    Object* o = resolveTarget(m, f, target);
+    if (!o || name.empty()) return;
+    m.setMember(o, name, Value(field.html ? stringOf(m, field.htmlText()) : shownText(m, field.chars())));
+}
+
+// --- Members
+
+void setText(Machine& m, TextFieldObject* f, const std::u32string& chars, bool asHtml) {
+    text::Field& field = f->field();
+    if (asHtml && field.html) field.setHtmlText(chars);
+    else field.setPlainText(chars);
+    storeVariable(m, f);
+}
+
+const char* autoSizeName(text::AutoSize a) {
+    switch (a) {
+    case text::AutoSize::Left: return "left";
+    case text::AutoSize::Center: return "center";
+    case text::AutoSize::Right: return "right";
+    default: return "none";
+    }
+}
+
+Value nullIfEmpty(const std::string& s) { return s.empty() ? Value::null() : Value(s); }
+
+double colorOf(Machine& m, const Value& v) { return double(toUint32(m.toNumber(v)) & 0xFFFFFF); }
+
+RGBA rgbOf(uint32_t c) { return RGBA{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255}; }
+uint32_t rgbValue(const RGBA& c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
+
+struct Member {
+    const char* name;
+    Value (*get)(Machine&, TextFieldObject*);
+    void (*set)(Machine&, TextFieldObject*, const Value&);  // null: read-only
+};
+
+#define FIELD_BOOL(member)                                                                   \
+    [](Machine&, TextFieldObject* f) { return Value(f->field().member); },                  \
+        [](Machine& m, TextFieldObject* f, const Value& v) {                                \
+            f->field().member = m.toBoolean(v);                                              \
+            f->field().changed();                                                            \
+        }
+
+const Member kMembers[] = {
+    {"text",
+     [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         return Value(shownText(m, f->field().chars()));
+     },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         const std::string s = m.toString(v);
+         if (!m.hasException()) setText(m, f, charsOf(m, s), false);
+     }},
+    {"htmlText",
+     [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         text::Field& field = f->field();
+         return Value(field.html ? stringOf(m, field.htmlText()) : shownText(m, field.chars()));
+     },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         const std::string s = m.toString(v);
+         if (!m.hasException()) setText(m, f, charsOf(m, s), true);
+     }},
+    {"html", FIELD_BOOL(html)},
+    {"multiline", FIELD_BOOL(multiline)},
+    {"wordWrap", FIELD_BOOL(wordWrap)},
+    {"password", FIELD_BOOL(password)},
+    {"embedFonts", FIELD_BOOL(embedFonts)},
+    {"condenseWhite", FIELD_BOOL(condenseWhite)},
+    {"selectable", FIELD_BOOL(selectable)},
+    {"border", [](Machine&, TextFieldObject* f) { return Value(f->field().look.border); },
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->field().look.border = m.toBoolean(v); }},
+    {"background", [](Machine&, TextFieldObject* f) { return Value(f->field().look.background); },
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->field().look.background = m.toBoolean(v); }},
+    {"borderColor", [](Machine&, TextFieldObject* f) { return Value(double(rgbValue(f->field().look.borderColor))); },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         f->field().look.borderColor = rgbOf(uint32_t(colorOf(m, v)));
+     }},
+    {"backgroundColor",
+     [](Machine&, TextFieldObject* f) { return Value(double(rgbValue(f->field().look.backgroundColor))); },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         f->field().look.backgroundColor = rgbOf(uint32_t(colorOf(m, v)));
+     }},
+    {"textColor",
+     [](Machine&, TextFieldObject* f) {
+         const text::TextFormat& n = f->field().text.newTextFormat();
+         return Value(double(n.color.value_or(0)));
+     },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         text::TextFormat c;
+         c.color = uint32_t(colorOf(m, v));
+         text::Field& field = f->field();
+         field.text.setFormat(0, field.text.length(), c);
+         text::TextFormat n = field.text.newTextFormat();
+         n.apply(c);
+         field.text.setNewTextFormat(n);
+         field.changed();
+     }},
+    {"autoSize", [](Machine&, TextFieldObject* f) { return Value(autoSizeName(f->field().autoSize)); },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         text::AutoSize a = text::AutoSize::None;
+         if (v.isBoolean()) {
+             a = v.boolean() ? text::AutoSize::Left : text::AutoSize::None;
+         } else {
+             const std::string s = m.toString(v);
+             if (s == "left") a = text::AutoSize::Left;
+             else if (s == "center") a = text::AutoSize::Center;
+             else if (s == "right") a = text::AutoSize::Right;
+         }
+         f->field().autoSize = a;
+         f->field().changed();
+     }},
+    {"type", [](Machine&, TextFieldObject* f) { return Value(f->field().input ? "input" : "dynamic"); },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         const std::string s = m.toString(v);
+         if (equalsLower(s, "input")) f->field().input = true;
+         else if (equalsLower(s, "dynamic")) f->field().input = false;
+     }},
+    {"maxChars",
+     [](Machine&, TextFieldObject* f) {
+         return f->field().maxChars > 0 ? Value(double(f->field().maxChars)) : Value::null();
+     },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         f->field().maxChars = v.isNullish() ? 0 : std::max(0, m.toInt32(v));
+     }},
+    {"restrict",
+     [](Machine&, TextFieldObject* f) {
+         return f->field().restrict ? Value(*f->field().restrict) : Value::null();
+     },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         if (v.isNullish()) f->field().restrict.reset();
+         else f->field().restrict = m.toString(v);
+     }},
+    {"variable", [](Machine&, TextFieldObject* f) { return nullIfEmpty(f->field().variable); },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         if (v.isNullish()) {
+             f->field().variable.clear();
+             return;
+         }
+         f->field().variable = m.toString(v);
+         bindTextVariable(m, f);
+     }},
+    {"scroll", [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         return Value(double(f->field().scroll()));
+     },
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->field().setScroll(m.toInteger(v)); }},
+    {"hscroll", [](Machine&, TextFieldObject* f) { return Value(double(f->field().hscroll())); },
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->field().setHScroll(m.toInteger(v)); }},
+    {"maxscroll", [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         return Value(double(std::max(1, f->field().layout().maxScroll)));
+     }, nullptr},
+    {"maxhscroll", [](Machine&, TextFieldObject* f) { return Value(double(f->field().layout().maxHScroll)); }, nullptr},
+    {"bottomScroll", [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         text::Field& field = f->field();
+         return Value(double(field.layout().bottomScroll(field.scroll())));
+     }, nullptr},
+    {"length", [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         return Value(double(f->field().chars().size()));
+     }, nullptr},
+    {"textWidth", [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         return Value(std::round(f->field().layout().textWidth));
+     }, nullptr},
+    {"textHeight", [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         return Value(std::round(f->field().layout().textHeight));
+     }, nullptr},
+};
+
+#undef FIELD_BOOL
+
+// Puts the accessors on TextField.prototype as it stands now (once per prototype object).
+void installMembers(Machine& m) {
+    Value ctor = m.getMember(Value(m.global()), "TextField");
+    Object* proto = ctor.isObject() ? m.getMember(ctor, "prototype").object() : nullptr;
+    if (!proto || proto->findOwn("text")) return;
+    for (const Member& mem : kMembers) {
+        const Member* mp = &mem;
+        NativeFunction* get = m.newNative([mp](Machine& m, NativeCall& c) -> Value {
+            TextFieldObject* f = self(c);
+            return f ? mp->get(m, f) : Value();
+        });
+        NativeFunction* set = nullptr;
+        if (mem.set)
+            set = m.newNative([mp](Machine& m, NativeCall& c) -> Value {
+                if (TextFieldObject* f = self(c)) mp->set(m, f, c.arg(0));
+                return Value();
+            });
+        proto->defineAccessor(mem.name, get, set, kDontDelete);
+    }
+}
+
+// --- Formats
+
+Value formatValue(Machine& m, const text::TextFormat& f) {
+    Object* o = builtins::newTextFormatObject(m, f);
+    return o ? Value(o) : Value();
+}
+
+// getTextFormat([begin [, end]]) and setTextFormat([begin [, end],] format): the range the
+// leading arguments give, false when they name none.
+bool rangeOf(Machine& m, NativeCall& c, size_t count, size_t length, size_t& begin, size_t& end) {
+    begin = 0;
+    end = length;
+    if (count == 0) return true;
+    const double b = intArg(m, c, 0, 0);
+    if (count == 1) {
+        if (b < 0 || b >= double(length)) return false;
+        begin = size_t(b);
+        end = begin + 1;
+        return true;
+    }
+    // A range starts at 0 at the earliest and ends at the end of the text at the latest.
+    const double from = std::max(0.0, b), e = intArg(m, c, 1, 0);
+    if (e <= from || from >= double(length)) return false;
+    begin = size_t(from);
+    end = size_t(std::min(e, double(length)));
+    return true;
+}
+
+Value getTextFormat(Machine& m, NativeCall& c) {
+    TextFieldObject* f = self(c);
+    if (!f) return Value();
+    text::StyledText& t = f->field().text;
+    size_t begin, end;
+    if (!rangeOf(m, c, std::min<size_t>(c.count(), 2), t.length(), begin, end)) {
+        if (c.count() == 0 || t.length() == 0) return formatValue(m, t.newTextFormat());
+        return Value();
+    }
+    if (t.length() == 0) return formatValue(m, t.newTextFormat());
+    return formatValue(m, t.format(begin, end));
+}
+
+Value setTextFormat(Machine& m, NativeCall& c) {
+    TextFieldObject* f = self(c);
+    if (!f || c.count() == 0) return Value();
+    const text::TextFormat* fmt = builtins::textFormatOf(c.arg(c.count() - 1).object());
+    if (!fmt) return Value();
+    text::StyledText& t = f->field().text;
+    size_t begin, end;
+    if (!rangeOf(m, c, std::min<size_t>(c.count() - 1, 2), t.length(), begin, end)) return Value();
+    t.setFormat(begin, end, *fmt);
+    f->field().changed();
+    return Value();
+}
+
+Value replaceText(Machine& m, NativeCall& c) {
+    TextFieldObject* f = self(c);
+    if (!f || c.count() < 3) return Value();
+    text::Field& field = f->field();
+    const double b = m.toInteger(c.arg(0)), e = m.toInteger(c.arg(1));
+    if (b < 0 || e < b) return Value();
+    const std::string s = m.toString(c.arg(2));
+    if (m.hasException()) return Value();
+    std::u32string chars = charsOf(m, s);
+    // '\n' is a line end; '\r' breaks the paragraph without being part of the text.
+    for (char32_t& ch : chars)
+        ch = ch == '\n' ? U'\r' : ch == '\r' ? U'\n' : ch;
+    const size_t length = field.text.length();
+    const size_t begin = size_t(std::min(b, double(length))), end = size_t(std::min(e, double(length)));
+    // Before SWF 8 an empty string removes nothing.
+    if (!chars.empty() || m.version() >= 8) field.text.replace(begin, end, chars);
+    if (field.text.length()) field.text.setNewTextFormat(field.text.formatAt(0));
+    field.changed();
+    storeVariable(m, f);
+    return Value();
+}
+
+}  // namespace
+
+bool TextFieldObject::getSpecial(Machine& m, const std::string& name, Value& out) {
+    if (display()) return ClipObject::getSpecial(m, name, out);
+    ClipObject* now = live();
+    out = now ? m.getMember(now, name) : Value();
+    return true;
+}
+
+TextFieldObject* newTextField(Machine& m, DisplayHost* host, std::shared_ptr<text::Field> field) {
+    installMembers(m);
+    Value ctor = m.getMember(Value(m.global()), "TextField");
+    Object* proto = ctor.isObject() ? m.getMember(ctor, "prototype").object() : nullptr;
+    auto* o = m.make<TextFieldObject>(proto, host, std::move(field));
+    builtins::initializeBroadcaster(m, o);
+    if (Object* listeners = m.getMember(o, "_listeners").object())
+        if (listeners->isArray()) static_cast<ArrayObject*>(listeners)->push(Value(static_cast<Object*>(o)));
+    return o;
+}
+
+void bindTextVariable(Machine& m, TextFieldObject* f) {
+    text::Field& field = f->field();
+    if (field.variable.empty() || !f->host() || f->syncing) return;
+    Syncing guard(f);
+    std::string target, name;
+    splitVariable(field.variable, target, name);
+    Object* o = resolveTarget(m, f, target);
+    if (!o || name.empty() || m.hasException()) return;
+    if (hasVariable(m, o, name)) {
+        showValue(m, f, m.getMember(o, name));
+        return;
+    }
+    if (field.initialText) m.setMember(o, name, Value(stringOf(m, *field.initialText)));
+}
+
+void refreshTextVariable(Machine& m, TextFieldObject* f) {
+    text::Field& field = f->field();
+    if (field.variable.empty() || !f->host() || m.hasException() || f->syncing) return;
+    Syncing guard(f);
+    std::string target, name;
+    splitVariable(field.variable, target, name);
+    Object* o = resolveTarget(m, f, target);
+    if (!o || !o->isClip() || name.empty() || m.hasException()) return;
+    if (hasVariable(m, o, name)) showValue(m, f, m.getMember(o, name));
+}
+
+void installTextFieldMethods(Machine& m) {
+    Object* clipProto = m.protos.movieClip;
+    if (!clipProto) return;
+    NativeFn create = [](Machine& m, NativeCall& c) -> Value {
+        Object* o = c.thisObject();
+        ClipObject* clip = o && o->isClip() ? static_cast<ClipObject*>(o)->live() : nullptr;
+        DisplayHost* d = clip && !clip->isTextField() ? clip->host() : nullptr;
+        if (!d || c.count() < 6) return Value();
+        auto num = [&](size_t i) {
+            const double v = m.toNumber(c.arg(i));
+            return std::isfinite(v) ? v : 0.0;
+        };
+        const std::string name = m.toString(c.arg(0));
+        const int depth = m.toInt32(c.arg(1));
+        ClipObject* made = d->createTextField(clip, name, depth, num(2), num(3), num(4), num(5));
+        if (!made || m.version() < 8) return Value();
+        return Value(static_cast<Object*>(made));
+    };
+    clipProto->defineNative(m, "createTextField", create);
+    builtins::addNativeNumber(m, 104, 200, create);
+}
+
+namespace builtins {
+
+void installTextField(Machine& m) {
+    NativeFunction* ctor = m.newConstructor([](Machine& m, NativeCall& c) -> Value {
+        installMembers(m);
+        return c.constructing ? c.thisValue : Value();
+    });
+    Object* proto = m.getMember(ctor, "prototype").object();
+    defineClass(m, "TextField", ctor, proto);
+    proto->defineNative(m, "getTextFormat", getTextFormat);
+    proto->defineNative(m, "setTextFormat", setTextFormat);
+    proto->defineNative(m, "getNewTextFormat", [](Machine& m, NativeCall& c) -> Value {
+        TextFieldObject* f = self(c);
+        return f ? formatValue(m, f->field().text.newTextFormat()) : Value();
+    });
+    proto->defineNative(m, "setNewTextFormat", [](Machine&, NativeCall& c) -> Value {
+        TextFieldObject* f = self(c);
+        const text::TextFormat* fmt = builtins::textFormatOf(c.arg(0).object());
+        if (!f || !fmt) return Value();
+        text::TextFormat n = f->field().text.newTextFormat();
+        n.apply(*fmt);
+        f->field().text.setNewTextFormat(n);
+        return Value();
+    });
+    proto->defineNative(m, "replaceText", replaceText, kHidden | kOnlySwf7Up);
+    proto->defineNative(m, "replaceSel", [](Machine&, NativeCall&) -> Value { return Value(); });
+    proto->defineNative(m, "removeTextField", [](Machine&, NativeCall& c) -> Value {
+        TextFieldObject* f = self(c);
+        if (f && f->host()) f->host()->removeClip(f);
+        return Value();
+    });
+    proto->defineNative(m, "getDepth", [](Machine&, NativeCall& c) -> Value {
+        TextFieldObject* f = self(c);
+        int depth = 0;
+        if (!f || !f->host() || !f->host()->depth(f, depth)) return Value();
+        return Value(double(depth));
+    });
+    ctor->defineNative(m, "getFontList", [](Machine& m, NativeCall&) -> Value {
+        return Value(static_cast<Object*>(m.newArray({Value("_sans"), Value("_serif"), Value("_typewriter")})));
+    });
+}
+
+}  // namespace builtins
+
+}  // namespace swf::script
