@@ -76,8 +76,9 @@ constexpr size_t kMaxGlyphPoints = 1u << 16;
 // refer to each other in a loop), and how deep composites may nest.
 constexpr size_t kMaxGlyphComponents = 1024;
 constexpr int kMaxGlyphNesting = 8;
-// Distinct faces (name and style) one player asks the host for, and glyph outlines it keeps
-// per face; past the second, outlines are made again each time they are drawn.
+// Distinct faces (name and style) one player asks the host for (further names fall back as a
+// face the host lacks does), and glyph outlines it keeps per face (others are made again each
+// time they are drawn).
 constexpr size_t kMaxDeviceFaces = 32;
 constexpr size_t kMaxCachedGlyphs = 8192;
 
