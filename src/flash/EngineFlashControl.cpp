@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "flash/GdiFonts.h"
 #include "flash/WaveOutput.h"
 #include "swf/Limits.h"
 #include "swf/Player.h"
@@ -379,8 +380,10 @@ class EngineFlashControl : public FlashControl {
     return options;
   }
 
+  // Device text is drawn with the system's fonts, read through GDI.
   void startMovie(const std::vector<uint8_t>& bytes, const std::string& folder, const std::string& name) {
-    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size(), scriptOptions(folder, name));
+    swf::LoadResult result = swf::Player::load(bytes.data(), bytes.size(), scriptOptions(folder, name),
+                                                  std::make_shared<GdiFonts>());
     if (!result.player) return;  // shows no frame: the player's load limit moves on
     player_ = std::move(result.player);
     float rate = player_->frameRate();

@@ -77,6 +77,23 @@ constexpr size_t kMaxCssDeclarations = 256;
 // copied for each).
 constexpr size_t kMaxCssBytes = 16u << 20;
 
+// ---- Device fonts (the host's TrueType fonts)
+// Bytes of one font the host gives; a larger one is not used.
+constexpr size_t kMaxFontFileBytes = 48u << 20;
+// Tables of one font's directory (the format allows 65535; real fonts have about 20).
+constexpr size_t kMaxFontTables = 512;
+// Points of one glyph, its components' included; a glyph with more is not drawn.
+constexpr size_t kMaxGlyphPoints = 1u << 16;
+// Components one composite glyph may draw, counted through its nested composites (which may
+// refer to each other in a loop), and how deep composites may nest.
+constexpr size_t kMaxGlyphComponents = 1024;
+constexpr int kMaxGlyphNesting = 8;
+// Distinct faces (name and style) one player asks the host for (further names fall back as a
+// face the host lacks does), and glyph outlines it keeps per face (others are made again each
+// time they are drawn).
+constexpr size_t kMaxDeviceFaces = 32;
+constexpr size_t kMaxCachedGlyphs = 8192;
+
 // ---- Scripts
 // Fires of one timer within one tick (an interval of 1 ms in a slow movie).
 constexpr int kMaxFiresPerTimer = 1000;

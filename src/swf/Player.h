@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "HostFonts.h"
+
 namespace swf {
 
 // The control's ScaleMode values.
@@ -88,6 +90,10 @@ public:
     // Never throws; a movie that can't be used gives an error naming what is wrong.
     static LoadResult load(const uint8_t* data, size_t size);
     static LoadResult load(const uint8_t* data, size_t size, const ScriptOptions& scripts);
+    // With the host's fonts for text in device fonts (none: such text is measured by built-in
+    // widths and not drawn).
+    static LoadResult load(const uint8_t* data, size_t size, const ScriptOptions& scripts,
+                           std::shared_ptr<HostFonts> fonts);
     ~Player();
 
     float frameRate() const;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FontFiles.h"
 #include "swf/Player.h"
 
 namespace fs = std::filesystem;
@@ -52,13 +53,13 @@ const CaseStatus kCases[] = {
     {"cache_as_bitmap__avm2_button", "ActionScript 3"},
     {"cache_as_bitmap__contains_grown_filter", "filters"},
     {"cache_as_bitmap__drawing_api", "scripted drawing"},
-    {"cache_as_bitmap__text", "device fonts"},
+    {"cache_as_bitmap__text", "device fonts: its picture draws Times New Roman with the sans-serif face its player was given"},
     {"fonts__leading_define_font", nullptr},
     {"edittext__edittext_device_transform_small_shear", nullptr},
     {"opaque_background", "ActionScript (opaqueBackground)"},
     {"simple_shapes__scroll_rect_mask", "ActionScript (scrollRect)"},
     {"simple_shapes__text_field_mask", "ActionScript 3 text fields"},
-    {"text__String_path_variable_button", "device fonts (the text a variable gives a field in a button)"},
+    {"text__String_path_variable_button", "device fonts: its picture draws _typewriter with its player's default sans-serif face"},
     {"drawing_api__cursor", "scripted drawing"},
     {"drawing_api__fills_and_lines", "scripted drawing"},
     {"filters__avm1_convolution_initialization", "filters"},
@@ -71,7 +72,7 @@ const std::pair<const char*, const char*> kFamilies[] = {
     {"video__", "video"},
     {"edittext__", "editable text"},
     {"focus_highlight__", "input and focus"},
-    {"fonts__", "device fonts"},
+    {"fonts__", "text fields made by script"},
     {"scale_rotation_cache", "ActionScript 3"},
 };
 
@@ -183,7 +184,10 @@ Outcome runCase(const fs::path& dir, const CaseRules& judging) {
     Outcome out;
     std::ifstream in(dir / "test.swf", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto loaded = swf::Player::load(bytes.data(), bytes.size());
+    // Device text is drawn with the Liberation fonts, which stand in for the system's fonts the
+    // pictures were made with (same metrics, other shapes).
+    static const auto fonts = std::make_shared<swftools::FontFiles>();
+    auto loaded = swf::Player::load(bytes.data(), bytes.size(), swf::ScriptOptions{}, fonts);
     if (!loaded.player) {
         out.detail = "load failed: " + loaded.error;
         return out;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <algorithm>
 
+#include "DeviceTextFixtures.h"
 #include "SoundFixtures.h"
 #include "TestUtil.h"
 
@@ -159,6 +160,39 @@ TEST_F(Swfrender, BadInputExitsWithOneLine) {
         EXPECT_NE(r.stderrText.find(c.mentions), std::string::npos) << c.name << ": " << r.stderrText;
         EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << c.name << ": " << r.stderrText;
     }
+}
+
+// Text in a device font ("_sans", black, 20 pixels, "HHHH" in a 60 x 30 field at the top left of
+// a 100 x 60 white stage) is drawn with the system's Liberation Sans: ink where the letters
+// stand, none elsewhere; with --no-fonts (or a folder without fonts) it is not drawn.
+TEST_F(Swfrender, DrawsDeviceTextWithTheSystemsFonts) {
+    if (!fs::exists("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"))
+        GTEST_SKIP() << "the Liberation fonts are not installed";
+    MovieSpec header;
+    header.width = 100;
+    header.height = 60;
+    write(dir_ / "device.swf", movie(header, {background(kWhiteC), deviceFont(1, "_sans"),
+                                              deviceField(2, 1, "HHHH", 60, 30, kBlackC), placeObject2(Place{1, 2}),
+                                              showFrame()}));
+    auto ink = [&](const std::string& args, int x0, int y0, int x1, int y1) {
+        ToolRun r = run(path("device.swf") + " --frames 1 --out " + path("device.png") + args);
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        long dark = 0;
+        if (!readPng(path("device.png"), w, h, px)) return -1L;
+        for (int y = y0; y < y1 && y < h; ++y)
+            for (int x = x0; x < x1 && x < w; ++x) dark += px[size_t(y * w + x) * 4] < 128;
+        return dark;
+    };
+    // "H" is 0.722 em wide and its stems 0.716 em tall: four of them span about 58 pixels from
+    // the gutter, from the baseline (2 + 0.905 * 20 = 20) up about 14 pixels.
+    const long inText = ink("", 2, 4, 60, 21);
+    EXPECT_GT(inText, 4 * 2 * 2 * 13);  // at least two 2-pixel stems a letter
+    EXPECT_EQ(ink("", 0, 22, 100, 60), 0);   // nothing below the baseline
+    EXPECT_EQ(ink("", 61, 0, 100, 60), 0);   // nor right of the field
+    EXPECT_EQ(ink(" --no-fonts", 0, 0, 100, 60), 0);
+    EXPECT_EQ(ink(" --fonts " + dir_.string(), 0, 0, 100, 60), 0);
 }
 
 }  // namespace

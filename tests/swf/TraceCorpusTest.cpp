@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FontFiles.h"
 #include "swf/Player.h"
 #include "../../tools/swfrender/MovieFolder.h"
 
@@ -91,7 +92,10 @@ Outcome runCase(const fs::path& movie, const fs::path& traceFile) {
     const fs::path folder = movie.parent_path();
     options.load = [folder](const std::string& url) { return swftools::loadBesideMovie(folder, url); };
     options.url = movie.filename().string();
-    swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), options);
+    // Device text measures with the Liberation fonts (Arial's and Times New Roman's metrics), as
+    // the saver's does with the system's fonts.
+    static const auto fonts = std::make_shared<swftools::FontFiles>();
+    swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), options, fonts);
     if (!loaded.player) {
         o.reason = "movie not loaded: " + loaded.error;
         return o;

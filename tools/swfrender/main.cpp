@@ -5,16 +5,21 @@
 // trace line of the movie's scripts. The scripts' clock is fixed (--time, in ms since 1970 UTC,
 // default 2007-01-01 12:00 UTC, then one frame interval a frame), so runs repeat.
 // A movie that asks to quit (FSCommand quit) runs no further frames.
+// Text in device fonts is drawn with the TrueType fonts of --fonts DIR (may repeat; by default
+// the system's Liberation fonts); --no-fonts measures it by the engine's built-in widths and
+// leaves it undrawn.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "MovieFolder.h"
+#include "FontFiles.h"
 #include "PngWriter.h"
 #include "swf/Player.h"
 
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
     std::string movie, out, audio, quality = "high", tracePath;
     long frames = -1, width = 0, height = 0;
     swf::ScriptOptions scripts;
+    std::vector<std::string> fontFolders = swftools::FontFiles::defaultFolders();
+    bool givenFolders = false, fonts = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& v) {
@@ -114,6 +121,13 @@ int main(int argc, char** argv) {
             long seed = 0;
             if (!value(v) || !parseNumber(v, 0, 2147483647L, seed)) return fail("--seed needs a number");
             scripts.randomSeed = uint64_t(seed);
+        } else if (a == "--fonts") {
+            if (!value(v) || v.empty()) return fail("--fonts needs a folder");
+            if (!givenFolders) fontFolders.clear();
+            givenFolders = true;
+            fontFolders.push_back(v);
+        } else if (a == "--no-fonts") {
+            fonts = false;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             return fail("unknown option " + a);
         } else if (movie.empty()) {
@@ -124,7 +138,7 @@ int main(int argc, char** argv) {
     }
     if (movie.empty())
         return fail("usage: swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] "
-                    "[--out OUT.png] [--audio OUT.wav] [--trace FILE|-]");
+                    "[--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--fonts DIR | --no-fonts]");
     if (frames < 0) return fail("--frames is missing");
     if (out.empty() && audio.empty() && tracePath.empty()) return fail("--out, --audio or --trace is missing");
     if ((width == 0) != (height == 0)) return fail("--width and --height go together");
@@ -162,7 +176,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::path(movie).parent_path();
     scripts.load = [folder](const std::string& url) { return swftools::loadBesideMovie(folder, url); };
     scripts.url = std::filesystem::path(movie).filename().string();
-    swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), scripts);
+    std::shared_ptr<swf::HostFonts> hostFonts;
+    if (fonts) hostFonts = std::make_shared<swftools::FontFiles>(fontFolders);
+    swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), scripts, hostFonts);
     if (!loaded.player) {
         if (trace && trace != stdout) std::fclose(trace);
         return fail(movie + ": " + loaded.error);

@@ -201,6 +201,7 @@ struct DefineFont {
     std::vector<uint16_t> codeTable;
     std::vector<int16_t> advanceTable;
     int16_t ascent = 0, descent = 0, leading = 0;
+    bool bold = false, italic = false;  // DefineFont2/3's style flags
 };
 
 // DefineFontInfo and DefineFontInfo2: the name and character codes of a DefineFont's glyphs.

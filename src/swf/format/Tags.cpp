@@ -476,7 +476,11 @@ bool readDefineFont(Reader& r, int version, DefineFont& out) {
         out.fontName.assign(reinterpret_cast<const char*>(r.here()), nameLen);
         r.skip(nameLen);
         while (!out.fontName.empty() && out.fontName.back() == '\0') out.fontName.pop_back();
+        out.italic = flags & 0x02;
+        out.bold = flags & 0x01;
         numGlyphs = r.readU16();
+        // A device font may end with its name and glyph count.
+        if (numGlyphs == 0 && r.ok() && r.remaining() == 0) return true;
         if (version == 3) out.emSquare = 20480;
         table = Reader(r.here(), r.remaining());
         for (size_t i = 0; i < numGlyphs && r.ok(); ++i) offsets.push_back(wideOffsets ? r.readU32() : r.readU16());

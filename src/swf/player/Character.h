@@ -15,6 +15,10 @@
 
 namespace swf {
 
+namespace text {
+class SystemFonts;
+}
+
 struct ControlTag {
     enum Kind : uint8_t { Place, Remove, DoAction, InitAction, Background, Sound } kind = Place;
     PlaceObject place;
@@ -65,6 +69,8 @@ struct MovieDef : BitmapSource {
     // ExportAssets: symbol names (as written) -> character id, for attachMovie.
     std::map<std::string, uint16_t> exports;
     std::string url;  // the movie's address (its _url): as the host or the loading script gave it
+    // The host's device fonts, as the player was given them (none: the built-in metrics).
+    std::shared_ptr<text::SystemFonts> systemFonts;
 
     const Character* find(uint16_t id) const {
         auto it = dictionary.find(id);

@@ -311,6 +311,8 @@ struct Loader {
                 if (readDefineFontInfo(r, t.code == kTagDefineFontInfo ? 1 : 2, font.glyphShapeTable.size(), info)) {
                     font.codeTable = info.codeTable;
                     if (font.fontName.empty()) font.fontName = info.fontName;
+                    font.bold = info.fontFlagsBold;
+                    font.italic = info.fontFlagsItalic;
                 }
                 break;
             }

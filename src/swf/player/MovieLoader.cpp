@@ -147,6 +147,7 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
     if (!loadMovieDef(reinterpret_cast<const uint8_t*>(answer.data.data()), answer.data.size(), *movie, error))
         return fail("LoadNeverCompleted");
     movie->url = p.url;
+    movie->systemFonts = ctx.movie.systemFonts;  // device text as the player's own movie draws it
     const uint64_t declared = std::max<uint64_t>(movie->file.header.fileLength, answer.data.size());
     if (!roomFor(declared, ctx)) return fail("LoadNeverCompleted");
     Loaded record;

@@ -16,6 +16,7 @@
 #include "render/Geometry.h"
 #include "render/Pixel.h"
 #include "render/Renderer.h"
+#include "text/DeviceText.h"
 #include "text/Field.h"
 #include "text/MovieFonts.h"
 
@@ -120,6 +121,10 @@ Player::~Player() = default;
 LoadResult Player::load(const uint8_t* data, size_t size) { return load(data, size, ScriptOptions{}); }
 
 LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& scripts) {
+    return load(data, size, scripts, nullptr);
+}
+
+LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& scripts, std::shared_ptr<HostFonts> fonts) {
     LoadResult result;
     try {
         std::unique_ptr<Player> p(new Player());
@@ -130,6 +135,7 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
         }
         Impl& im = *p->impl_;
         im.movie.url = scripts.url;
+        if (fonts) im.movie.systemFonts = std::make_shared<text::SystemFonts>(std::move(fonts));
         im.root = std::make_shared<Timeline>(&im.movie.root, 0);
         im.rootObject = std::make_shared<DisplayObject>();
         im.rootObject->kind = DisplayObject::Sprite;
@@ -290,18 +296,26 @@ void Player::Impl::drawText(const DefineText& text, const Matrix& m, const Color
     RGBA color;
     float x = 0, y = 0, height = 0;
     size_t drawn = 0;
+    const text::SystemFace* device = nullptr;  // the host's face of a font without outlines
     for (const TextRecord& rec : text.textRecords) {
         if (rec.hasFont) {
             font = drawing->find(rec.fontId);
             if (font && font->kind != Character::Font) font = nullptr;
             height = rec.textHeight;
+            device = font ? text::deviceFaceOf(movie.systemFonts.get(), font->font, font->glyphs) : nullptr;
         }
         if (rec.hasColor) color = rec.textColor;
         if (rec.hasXOffset) x = rec.xOffset;
         if (rec.hasYOffset) y = rec.yOffset;
         for (const TextGlyph& g : rec.glyphs) {
             if (++drawn > kMaxGlyphsPerText) return;
-            if (font && g.glyphIndex < font->glyphs.size()) {
+            if (device && g.glyphIndex < font->font.codeTable.size()) {
+                const text::FontFace& face = *device;
+                if (const ShapeGeometry* outline = face.outline(face.glyph(font->font.codeTable[g.glyphIndex]))) {
+                    const float s = height / float(face.outlineEm());
+                    renderer.drawShape(*outline, concat(base, Matrix{s, 0, 0, s, x, y}), cx, &color);
+                }
+            } else if (font && g.glyphIndex < font->glyphs.size()) {
                 float s = height / float(font->font.emSquare);
                 Matrix gm = concat(base, Matrix{s, 0, 0, s, x, y});
                 renderer.drawShape(font->glyphs[g.glyphIndex], gm, cx, &color);

@@ -8,6 +8,7 @@
 #include "render/Pixel.h"
 #include "text/Encoding.h"
 #include "text/Html.h"
+#include "text/SystemFonts.h"
 
 namespace swf::text {
 
@@ -60,7 +61,12 @@ void drawBullet(Renderer& renderer, const Line& line, FieldFonts& fonts, double 
                            cx, &color);
         return;
     }
-    if (glyphs) {  // embedded fonts only: device text is not drawn
+    if (const ShapeGeometry* outline = first.face->outline(g)) {
+        const float scale = float(first.size * 20 / first.face->outlineEm());
+        renderer.drawShape(*outline, concat(m, Matrix{scale, 0, 0, scale, float(x * 20), float(baseline * 20)}), cx, &color);
+        return;
+    }
+    if (glyphs || dynamic_cast<const SystemFace*>(first.face)) {  // not for text the built-in table measures
         const double side = first.size / 4, y = baseline - first.face->ascent() * first.size / 3;
         renderer.fillRect(float(x * 20), float((y - side / 2) * 20), float((x + side) * 20), float((y + side / 2) * 20), m,
                           premultiply(applyCxform(cx, color)));
@@ -94,6 +100,8 @@ StyledText initialText(const DefineEditText& e, const FontSource& fonts, int ver
     if (e.hasFont) {
         EmbeddedFont f = fonts.byId(e.fontId);
         if (f.font && !f.font->fontName.empty()) base.font = f.font->fontName;
+        if (f.font && f.font->bold) base.bold = true;
+        if (f.font && f.font->italic) base.italic = true;
         base.size = int32_t(e.fontHeight / 20);
     }
     if (e.hasTextColor) base.color = (uint32_t(e.textColor.r) << 16) | (uint32_t(e.textColor.g) << 8) | e.textColor.b;
@@ -161,7 +169,19 @@ void drawLayout(Renderer& renderer, const Layout& layout, FieldFonts& fonts, con
                                   float((baseline + 2) * 20), m, p);
             }
             const std::vector<ShapeGeometry>* glyphs = fonts.glyphsOf(g.face);
-            if (!glyphs || g.glyph < 0 || size_t(g.glyph) >= glyphs->size()) continue;
+            if (!glyphs) {
+                // A device face with outlines (in its own units per em), or none. Its baseline
+                // lies on a whole device pixel, as the system draws text, where the field is
+                // neither rotated nor skewed.
+                const ShapeGeometry* outline = g.face->outline(g.glyph);
+                if (!outline) continue;
+                const float scale = float(g.size * 20 / g.face->outlineEm());
+                float y = float(baseline * 20);
+                if (m.b == 0 && m.c == 0 && std::fabs(m.d) > 1e-6f) y = (std::round(m.d * y + m.ty) - m.ty) / m.d;
+                renderer.drawShape(*outline, concat(m, Matrix{scale, 0, 0, scale, float(x * 20), y}), cx, &color);
+                continue;
+            }
+            if (g.glyph < 0 || size_t(g.glyph) >= glyphs->size()) continue;
             // Glyph outlines are in em-square units (1024, or 20480 for DefineFont3).
             const double em = static_cast<const EmbeddedFace*>(g.face)->emSquare();
             const float scale = float(g.size * 20 / em);

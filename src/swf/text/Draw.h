@@ -12,7 +12,7 @@
 
 namespace swf::text {
 
-// A movie's font with its outlines.
+// A movie's font with its outlines (none for a font that names a device font).
 struct EmbeddedFont {
     const DefineFont* font = nullptr;
     const std::vector<ShapeGeometry>* glyphs = nullptr;
@@ -25,6 +25,8 @@ public:
     virtual EmbeddedFont byId(uint16_t id) const = 0;
     // The first font of that name (any case); none when the movie has none.
     virtual EmbeddedFont byName(const std::string& name) const = 0;
+    // The host's device fonts; none: device text measures by the built-in table, undrawn.
+    virtual SystemFonts* systemFonts() const { return nullptr; }
 };
 
 // A field's look beyond its text (what scripts may change later).
@@ -44,9 +46,10 @@ LayoutOptions layoutOptions(const DefineEditText& e);
 class FieldFonts : public FontResolver {
 public:
     FieldFonts(const FontSource& source, uint16_t fieldFontId, bool useOutlines)
-        : source_(source), fontId_(fieldFontId), outlines_(useOutlines) {}
+        : source_(source), fontId_(fieldFontId), outlines_(useOutlines), device_(source.systemFonts()) {}
     const FontFace& face(const TextFormat& f) override;
-    // The outlines of a face this resolver made (none for device faces).
+    // The outlines of an embedded face this resolver made (none for device faces: those that
+    // have outlines keep them, FontFace::outline).
     const std::vector<ShapeGeometry>* glyphsOf(const FontFace* face) const;
 
 private:

@@ -6,6 +6,7 @@
 
 #include "Limits.h"
 #include "format/Records.h"
+#include "text/SystemFonts.h"
 
 namespace swf::text {
 
@@ -78,8 +79,14 @@ double EmbeddedFace::advance(char32_t c) const {
 
 const FontFace& DeviceFonts::face(const TextFormat& f) {
     const std::string& given = f.font ? *f.font : std::string();
-    if (last_ && given == lastName_) return *last_;
+    const bool bold = f.bold.value_or(false), italic = f.italic.value_or(false);
+    if (last_ && given == lastName_ && bold == lastBold_ && italic == lastItalic_) return *last_;
     lastName_ = given;
+    lastBold_ = bold;
+    lastItalic_ = italic;
+    if (system_) {
+        if (const SystemFace* face = system_->face(given, bold, italic)) return *(last_ = face);
+    }
     std::string name = given;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool mono =

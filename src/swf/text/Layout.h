@@ -13,6 +13,7 @@
 
 namespace swf {
 struct DefineFont;
+struct ShapeGeometry;
 }
 
 namespace swf::text {
@@ -27,8 +28,14 @@ public:
     virtual double descent() const = 0;
     virtual double leading() const { return 0; }
     virtual double advance(char32_t c) const = 0;
-    // The outline glyph of c, or -1 (device fonts have none).
+    // The outline glyph of c, or -1 (the built-in device table has none).
     virtual int glyph(char32_t) const { return -1; }
+    // The outline of a glyph this face keeps itself (the host's device fonts), in units of
+    // outlineEm() per em, y down from the baseline; null when it has none (embedded fonts'
+    // outlines are the movie's). Valid while the face lives, or until the next call when the
+    // face keeps no more outlines.
+    virtual const ShapeGeometry* outline(int) const { return nullptr; }
+    virtual double outlineEm() const { return 1024; }
 };
 
 // The built-in approximation of device fonts: proportional sans-serif widths for Latin text,
@@ -69,14 +76,19 @@ public:
     virtual const FontFace& face(const TextFormat& f) = 0;
 };
 
-// Device faces only.
+class SystemFonts;
+
+// Device faces only: the host's fonts where it has them, else the built-in table.
 class DeviceFonts : public FontResolver {
 public:
+    explicit DeviceFonts(SystemFonts* system = nullptr) : system_(system) {}
     const FontFace& face(const TextFormat& f) override;
 
 private:
+    SystemFonts* system_;
     DeviceFace sans_{false}, mono_{true};
     std::string lastName_;
+    bool lastBold_ = false, lastItalic_ = false;
     const FontFace* last_ = nullptr;
 };
 

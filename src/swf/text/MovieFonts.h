@@ -1,9 +1,11 @@
-// The fonts of a loaded movie, as a text field's FontSource (for the player's drawing).
+// The fonts of a loaded movie and the host's device fonts the player was given, as a text
+// field's FontSource (for the player's drawing).
 #pragma once
 #include <cctype>
 
 #include "player/Character.h"
 #include "text/Draw.h"
+#include "text/SystemFonts.h"
 
 namespace swf::text {
 
@@ -12,8 +14,8 @@ public:
     explicit MovieFonts(const MovieDef& movie) : movie_(movie) {}
     EmbeddedFont byId(uint16_t id) const override {
         const Character* c = movie_.find(id);
-        if (!c || c->kind != Character::Font || c->glyphs.empty()) return {};
-        return {&c->font, &c->glyphs};
+        if (!c || c->kind != Character::Font) return {};
+        return {&c->font, c->glyphs.empty() ? nullptr : &c->glyphs};
     }
     EmbeddedFont byName(const std::string& name) const override {
         if (name.empty()) return {};
@@ -27,6 +29,7 @@ public:
         }
         return {};
     }
+    SystemFonts* systemFonts() const override { return movie_.systemFonts.get(); }
 
 private:
     const MovieDef& movie_;

@@ -1,0 +1,89 @@
+#include "text/SystemFonts.h"
+
+#include <cctype>
+
+#include "Limits.h"
+
+namespace swf::text {
+
+namespace {
+
+std::string lower(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+SystemFace::SystemFace(std::unique_ptr<TrueTypeFont> font) : font_(std::move(font)) {
+    em_ = font_->unitsPerEm();
+    ascent_ = font_->ascent() / em_;
+    descent_ = font_->descent() / em_;
+    leading_ = font_->lineGap() / em_;
+    const uint32_t i = font_->glyphIndex('i'), m = font_->glyphIndex('M');
+    monospace_ = i && m && font_->advance(i) == font_->advance(m);
+}
+
+double SystemFace::advance(char32_t c) const {
+    if (c == '\t' || c == '\r' || c == '\n') return 0;
+    const uint32_t g = font_->glyphIndex(c);
+    if (g == 0) return DeviceFace(monospace_).advance(c);
+    return font_->advance(g) / em_;
+}
+
+int SystemFace::glyph(char32_t c) const {
+    const uint32_t g = font_->glyphIndex(c);
+    return g == 0 ? -1 : int(g);
+}
+
+const ShapeGeometry* SystemFace::outline(int glyph) const {
+    if (glyph < 0) return nullptr;
+    auto it = outlines_.find(glyph);
+    if (it != outlines_.end()) return &it->second;
+    ShapeGeometry shape;
+    if (!font_->outline(uint32_t(glyph), shape)) shape = ShapeGeometry();  // bad data draws nothing
+    if (outlines_.size() >= kMaxCachedGlyphs) {
+        scratch_ = std::move(shape);
+        return &scratch_;
+    }
+    return &outlines_.emplace(glyph, std::move(shape)).first->second;
+}
+
+std::string SystemFonts::hostName(const std::string& name) {
+    const std::string l = lower(name);
+    if (l == "_sans") return "Arial";
+    if (l == "_serif") return "Times New Roman";
+    if (l == "_typewriter") return "Courier New";
+    return name;
+}
+
+const SystemFace* SystemFonts::load(const std::string& name, bool bold, bool italic) {
+    Key key{lower(name), bold, italic};
+    auto it = loaded_.find(key);
+    if (it != loaded_.end()) return it->second.get();
+    if (!host_ || name.empty() || loaded_.size() >= kMaxDeviceFaces) return nullptr;
+    std::unique_ptr<SystemFace> face;
+    std::vector<uint8_t> bytes = host_->fontData(name, bold, italic);
+    if (!bytes.empty()) {
+        if (std::unique_ptr<TrueTypeFont> font = TrueTypeFont::read(std::move(bytes)))
+            face = std::make_unique<SystemFace>(std::move(font));
+    }
+    return loaded_.emplace(std::move(key), std::move(face)).first->second.get();
+}
+
+const SystemFace* SystemFonts::face(const std::string& name, bool bold, bool italic) {
+    Key key{lower(name), bold, italic};
+    auto it = chosen_.find(key);
+    if (it != chosen_.end()) return it->second;
+    const SystemFace* found = nullptr;
+    // The face in that style, the face, then the sans-serif face in that style and plain.
+    for (const std::string& n : {hostName(name), hostName("_sans")}) {
+        if ((bold || italic) && (found = load(n, bold, italic))) break;
+        if ((found = load(n, false, false))) break;
+    }
+    if (chosen_.size() < kMaxDeviceFaces * 8) chosen_.emplace(std::move(key), found);
+    return found;
+}
+
+}  // namespace swf::text
