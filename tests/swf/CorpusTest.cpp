@@ -59,8 +59,8 @@ const CaseStatus kCases[] = {
     {"simple_shapes__scroll_rect_mask", "ActionScript (scrollRect)"},
     {"simple_shapes__text_field_mask", "ActionScript 3 text fields"},
     {"text__String_path_variable_button", "ActionScript (variables bound to text fields)"},
-    {"drawing_api__cursor", "scripted drawing"},
-    {"drawing_api__fills_and_lines", "scripted drawing"},
+    {"drawing_api__cursor", nullptr},
+    {"drawing_api__fills_and_lines", nullptr},
     {"filters__avm1_convolution_initialization", "filters"},
 };
 

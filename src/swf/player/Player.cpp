@@ -7,6 +7,7 @@
 #include <set>
 
 #include "player/Character.h"
+#include "player/Drawing.h"
 #include "player/Mixer.h"
 #include "player/ScriptBridge.h"
 #include "player/Timeline.h"
@@ -261,6 +262,8 @@ void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const Co
     if (!obj.visible || (!ch && !obj.timeline)) return;
     const Matrix m = concat(parent, obj.matrix);
     const ColorTransform cx = concat(parentCx, obj.colorTransform);
+    // What the clip's scripts drew lies beneath its children.
+    if (obj.drawing) renderer.drawShape(obj.drawing->geometry(), m, cx);
     if (!ch) {
         // The root and the empty clips scripts made.
         drawList(*obj.timeline, m, cx, nesting + 1);

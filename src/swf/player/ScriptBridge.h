@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 
+#include "player/Drawing.h"
 #include "player/Timeline.h"
 #include "script/Clip.h"
 
@@ -49,6 +50,7 @@ public:
     void setMatrix(script::ClipObject* clip, const double m[6]) override;
     void colorTransform(script::ClipObject* clip, double out[8]) override;
     void setColorTransform(script::ClipObject* clip, const double c[8]) override;
+    void draw(script::ClipObject* clip, const script::DrawCommand& command) override;
     bool registerClass(const std::string& symbol, script::Object* ctor) override;
     // The class registered for a character's export name, or null.
     script::Object* classFor(uint16_t characterId) const;
@@ -71,6 +73,7 @@ private:
     const MovieDef& movie_;
     PlayContext* ctx_ = nullptr;
     std::map<std::string, script::Object*> classes_;  // by export name as registered
+    std::shared_ptr<DrawingBudget> drawingBudget_ = std::make_shared<DrawingBudget>();
 };
 
 }  // namespace swf

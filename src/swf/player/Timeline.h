@@ -20,6 +20,7 @@ class DisplayHost;
 
 class Timeline;
 class Mixer;
+class Drawing;
 
 // Depths as scripts see them: a timeline's tag depth d sits at d + kTimelineDepthBase (depth 1
 // is -16383); scripts place objects from 0 up; a removed object that still runs its unload
@@ -58,6 +59,8 @@ struct DisplayObject {
     std::shared_ptr<Timeline> timeline;  // sprites, and the up state of buttons
     std::shared_ptr<ShapeGeometry> morph;
     int morphRatio = -1;
+    // What the clip's scripts drew (sprites and the root), beneath its children.
+    std::shared_ptr<Drawing> drawing;
 
     ~DisplayObject();
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "script/DrawingApi.h"
 #include "script/Object.h"
 
 namespace swf {
@@ -80,6 +81,8 @@ public:
     // Multipliers (1 = unchanged) then offsets, red, green, blue, alpha.
     virtual void colorTransform(ClipObject* clip, double out[8]) = 0;
     virtual void setColorTransform(ClipObject* clip, const double c[8]) = 0;
+    // One call of the clip's drawing API.
+    virtual void draw(ClipObject* clip, const DrawCommand& command) = 0;
 
     // Object.registerClass: clips of the exported symbol are made as instances of the class
     // (null ctor: no longer). False when there is no display to register with.
