@@ -1,5 +1,6 @@
 #include "player/HitTest.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Limits.h"
@@ -48,6 +49,38 @@ bool objectHits(DisplayObject& obj, const Matrix& parent, float x, float y, int 
         if (!ch->hasBounds) return false;
         return p.x >= ch->bounds.xMin && p.x <= ch->bounds.xMax && p.y >= ch->bounds.yMin && p.y <= ch->bounds.yMax;
     }
+}
+
+bool objectLocalBounds(const DisplayObject& obj, Rect& out, int nesting) {
+    if (nesting > kMaxNesting) return false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    auto add = [&](const Rect& r, const Matrix& m) {
+        const float xs[2] = {float(r.xMin), float(r.xMax)}, ys[2] = {float(r.yMin), float(r.yMax)};
+        for (float x : xs)
+            for (float y : ys) {
+                const Point p = apply(m, x, y);
+                if (!any) {
+                    x0 = x1 = p.x;
+                    y0 = y1 = p.y;
+                    any = true;
+                }
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+    };
+    Rect r;
+    if (obj.drawing && obj.drawing->bounds(true, r)) add(r, Matrix{});
+    if (obj.character && obj.character->hasBounds) add(obj.character->bounds, Matrix{});
+    else if (obj.timeline)
+        for (auto& [depth, child] : obj.timeline->displayList())
+            if (!child->unloading && !child->isMask && objectLocalBounds(*child, r, nesting + 1)) add(r, child->matrix);
+    if (!any) return false;
+    auto twips = [](float v) { return static_cast<int32_t>(std::clamp(double(v), -2147483648.0, 2147483647.0)); };
+    out = Rect{twips(std::floor(x0)), twips(std::ceil(x1)), twips(std::floor(y0)), twips(std::ceil(y1))};
+    return true;
 }
 
 }  // namespace swf

@@ -12,4 +12,8 @@ struct DisplayObject;
 // Masks are not hit; texts are hit inside their boxes.
 bool objectHits(DisplayObject& obj, const Matrix& parent, float x, float y, int nesting = 0);
 
+// The box of what the object draws (its lines included), in its own twips; false when it draws
+// nothing. For what the renderer places by its bounds: a cached bitmap, an opaque background.
+bool objectLocalBounds(const DisplayObject& obj, Rect& out, int nesting = 0);
+
 }  // namespace swf

@@ -8,6 +8,7 @@
 
 #include "player/Character.h"
 #include "player/Drawing.h"
+#include "player/HitTest.h"
 #include "player/Mixer.h"
 #include "player/ScriptBridge.h"
 #include "player/Timeline.h"
@@ -260,8 +261,24 @@ void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const 
 void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {
     const Character* ch = obj.character;
     if (!obj.visible || (!ch && !obj.timeline)) return;
-    const Matrix m = concat(parent, obj.matrix);
+    Matrix m = concat(parent, obj.matrix);
     const ColorTransform cx = concat(parentCx, obj.colorTransform);
+    Rect box;
+    if ((obj.cacheAsBitmap || obj.hasOpaqueBackground) && objectLocalBounds(obj, box)) {
+        // A cached clip is a bitmap the player lays on whole pixels: the corner of its box is
+        // rounded to one (while it is neither rotated nor skewed).
+        if (obj.cacheAsBitmap && m.b == 0 && m.c == 0) {
+            const float bx = m.a * box.xMin + m.tx, by = m.d * box.yMin + m.ty;
+            m.tx += std::floor(bx + 0.5f) - bx;
+            m.ty += std::floor(by + 0.5f) - by;
+        }
+        // An opaque background fills the clip's box beneath it.
+        if (obj.hasOpaqueBackground) {
+            RGBA c = obj.opaqueBackground;
+            c.a = 255;
+            renderer.fillRect(float(box.xMin), float(box.yMin), float(box.xMax), float(box.yMax), m, premultiply(c));
+        }
+    }
     // What the clip's scripts drew lies beneath its children.
     if (obj.drawing) renderer.drawShape(obj.drawing->geometry(), m, cx);
     if (!ch) {

@@ -527,6 +527,20 @@ void ScriptBridge::draw(script::ClipObject* clip, const script::DrawCommand& c) 
     }
 }
 
+int32_t ScriptBridge::opaqueBackground(script::ClipObject* clip) {
+    DisplayObject* d = objectOf(clip);
+    if (!d || !d->hasOpaqueBackground) return -1;
+    const RGBA& c = d->opaqueBackground;
+    return int32_t((uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b);
+}
+
+void ScriptBridge::setOpaqueBackground(script::ClipObject* clip, int32_t rgb) {
+    DisplayObject* d = objectOf(clip);
+    if (!d) return;
+    d->hasOpaqueBackground = rgb >= 0;
+    if (rgb >= 0) d->opaqueBackground = RGBA{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
+}
+
 bool ScriptBridge::registerClass(const std::string& symbol, script::Object* ctor) {
     if (!ctor) {
         classes_.erase(symbol);

@@ -51,6 +51,8 @@ public:
     void colorTransform(script::ClipObject* clip, double out[8]) override;
     void setColorTransform(script::ClipObject* clip, const double c[8]) override;
     void draw(script::ClipObject* clip, const script::DrawCommand& command) override;
+    int32_t opaqueBackground(script::ClipObject* clip) override;
+    void setOpaqueBackground(script::ClipObject* clip, int32_t rgb) override;
     bool registerClass(const std::string& symbol, script::Object* ctor) override;
     // The class registered for a character's export name, or null.
     script::Object* classFor(uint16_t characterId) const;

@@ -61,6 +61,10 @@ struct DisplayObject {
     int morphRatio = -1;
     // What the clip's scripts drew (sprites and the root), beneath its children.
     std::shared_ptr<Drawing> drawing;
+    // Drawn through a bitmap cache (placed on whole pixels), and over a box of one colour.
+    bool cacheAsBitmap = false;
+    bool hasOpaqueBackground = false;
+    RGBA opaqueBackground;
 
     ~DisplayObject();
 };

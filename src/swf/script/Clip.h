@@ -83,6 +83,9 @@ public:
     virtual void setColorTransform(ClipObject* clip, const double c[8]) = 0;
     // One call of the clip's drawing API.
     virtual void draw(ClipObject* clip, const DrawCommand& command) = 0;
+    // MovieClip.opaqueBackground: 0xRRGGBB, or -1 for none.
+    virtual int32_t opaqueBackground(ClipObject* clip) = 0;
+    virtual void setOpaqueBackground(ClipObject* clip, int32_t rgb) = 0;
 
     // Object.registerClass: clips of the exported symbol are made as instances of the class
     // (null ctor: no longer). False when there is no display to register with.

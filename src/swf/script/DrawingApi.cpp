@@ -229,6 +229,23 @@ void installDrawingMethods(Machine& m, Object* proto) {
         if (d.fill && !m.hasException()) send(c, d);
         return Value();
     }, kHidden | kOnlySwf8Up);
+    // The colour of the box beneath the clip: a number, or undefined (none).
+    NativeFunction* getBackground = m.newNative([](Machine&, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        const int32_t rgb = d ? d->opaqueBackground(clip) : -1;
+        return rgb < 0 ? Value() : Value(double(rgb));
+    });
+    NativeFunction* setBackground = m.newNative([](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        DisplayHost* d = clip ? clip->host() : nullptr;
+        if (!d || c.count() < 1) return Value();
+        const Value& v = c.arg(0);
+        const int32_t rgb = v.isNullish() ? -1 : int32_t(uint32_t(m.toInt32(v)) & 0xffffffu);
+        if (!m.hasException()) d->setOpaqueBackground(clip, rgb);
+        return Value();
+    });
+    proto->defineAccessor("opaqueBackground", getBackground, setBackground, kHidden | kOnlySwf8Up);
     proto->defineNative(m, "clear", [](Machine&, NativeCall& c) -> Value {
         DrawCommand d;
         d.kind = DrawCommand::Clear;
