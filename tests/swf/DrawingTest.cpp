@@ -401,3 +401,32 @@ TEST(Drawing, GeometryClosesTheOpenFillOnlyForDrawing) {
     EXPECT_EQ(d.geometry().layers[0].fills[0].edges.size(), 4u);
     EXPECT_TRUE(swf::shapeContains(d.geometry(), 10, 90, 0));
 }
+
+TEST(DrawingApi, OpaqueBackgroundFillsTheClipsBoxFromSwf8) {
+    // An outline only: the box inside it shows the background colour, or the stage's white.
+    struct Case {
+        const char* name;
+        int version;
+        std::vector<PushItem> values;  // assigned to c.opaqueBackground in turn
+        const char* trace;
+        uint32_t inside;
+    };
+    const std::vector<Case> cases = {
+        {"a colour fills the box", 8, {0x00FF00}, "65280", kGreen},
+        {"the colour keeps its low 24 bits", 8, {double(0x7F0000FF)}, "255", kBlue},
+        {"undefined takes it away", 8, {0x00FF00, PushItem::undefined()}, "undefined", kWhite},
+        {"null takes it away", 8, {0x00FF00, PushItem::null()}, "undefined", kWhite},
+        {"SWF 7 has no such property", 7, {0x00FF00}, "65280", kWhite},
+    };
+    for (const Case& c : cases) {
+        Asm a = drawOnNewClip(concatCalls({{{"lineStyle", {1, 0xFF0000}}}, squarePath(20, 20, 60, 60)}));
+        for (const PushItem& v : c.values) a.getVar("c").push({"opaqueBackground", v}).op(0x4f);
+        traceMember(a, "c", "opaqueBackground");
+        Ran r = run(a, c.version);
+        ASSERT_TRUE(r.player) << c.name;
+        EXPECT_EQ(r.trace, c.trace) << c.name;
+        Image img = render(*r.player, 100, 100);
+        EXPECT_EQ(img.at(40, 40), c.inside) << c.name;
+        EXPECT_EQ(img.at(10, 10), kWhite) << c.name;
+    }
+}
