@@ -53,6 +53,10 @@ constexpr int kMaxNestedConstructs = 8;
 constexpr size_t kMaxGlyphsPerText = 4096;  // glyphs of one static text drawn
 constexpr int kMaxCurveSteps = 256;         // line segments of one flattened curve
 constexpr size_t kMaxMasks = 16;            // masks in effect at once
+// Scripted drawing (moveTo, lineTo, beginFill ...): commands one clip records, and all the
+// clips of a movie together; calls past either are ignored until clear() gives room again.
+constexpr size_t kMaxDrawingCommandsPerClip = 1u << 18;
+constexpr size_t kMaxDrawingCommandsPerMovie = 2u << 20;
 
 // ---- Text fields
 // Characters of one field's text (a script may assign megabytes; layout is linear in it).

@@ -149,7 +149,7 @@ struct PlaceObject {
     bool hasCharacter = false, hasMatrix = false, hasColorTransform = false;
     bool hasRatio = false, hasName = false, hasClipDepth = false;
     bool hasBlendMode = false, hasFilterList = false, hasCacheAsBitmap = false;
-    bool hasVisible = false;
+    bool hasVisible = false, hasOpaqueBackground = false;
     uint16_t depth = 0;
     uint16_t characterId = 0;
     Matrix matrix;

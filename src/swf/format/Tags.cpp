@@ -381,6 +381,7 @@ bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out, A
         out.hasBlendMode = flags2 & 0x02;
         out.hasFilterList = flags2 & 0x01;
         out.hasVisible = flags2 & 0x20;
+        out.hasOpaqueBackground = flags2 & 0x40;
     }
     out.depth = r.readU16();
     if (hasClassName || (hasImage && out.hasCharacter)) r.readString();
@@ -399,12 +400,10 @@ bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out, A
     if (out.hasFilterList && !readFilterList(r, out.filterIds)) return true;
     if (out.hasBlendMode) out.blendMode = r.readU8();
     if (out.hasCacheAsBitmap) out.bitmapCache = r.readU8();
-    if (out.hasVisible) {
-        out.visible = r.readU8();
-        out.backgroundColor = r.readRGBA();
-    }
+    if (out.hasVisible) out.visible = r.readU8();
+    if (out.hasOpaqueBackground) out.backgroundColor = r.readRGBA();
     if (!r.ok()) {
-        out.hasVisible = false;
+        out.hasVisible = out.hasOpaqueBackground = false;
         out.visible = 1;
         return true;
     }

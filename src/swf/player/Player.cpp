@@ -8,6 +8,8 @@
 #include <set>
 
 #include "player/Character.h"
+#include "player/Drawing.h"
+#include "player/HitTest.h"
 #include "player/Mixer.h"
 #include "player/MovieLoader.h"
 #include "player/ScriptBridge.h"
@@ -348,13 +350,32 @@ void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const Co
     renderer.popMask();
 }
 
-void Player::Impl::drawContent(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting) {
+void Player::Impl::drawContent(DisplayObject& obj, const Matrix& placed, const ColorTransform& cx, int nesting) {
     const Character* ch = obj.character;
     if (!ch && obj.field) {
         // A text field a script made.
-        obj.field->draw(renderer, m, cx);
+        obj.field->draw(renderer, placed, cx);
         return;
     }
+    Matrix m = placed;
+    Rect box;
+    if ((obj.cacheAsBitmap || obj.hasOpaqueBackground) && objectLocalBounds(obj, box)) {
+        // A cached clip is a bitmap the player lays on whole pixels: the corner of its box is
+        // rounded to one (while it is neither rotated nor skewed).
+        if (obj.cacheAsBitmap && m.b == 0 && m.c == 0) {
+            const float bx = m.a * box.xMin + m.tx, by = m.d * box.yMin + m.ty;
+            m.tx += std::floor(bx + 0.5f) - bx;
+            m.ty += std::floor(by + 0.5f) - by;
+        }
+        // An opaque background fills the clip's box beneath it.
+        if (obj.hasOpaqueBackground) {
+            RGBA c = obj.opaqueBackground;
+            c.a = 255;
+            renderer.fillRect(float(box.xMin), float(box.yMin), float(box.xMax), float(box.yMax), m, premultiply(c));
+        }
+    }
+    // What the clip's scripts drew lies beneath its children.
+    if (obj.drawing) renderer.drawShape(obj.drawing->geometry(), m, cx);
     if (!ch) {
         // The root and the empty clips scripts made.
         drawList(*obj.timeline, m, cx, nesting + 1);

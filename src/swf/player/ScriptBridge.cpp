@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "player/MovieLoader.h"
+#include "player/Drawing.h"
+#include "player/HitTest.h"
+#include "render/ShapeQuery.h"
 #include "script/Machine.h"
 #include "script/TextFieldObject.h"
 #include "text/Field.h"
@@ -60,20 +63,30 @@ struct Box {
     }
 };
 
-void contentBounds(const Timeline& t, const Matrix& m, Box& box, int nesting);
+void contentBounds(const Timeline& t, const Matrix& m, Box& box, int nesting, bool strokes = true);
 
 // What the object draws, with its own matrix, under m.
-void objectBounds(const DisplayObject& obj, const Matrix& m, Box& box, int nesting) {
+void objectBounds(const DisplayObject& obj, const Matrix& m, Box& box, int nesting, bool strokes) {
     if (nesting > kMaxNesting) return;
     const Matrix om = concat(m, obj.matrix);
-    if (obj.character && obj.character->hasBounds) box.addRect(obj.character->bounds, om);
-    else if (obj.timeline) contentBounds(*obj.timeline, om, box, nesting + 1);
+    Rect edges;
+    if (!strokes && obj.character && obj.character->kind == Character::Shape) {
+        if (shapeEdgeBounds(obj.character->shape, edges)) box.addRect(edges, om);
+    } else if (obj.character && obj.character->hasBounds) {
+        box.addRect(obj.character->bounds, om);
+    } else if (obj.timeline) {
+        contentBounds(*obj.timeline, om, box, nesting + 1, strokes);
+    }
 }
 
-void contentBounds(const Timeline& t, const Matrix& m, Box& box, int nesting) {
+// What the timeline's clip draws itself and what its children draw, under m.
+void contentBounds(const Timeline& t, const Matrix& m, Box& box, int nesting, bool strokes) {
     if (nesting > kMaxNesting) return;
+    Rect drawn;
+    if (const DisplayObject* self = t.displayObject(); self && self->drawing && self->drawing->bounds(strokes, drawn))
+        box.addRect(drawn, m);
     for (auto& [d, obj] : t.displayList())
-        if (!obj->unloading) objectBounds(*obj, m, box, nesting);
+        if (!obj->unloading) objectBounds(*obj, m, box, nesting, strokes);
 }
 
 Matrix invert(const Matrix& m) {
@@ -461,7 +474,7 @@ int ScriptBridge::swfVersion(script::ClipObject* clip) {
     return t->loadedMovie() ? t->loadedMovie()->file.header.version : movie_.file.header.version;
 }
 
-bool ScriptBridge::bounds(script::ClipObject* clip, script::ClipObject* space, bool, double out[4]) {
+bool ScriptBridge::bounds(script::ClipObject* clip, script::ClipObject* space, bool withStrokes, double out[4]) {
     Timeline* t = timelineOf(clip);
     if (!t) return false;
     DisplayObject* d = t->displayObject();
@@ -472,7 +485,7 @@ bool ScriptBridge::bounds(script::ClipObject* clip, script::ClipObject* space, b
         m = concat(invert(fullMatrix(s)), fullMatrix(d));
     }
     Box box;
-    contentBounds(*t, m, box, 0);
+    contentBounds(*t, m, box, 0, withStrokes);
     if (!box.any) return false;
     out[0] = box.x0 / 20.0;
     out[1] = box.y0 / 20.0;
@@ -491,10 +504,14 @@ void ScriptBridge::convertPoint(script::ClipObject* clip, double& x, double& y, 
     y = (m.b * tx + m.d * ty + m.ty) / 20.0;
 }
 
-bool ScriptBridge::hitTest(script::ClipObject* clip, double x, double y, bool) {
+bool ScriptBridge::hitTest(script::ClipObject* clip, double x, double y, bool shapeFlag) {
     Timeline* t = timelineOf(clip);
     DisplayObject* d = t ? t->displayObject() : nullptr;
     if (!d) return false;
+    if (shapeFlag) {
+        const Matrix parent = d->parent && d->parent->displayObject() ? fullMatrix(d->parent->displayObject()) : Matrix{};
+        return objectHits(*d, parent, toTwips(x), toTwips(y));
+    }
     Box box;
     contentBounds(*t, fullMatrix(d), box, 0);
     const double tx = x * 20, ty = y * 20;
@@ -557,6 +574,43 @@ void ScriptBridge::setColorTransform(script::ClipObject* clip, const double c[8]
         if (std::isfinite(c[4 + i])) d->colorTransform.add[i] = static_cast<float>(std::trunc(c[4 + i]));
     }
     d->scriptColor = true;
+}
+
+void ScriptBridge::draw(script::ClipObject* clip, const script::DrawCommand& c) {
+    using K = script::DrawCommand;
+    DisplayObject* d = objectOf(clip);
+    if (!d) return;
+    if (!d->drawing) {
+        if (c.kind == K::EndFill || c.kind == K::Clear) return;
+        d->drawing = std::make_shared<Drawing>(drawingBudget_);
+    }
+    Drawing& dr = *d->drawing;
+    switch (c.kind) {
+    case K::MoveTo: dr.moveTo(toTwips(c.x), toTwips(c.y)); break;
+    case K::LineTo: dr.lineTo(toTwips(c.x), toTwips(c.y)); break;
+    case K::CurveTo: dr.curveTo(toTwips(c.controlX), toTwips(c.controlY), toTwips(c.x), toTwips(c.y)); break;
+    case K::BeginFill: dr.beginFill(c.fill); break;
+    case K::EndFill: dr.endFill(); break;
+    case K::LineStyle: dr.lineStyle(c.line); break;
+    case K::LineFill:
+        if (c.fill) dr.lineFill(*c.fill);
+        break;
+    case K::Clear: dr.clear(); break;
+    }
+}
+
+int32_t ScriptBridge::opaqueBackground(script::ClipObject* clip) {
+    DisplayObject* d = objectOf(clip);
+    if (!d || !d->hasOpaqueBackground) return -1;
+    const RGBA& c = d->opaqueBackground;
+    return int32_t((uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b);
+}
+
+void ScriptBridge::setOpaqueBackground(script::ClipObject* clip, int32_t rgb) {
+    DisplayObject* d = objectOf(clip);
+    if (!d) return;
+    d->hasOpaqueBackground = rgb >= 0;
+    if (rgb >= 0) d->opaqueBackground = RGBA{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
 }
 
 bool ScriptBridge::registerClass(const std::string& symbol, script::Object* ctor) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 
+#include "player/Drawing.h"
 #include "player/Timeline.h"
 #include "script/Clip.h"
 
@@ -57,6 +58,9 @@ public:
     void colorTransform(script::ClipObject* clip, double out[8]) override;
     void setColorTransform(script::ClipObject* clip, const double c[8]) override;
     bool setMask(script::ClipObject* clip, script::ClipObject* mask) override;
+    void draw(script::ClipObject* clip, const script::DrawCommand& command) override;
+    int32_t opaqueBackground(script::ClipObject* clip) override;
+    void setOpaqueBackground(script::ClipObject* clip, int32_t rgb) override;
     bool registerClass(const std::string& symbol, script::Object* ctor) override;
     script::ClipObject* createTextField(script::ClipObject* parent, const std::string& name, int depth, double x,
                                         double y, double width, double height) override;
@@ -97,6 +101,7 @@ private:
     class MovieLoader* loader_ = nullptr;
     PlayContext* ctx_ = nullptr;
     std::map<std::string, script::Object*> classes_;  // by export name as registered
+    std::shared_ptr<DrawingBudget> drawingBudget_ = std::make_shared<DrawingBudget>();
 };
 
 }  // namespace swf

@@ -18,6 +18,15 @@
 
 namespace swf {
 
+// PlaceObject3's cacheAsBitmap and opaque background.
+static void applyBitmapOptions(DisplayObject& obj, const PlaceObject& p) {
+    if (p.hasCacheAsBitmap) obj.cacheAsBitmap = p.bitmapCache != 0;
+    if (p.hasOpaqueBackground) {
+        obj.hasOpaqueBackground = true;
+        obj.opaqueBackground = p.backgroundColor;
+    }
+}
+
 namespace {
 
 
@@ -264,6 +273,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
             obj->clipDepth = int(p.clipDepth) + kTimelineDepthBase;
         }
         if (p.hasVisible) obj->visible = p.visible != 0;
+        applyBitmapOptions(*obj, p);
         obj->placedFrame = current_;
         if (ch && ch->kind == Character::Sprite) obj->kind = DisplayObject::Sprite;
         else if (ch && ch->kind == Character::Button) obj->kind = DisplayObject::Button;
@@ -306,6 +316,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         obj.clipDepth = int(p.clipDepth) + kTimelineDepthBase;
     }
     if (p.hasVisible) obj.visible = p.visible != 0;
+    applyBitmapOptions(obj, p);
 }
 
 std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,

@@ -24,6 +24,7 @@ class DisplayHost;
 
 class Timeline;
 class Mixer;
+class Drawing;
 
 // Depths as scripts see them: a timeline's tag depth d sits at d + kTimelineDepthBase (depth 1
 // is -16383); scripts place objects from 0 up; a removed object that still runs its unload
@@ -69,6 +70,12 @@ struct DisplayObject {
     // Text fields: the field, and its script object (a TextFieldObject) while scripts run.
     std::shared_ptr<text::Field> field;
     script::ClipObject* fieldObject = nullptr;
+    // What the clip's scripts drew (sprites and the root), beneath its children.
+    std::shared_ptr<Drawing> drawing;
+    // Drawn through a bitmap cache (placed on whole pixels), and over a box of one colour.
+    bool cacheAsBitmap = false;
+    bool hasOpaqueBackground = false;
+    RGBA opaqueBackground;
 
     ~DisplayObject();
 };

@@ -156,16 +156,29 @@ void strokePolyline(const std::vector<Point>& in, bool closed, const StrokeStyle
         Point o0{p.x - d0y * hw * s, p.y + d0x * hw * s};
         Point o1{p.x - d1y * hw * s, p.y + d1x * hw * s};
         if (style.join == JoinStyle::Miter && !slight) {
-            // The miter tip lies along the bisector at hw / cos(theta/2).
+            // The miter tip lies along the bisector at hw / cos(theta/2); the limit counts in
+            // line widths (the reference draws a right angle's miter whole at a limit of 1). A
+            // longer miter is cut off square to the bisector, at half the limit's length from
+            // the corner as the reference's pictures show it (a bevel when that is no further
+            // out than the bevel itself).
             float cosHalf = std::sqrt(std::max(0.0f, (1.0f + dot) * 0.5f));
-            if (cosHalf > 1e-4f && 1.0f / cosHalf <= style.miterLimit) {
-                float bx = (o0.x + o1.x) * 0.5f - p.x, by = (o0.y + o1.y) * 0.5f - p.y;
-                float bl = std::sqrt(bx * bx + by * by);
-                if (bl > 1e-6f) {
-                    float ml = hw / cosHalf;
-                    Point tip{p.x + bx / bl * ml, p.y + by / bl * ml};
+            float bx = (o0.x + o1.x) * 0.5f - p.x, by = (o0.y + o1.y) * 0.5f - p.y;
+            float bl = std::sqrt(bx * bx + by * by);
+            if (cosHalf > 1e-4f && bl > 1e-6f) {
+                float ml = hw / cosHalf;
+                Point tip{p.x + bx / bl * ml, p.y + by / bl * ml};
+                if (1.0f / cosHalf <= 2.0f * style.miterLimit) {
                     Point q[4] = {p, o0, tip, o1};
                     emitPolygon(q, 4, r);
+                    continue;
+                }
+                const float cut = 0.5f * style.miterLimit * hw, bevel = hw * cosHalf;
+                if (cut > bevel) {
+                    const float f = (cut - bevel) / (ml - bevel);
+                    Point c0{o0.x + (tip.x - o0.x) * f, o0.y + (tip.y - o0.y) * f};
+                    Point c1{o1.x + (tip.x - o1.x) * f, o1.y + (tip.y - o1.y) * f};
+                    Point q[5] = {p, o0, c0, c1, o1};
+                    emitPolygon(q, 5, r);
                     continue;
                 }
             }

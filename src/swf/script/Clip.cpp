@@ -558,7 +558,8 @@ void installClipClass(Machine& m) {
             }
             double b[4];
             if (!d->bounds(clip, space, strokes, b)) b[0] = b[1] = b[2] = b[3] = 6710886.35;  // the player's empty box
-            Object* o = m.newObject();
+            // A bare object, without Object.prototype: it prints as "[type Object]".
+            Object* o = m.make<Object>(nullptr);
             o->define("xMin", Value(b[0]));
             o->define("xMax", Value(b[2]));
             o->define("yMin", Value(b[1]));
@@ -595,7 +596,8 @@ void installClipClass(Machine& m) {
             return Value(d->hitTest(clip, x, y, c.count() > 2 && m.toBoolean(c.arg(2))));
         }
         ClipObject* other = clipFrom(m, clip, c.arg(0));
-        if (!other) return Value();
+        // A target that names no clip hits nothing.
+        if (!other) return Value(false);
         // Bounds against bounds, both on the stage.
         double a[4], b[4];
         ClipObject* root = d->rootOf(clip);
@@ -623,6 +625,7 @@ void installClipClass(Machine& m) {
             return Value(d->registerClass(m.toString(c.arg(0)), ctor));
         }, kHidden | kReadOnly);
     }
+    installDrawingMethods(m, proto);
     installColorClass(m);
     installTransformClass(m);
     installTextFieldMethods(m);

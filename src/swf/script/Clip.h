@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "script/DrawingApi.h"
 #include "script/Object.h"
 
 namespace swf {
@@ -105,6 +106,12 @@ public:
     // Bytes of the movie a clip's timeline shows (getBytesLoaded, getBytesTotal): the file's
     // length for a movie's root, the movie's for a clip its tags placed, 0 for an empty clip.
     virtual double movieBytes(ClipObject*) { return 0; }
+
+    // One call of the clip's drawing API.
+    virtual void draw(ClipObject* clip, const DrawCommand& command) = 0;
+    // MovieClip.opaqueBackground: 0xRRGGBB, or -1 for none.
+    virtual int32_t opaqueBackground(ClipObject* clip) = 0;
+    virtual void setOpaqueBackground(ClipObject* clip, int32_t rgb) = 0;
 
     // Object.registerClass: clips of the exported symbol are made as instances of the class
     // (null ctor: no longer). False when there is no display to register with.
