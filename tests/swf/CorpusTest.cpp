@@ -57,7 +57,7 @@ const CaseStatus kCases[] = {
     {"fonts__leading_define_font", nullptr},
     {"edittext__edittext_device_transform_small_shear", nullptr},
     {"opaque_background", nullptr},
-    {"simple_shapes__scroll_rect_mask", "ActionScript (scrollRect)"},
+    {"simple_shapes__scroll_rect_mask", nullptr},
     {"simple_shapes__text_field_mask", "ActionScript 3 text fields"},
     {"text__String_path_variable_button", "device fonts: its picture draws _typewriter with its player's default sans-serif face"},
     {"drawing_api__cursor", nullptr},

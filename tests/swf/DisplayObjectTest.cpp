@@ -410,3 +410,46 @@ TEST(DisplayObjects, ScriptMasksClipWhereTheMaskStands) {
         EXPECT_EQ(img.at(80, 40), c.at80x40);
     }
 }
+
+// scrollRect: the clip shows the part the rectangle names at its own origin, cut to the
+// rectangle's size; null shows the whole clip again. Clip "a" is a red square over the whole
+// stage, except a blue square from 20 to 40 pixels.
+TEST(DisplayObjects, ScrollRectShowsPartOfTheClipAtItsOrigin) {
+    struct Case {
+        const char* name;
+        std::vector<double> rect;  // x, y, width, height; empty: none
+        bool clearAfter;           // then set to null
+        uint32_t at5, at25, at45;  // pixels at (5, 5), (25, 25), (45, 45)
+    };
+    const Case cases[] = {
+        {"no scroll rectangle", {}, false, kRed, kBlue, kRed},
+        {"scrolled to the blue square, 30 pixels shown", {20, 20, 30, 30}, false, kBlue, kRed, kWhite},
+        {"taken away again", {20, 20, 30, 30}, true, kRed, kBlue, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeBuilder s;
+        const int red = s.solidFill(kRedC), blue = s.solidFill(kBlueC);
+        s.rect(0, 0, twips(100), twips(100), red);
+        s.rect(twips(20), twips(20), twips(40), twips(40), blue);
+        Asm script;
+        if (!c.rect.empty()) {
+            // a.scrollRect = new flash.geom.Rectangle(x, y, width, height)
+            script.getVar("a").push({"scrollRect"});
+            script.push({c.rect[3], c.rect[2], c.rect[1], c.rect[0], 4}).getVar("flash").push({"geom"}).op(kGetMember);
+            script.push({"Rectangle"}).op(0x53).op(kSetMember);  // NewMethod
+        }
+        if (c.clearAfter) script.getVar("a").push({"scrollRect", PushItem::null()}).op(kSetMember);
+        Place pa{1, 2};
+        pa.name = "a";
+        auto p = swftest::load(movieOf(8, 1, {background(kWhiteC), s.define(1, 3),
+                                             defineSprite(2, 1, {placeObject2(Place{1, 1}), showFrame()}),
+                                             placeObject2(pa), doAction(script.bytes()), showFrame()}));
+        ASSERT_TRUE(p);
+        p->advance();
+        Image img = render(*p, 100, 100);
+        EXPECT_EQ(img.at(5, 5), c.at5);
+        EXPECT_EQ(img.at(25, 25), c.at25);
+        EXPECT_EQ(img.at(45, 45), c.at45);
+    }
+}

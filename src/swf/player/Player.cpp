@@ -112,6 +112,7 @@ struct Player::Impl {
     void drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawObject(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawContent(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
+    void drawPlaced(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
     Matrix toDevice;  // stage twips to the surface's pixels, while a frame is drawn
     void drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx);
     void drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx);
@@ -374,6 +375,25 @@ void Player::Impl::drawContent(DisplayObject& obj, const Matrix& placed, const C
             renderer.fillRect(float(box.xMin), float(box.yMin), float(box.xMax), float(box.yMax), m, premultiply(c));
         }
     }
+    // A scroll rectangle shows that part of the clip at its origin, cut to its size; drawn as a
+    // mask, the clip is only moved.
+    bool scrollClip = false;
+    if (obj.hasScrollRect) {
+        const Rect& r = obj.scrollRect;
+        m = concat(m, Matrix{1, 0, 0, 1, -float(r.xMin), -float(r.yMin)});
+        if (!renderer.drawingMask()) {
+            renderer.beginMask();
+            renderer.fillRect(float(r.xMin), float(r.yMin), float(r.xMax), float(r.yMax), m, 0xffffffffu);
+            renderer.endMask();
+            scrollClip = true;
+        }
+    }
+    drawPlaced(obj, m, cx, nesting);
+    if (scrollClip) renderer.popMask();
+}
+
+void Player::Impl::drawPlaced(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting) {
+    const Character* ch = obj.character;
     // What the clip's scripts drew lies beneath its children.
     if (obj.drawing) renderer.drawShape(obj.drawing->geometry(), m, cx);
     if (!ch) {

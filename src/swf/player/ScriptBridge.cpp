@@ -556,6 +556,30 @@ bool ScriptBridge::setMask(script::ClipObject* clip, script::ClipObject* mask) {
     return true;
 }
 
+bool ScriptBridge::scrollRect(script::ClipObject* clip, double out[4]) {
+    DisplayObject* d = timelineOf(clip) ? objectOf(clip) : nullptr;
+    if (!d || !d->hasScrollRect) return false;
+    const Rect& r = d->scrollRect;
+    out[0] = r.xMin / 20.0;
+    out[1] = r.yMin / 20.0;
+    out[2] = (double(r.xMax) - r.xMin) / 20.0;
+    out[3] = (double(r.yMax) - r.yMin) / 20.0;
+    return true;
+}
+
+void ScriptBridge::setScrollRect(script::ClipObject* clip, const double* r) {
+    DisplayObject* d = timelineOf(clip) ? objectOf(clip) : nullptr;
+    if (!d) return;
+    d->hasScrollRect = false;
+    if (!r) return;
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(r[i])) return;
+    const float x = toTwips(r[0]), y = toTwips(r[1]);
+    d->scrollRect = Rect{static_cast<int32_t>(x), static_cast<int32_t>(x + toTwips(std::max(0.0, r[2]))),
+                         static_cast<int32_t>(y), static_cast<int32_t>(y + toTwips(std::max(0.0, r[3])))};
+    d->hasScrollRect = true;
+}
+
 void ScriptBridge::colorTransform(script::ClipObject* clip, double out[8]) {
     DisplayObject* d = objectOf(clip);
     const ColorTransform c = d ? d->colorTransform : ColorTransform{};

@@ -58,6 +58,8 @@ public:
     void colorTransform(script::ClipObject* clip, double out[8]) override;
     void setColorTransform(script::ClipObject* clip, const double c[8]) override;
     bool setMask(script::ClipObject* clip, script::ClipObject* mask) override;
+    bool scrollRect(script::ClipObject* clip, double out[4]) override;
+    void setScrollRect(script::ClipObject* clip, const double* r) override;
     void draw(script::ClipObject* clip, const script::DrawCommand& command) override;
     int32_t opaqueBackground(script::ClipObject* clip) override;
     void setOpaqueBackground(script::ClipObject* clip, int32_t rgb) override;

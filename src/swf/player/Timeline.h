@@ -64,6 +64,9 @@ struct DisplayObject {
     // by a script is drawn only as the mask).
     std::weak_ptr<Timeline> scriptMask;
     std::weak_ptr<Timeline> masking;
+    // scrollRect: the part of the clip shown (twips, its own space), moved to its origin.
+    bool hasScrollRect = false;
+    Rect scrollRect;
     std::shared_ptr<Timeline> timeline;  // sprites, and the up state of buttons
     std::shared_ptr<ShapeGeometry> morph;
     int morphRatio = -1;

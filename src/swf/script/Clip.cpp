@@ -628,6 +628,31 @@ void installClipClass(Machine& m) {
     installDrawingMethods(m, proto);
     installColorClass(m);
     installTransformClass(m);
+    // scrollRect (SWF 8): a new Rectangle of the part shown, or undefined; any object with x, y,
+    // width and height sets it, anything else takes it away.
+    accessor(m, proto, "scrollRect", [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        double r[4];
+        if (!clip || !clip->host() || !clip->host()->scrollRect(clip, r)) return Value();
+        Value rect = m.getMember(Value(builtins::flashPackage(m, "geom")), "Rectangle");
+        return m.construct(rect, {Value(r[0]), Value(r[1]), Value(r[2]), Value(r[3])});
+    }, [](Machine& m, NativeCall& c) -> Value {
+        ClipObject* clip = thisClip(c);
+        if (!clip || !clip->host()) return Value();
+        Object* from = c.arg(0).object();
+        if (!from) {
+            clip->host()->setScrollRect(clip, nullptr);
+            return Value();
+        }
+        double r[4];
+        const char* names[4] = {"x", "y", "width", "height"};
+        for (int i = 0; i < 4; ++i) {
+            r[i] = m.toNumber(m.getMember(from, names[i]));
+            if (m.hasException()) return Value();
+        }
+        clip->host()->setScrollRect(clip, r);
+        return Value();
+    }, kHidden | kOnlySwf8Up);
     installTextFieldMethods(m);
     installClipLoading(m, proto);
 }

@@ -86,6 +86,10 @@ public:
     // setMask: the mask clip's shapes mask the clip (null mask: none). A mask masks one clip at a
     // time. False when the clip is not on the display.
     virtual bool setMask(ClipObject* clip, ClipObject* mask) = 0;
+    // MovieClip.scrollRect: x, y, width, height in the clip's own pixels (false: none); null
+    // takes it away.
+    virtual bool scrollRect(ClipObject*, double[4]) { return false; }
+    virtual void setScrollRect(ClipObject*, const double*) {}
 
     // --- Loading other movies and variables (player/MovieLoader)
     // loadMovie, loadVariables and unloadMovie (their Num forms too) into a level (clip null) or
