@@ -147,10 +147,10 @@ Asm& callMethod(Asm& a, const std::string& object, const std::string& method, st
 
 // A movie whose frames run the given scripts (empty: none); the last frame stops.
 Bytes framesMovie(const std::vector<Asm>& frames, int version, const std::vector<Bytes>& defs = {}) {
-    MovieSpec spec;
-    spec.version = version;
-    spec.frameRate = 10;
-    spec.frameCount = int(frames.size());
+    MovieSpec header;
+    header.version = version;
+    header.frameRate = 10;
+    header.frameCount = int(frames.size());
     std::vector<Bytes> tags = defs;
     for (size_t i = 0; i < frames.size(); ++i) {
         Asm script = frames[i];
@@ -159,7 +159,7 @@ Bytes framesMovie(const std::vector<Asm>& frames, int version, const std::vector
         if (!b.empty()) tags.push_back(doAction(b));
         tags.push_back(showFrame());
     }
-    return movie(spec, tags);
+    return movie(header, tags);
 }
 
 // A SWF 6 movie with its own sprite (character 1) placed as "inner", whose frame traces
@@ -169,12 +169,12 @@ Bytes childMovie() {
     a.getVar("this").trace();
     a.push({0, "this"}).op(0x1C).push({"getSWFVersion"}).op(0x52).trace();
     a.setVar("loaded", "yes");
-    MovieSpec spec;
-    spec.version = 6;
-    spec.frameRate = 10;
+    MovieSpec header;
+    header.version = 6;
+    header.frameRate = 10;
     Place inner(1, 1);
     inner.name = "inner";
-    return movie(spec, {defineSprite(1, 1, {showFrame()}), placeObject2(inner), doAction(a.bytes()), showFrame()});
+    return movie(header, {defineSprite(1, 1, {showFrame()}), placeObject2(inner), doAction(a.bytes()), showFrame()});
 }
 
 std::vector<std::string> run(const Bytes& main, const Files& files, int advances) {
@@ -224,15 +224,15 @@ TEST(LoadMovie, IntoALevelWithItsOwnMovieAndVersion) {
 Bytes squareMovie(RGBA color, bool placed, const Asm& script, int version) {
     ShapeBuilder sb;
     sb.rect(0, 0, 1000, 1000, sb.solidFill(color));
-    MovieSpec spec;
-    spec.version = version;
-    spec.frameRate = 10;
+    MovieSpec header;
+    header.version = version;
+    header.frameRate = 10;
     std::vector<Bytes> tags{sb.define(1, 1)};
     if (placed) tags.push_back(placeObject2(Place(1, 1)));
     const Bytes actions = script.bytes();
     if (!actions.empty()) tags.push_back(doAction(actions));
     tags.push_back(showFrame());
-    return movie(spec, tags);
+    return movie(header, tags);
 }
 
 TEST(LoadMovie, ALevelDrawsItsOwnCharactersAboveLevel0) {

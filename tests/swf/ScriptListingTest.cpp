@@ -163,9 +163,9 @@ TEST(ScriptListing, APlacedButtonIsAnObjectOfTheButtonClass) {
     a.push({"b"}).op(0x1c).push({"_x"}).op(0x4e).trace();
     a.push({0, "b"}).op(0x1c).push({"getDepth"}).op(0x52).trace();
     a.getVar("b").getVar("Button").op(0x54).trace();  // instanceof
-    MovieSpec spec;
-    spec.version = 8;
-    Bytes bytes = movie(spec, {tag(34, button.data()), placeObject2(place), doAction(a.bytes()), showFrame()});
+    MovieSpec header;
+    header.version = 8;
+    Bytes bytes = movie(header, {tag(34, button.data()), placeObject2(place), doAction(a.bytes()), showFrame()});
     std::vector<std::string> lines;
     swf::ScriptOptions options;
     options.trace = [&lines](const std::string& line) { lines.push_back(line); };

@@ -142,12 +142,12 @@ Bytes fieldMovie(const EditSpec& e, const std::vector<Asm>& frames, int version 
         tags.push_back(frameScript(a));
         tags.push_back(showFrame());
     }
-    MovieSpec spec;
-    spec.width = 320;
-    spec.height = 100;
-    spec.version = version;
-    spec.frameCount = int(frames.size());
-    return movie(spec, tags);
+    MovieSpec header;
+    header.width = 320;
+    header.height = 100;
+    header.version = version;
+    header.frameCount = int(frames.size());
+    return movie(header, tags);
 }
 
 // time = h + ":" + m, as clock movies write it each frame.
@@ -493,10 +493,10 @@ TEST(TextFieldDrawing, ScriptChangesShowInThePicture) {
     a.getVar("t").push({"embedFonts", true}).op(0x4f);
     a.getVar("t").push({"text", "18"}).op(0x4f);
     a.getVar("t").push({"textColor", 0x0000ff}).op(0x4f);
-    MovieSpec spec;
-    spec.width = 320;
-    spec.height = 100;
-    auto run = runMovie(movie(spec, {background(kWhiteC), segmentFont(1), frameScript(a), showFrame()}));
+    MovieSpec header;
+    header.width = 320;
+    header.height = 100;
+    auto run = runMovie(movie(header, {background(kWhiteC), segmentFont(1), frameScript(a), showFrame()}));
     ASSERT_TRUE(run.player);
     Image img = render(*run.player, 320, 100);
     EXPECT_EQ(img.count(kBlue), textPixels("18"));
