@@ -1,4 +1,5 @@
-// The scripted test movie: a digital clock and five balls, all driven by scripts. The clock is a
+// The scripted test movie: a digital clock and five balls, all driven by scripts, under a caption
+// in a device font. The clock is a
 // dynamic text field bound to the timeline variable "time", which an onEnterFrame handler of the
 // root sets from a Date every frame; the balls are attached from an exported symbol and bob up and
 // down under their own onEnterFrame handlers. Nothing on the timeline moves: only scripts change
@@ -114,6 +115,39 @@ Bytes boundField(uint16_t id, uint16_t fontId, const std::string& variable, int 
     return tag(37, w.data());
 }
 
+// A font with no glyphs: text in it is drawn with the system's face of that name.
+Bytes deviceFont(uint16_t id, const std::string& name) {
+    BitWriter w;
+    w.u16(id);
+    w.u8(0);  // no layout, no wide codes
+    w.u8(0);
+    w.u8(static_cast<uint8_t>(name.size()));
+    for (char c : name) w.u8(static_cast<uint8_t>(c));
+    w.u16(0);  // no glyphs
+    w.u16(0);  // the code table's offset
+    return tag(48, w.data());
+}
+
+// A read-only, unselectable caption in a device font (no outlines).
+Bytes caption(uint16_t id, uint16_t fontId, const std::string& text, int width, int height, int size, RGBA colour) {
+    BitWriter w;
+    w.u16(id);
+    w.rect(0, width * 20, 0, height * 20);
+    w.u8(0x80 | 0x08 | 0x04 | 0x01);  // text, read-only, colour, font
+    w.u8(0x20 | 0x10);                // layout, no selection
+    w.u16(fontId);
+    w.u16(static_cast<uint16_t>(size * 20));
+    w.rgba(colour);
+    w.u8(2);  // centred
+    w.u16(0);
+    w.u16(0);
+    w.u16(0);
+    w.u16(0);
+    w.str("");
+    w.str(text);
+    return tag(37, w.data());
+}
+
 Bytes exportAssets(uint16_t id, const std::string& name) {
     BitWriter w;
     w.u16(1);
@@ -217,6 +251,15 @@ Bytes clockMovie() {
     Place field{1, 2};
     field.matrix = &at;
     tags.push_back(placeObject2(field));
+    // Above the clock, a caption in the system's sans-serif face.
+    tags.push_back(deviceFont(5, "_sans"));
+    tags.push_back(caption(6, 5, "Scripted Clock", 560, 40, 28, RGBA{255, 255, 255, 255}));
+    Matrix top;
+    top.tx = 40 * 20;
+    top.ty = 12 * 20;
+    Place captionAt{2, 6};
+    captionAt.matrix = &top;
+    tags.push_back(placeObject2(captionAt));
     tags.push_back(doAction(frameScript().bytes()));
     tags.push_back(showFrame());
     return movie(header, tags);

@@ -3,7 +3,8 @@
 # text field bound to the timeline variable "time", and five clips attached from an exported
 # symbol that bob under their own onEnterFrame handlers. The clock shows digits (not the field's
 # "--:--:--" placeholder, whose dashes the movie's font lacks), reads as the local time of day, and
-# changes within two seconds; the clips move. A key ends the saver.
+# changes within two seconds; the clips move; the caption above the clock, in a device font, is
+# drawn with the system's fonts. A key ends the saver.
 source "$FS_E2E_LIB"
 source "$(dirname "$0")/player_lib.sh"
 [ -f "$FS_SAMPLES/clock.swf" ] || { echo "FAIL the clock movie is missing: $FS_SAMPLES"; exit 1; }
@@ -12,6 +13,7 @@ source "$(dirname "$0")/player_lib.sh"
 # stage) and the band the clips move in (below 200).
 CLOCK=896x160+64+96
 CLIPS=1024x448+0+320
+CAPTION=896x64+64+19  # "Scripted Clock" in _sans above the clock (40,12 - 600,52 on the stage)
 
 # region_dump PNG GEOMETRY: the raw pixels of part of a picture.
 region_dump() { convert "$1" -crop "$2" +repage rgb:-; }
@@ -19,6 +21,11 @@ region_dump() { convert "$1" -crop "$2" +repage rgb:-; }
 clock_ink() {
   convert "$1" -crop "$CLOCK" +repage -fuzz 25% -fill black +opaque 'rgb(255,220,80)' \
     -fill white -opaque 'rgb(255,220,80)' -colorspace Gray -format '%[fx:round(mean*w*h)]' info:
+}
+# caption_ink PNG: how many pixels of the caption's region are white.
+caption_ink() {
+  convert "$1" -crop "$CAPTION" +repage -fuzz 20% -fill black +opaque white -fill white -opaque white \
+    -colorspace Gray -format '%[fx:round(mean*w*h)]' info:
 }
 # The two colons alone come to about 1,000 pixels; six digits to many thousands more.
 shows_digits() { local shot; shot=$(screenshot .digits) && [ "$(clock_ink "$shot")" -gt 6000 ]; }
@@ -80,6 +87,9 @@ check "the second picture still shows digits" "yes" "$([ "$(clock_ink "$second")
 check "the clips moved between the pictures" "moved" \
   "$(cmp -s <(region_dump "$first" "$CLIPS") <(region_dump "$second" "$CLIPS") && echo "stood still" || echo moved)"
 check "the movie's backdrop shows" "16,24,48" "$(pixel "$first" 10 300)"
+# Device text is drawn with the system's fonts (through GDI): the caption shows.
+check "the caption in the system's sans-serif face shows" "yes" \
+  "$([ "$(caption_ink "$first")" -gt 400 ] && echo yes || echo "no ($(caption_ink "$first") pixels)")"
 
 xdotool key space
 check "a key ends the saver with exit code 0" "0" "$(wait_saver_exit 10)"
