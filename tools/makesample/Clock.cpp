@@ -95,13 +95,15 @@ Bytes digitFont(uint16_t id) {
     return tag(48, w.data());
 }
 
-// A dynamic, read-only, unselectable field in the font, bound to the variable.
-Bytes boundField(uint16_t id, uint16_t fontId, const std::string& variable, int width, int height, int size, RGBA colour) {
+// A read-only, unselectable, centred field: bound to a variable (none when empty), drawn with the
+// font's outlines or, without them, with the system's face of the font's name.
+Bytes field(uint16_t id, uint16_t fontId, const std::string& variable, const std::string& text, bool outlines,
+            int width, int height, int size, RGBA colour) {
     BitWriter w;
     w.u16(id);
     w.rect(0, width * 20, 0, height * 20);
-    w.u8(0x80 | 0x08 | 0x04 | 0x01);  // text, read-only, colour, font
-    w.u8(0x20 | 0x10 | 0x01);         // layout, no selection, outlines
+    w.u8(0x80 | 0x08 | 0x04 | 0x01);              // text, read-only, colour, font
+    w.u8(0x20 | 0x10 | (outlines ? 0x01 : 0x00));  // layout, no selection, outlines
     w.u16(fontId);
     w.u16(static_cast<uint16_t>(size * 20));
     w.rgba(colour);
@@ -111,7 +113,7 @@ Bytes boundField(uint16_t id, uint16_t fontId, const std::string& variable, int 
     w.u16(0);
     w.u16(0);
     w.str(variable);
-    w.str("--:--:--");
+    w.str(text);
     return tag(37, w.data());
 }
 
@@ -126,26 +128,6 @@ Bytes deviceFont(uint16_t id, const std::string& name) {
     w.u16(0);  // no glyphs
     w.u16(0);  // the code table's offset
     return tag(48, w.data());
-}
-
-// A read-only, unselectable caption in a device font (no outlines).
-Bytes caption(uint16_t id, uint16_t fontId, const std::string& text, int width, int height, int size, RGBA colour) {
-    BitWriter w;
-    w.u16(id);
-    w.rect(0, width * 20, 0, height * 20);
-    w.u8(0x80 | 0x08 | 0x04 | 0x01);  // text, read-only, colour, font
-    w.u8(0x20 | 0x10);                // layout, no selection
-    w.u16(fontId);
-    w.u16(static_cast<uint16_t>(size * 20));
-    w.rgba(colour);
-    w.u8(2);  // centred
-    w.u16(0);
-    w.u16(0);
-    w.u16(0);
-    w.u16(0);
-    w.str("");
-    w.str(text);
-    return tag(37, w.data());
 }
 
 Bytes exportAssets(uint16_t id, const std::string& name) {
@@ -241,19 +223,19 @@ Bytes clockMovie() {
     std::vector<Bytes> tags;
     tags.push_back(background(RGBA{16, 24, 48, 255}));
     tags.push_back(digitFont(1));
-    tags.push_back(boundField(2, 1, "time", 560, 100, 80, RGBA{255, 220, 80, 255}));
+    tags.push_back(field(2, 1, "time", "--:--:--", true, 560, 100, 80, RGBA{255, 220, 80, 255}));
     tags.push_back(ball(3, 36, RGBA{40, 200, 120, 255}));
     tags.push_back(defineSprite(4, 1, {placeObject2(Place{1, 3}), showFrame()}));
     tags.push_back(exportAssets(4, "ball"));
     Matrix at;
     at.tx = 40 * 20;
     at.ty = 60 * 20;
-    Place field{1, 2};
-    field.matrix = &at;
-    tags.push_back(placeObject2(field));
+    Place clockAt{1, 2};
+    clockAt.matrix = &at;
+    tags.push_back(placeObject2(clockAt));
     // Above the clock, a caption in the system's sans-serif face.
     tags.push_back(deviceFont(5, "_sans"));
-    tags.push_back(caption(6, 5, "Scripted Clock", 560, 40, 28, RGBA{255, 255, 255, 255}));
+    tags.push_back(field(6, 5, "", "Scripted Clock", false, 560, 40, 28, RGBA{255, 255, 255, 255}));
     Matrix top;
     top.tx = 40 * 20;
     top.ty = 12 * 20;
