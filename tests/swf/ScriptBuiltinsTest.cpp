@@ -500,6 +500,40 @@ TEST(ScriptBuiltinsDate, InvalidAndHostileTimes) {
     EXPECT_EQ(e.str(inf), "Sun Jan 1 00:00:00 GMT+0000 1970");
 }
 
+TEST(ScriptBuiltinsDate, FractionsBefore1970AndUndefinedFields) {
+    // The hour and the milliseconds come from the time cut toward zero, the minutes and
+    // seconds from the time itself: half a millisecond before 1970 is 00:59:59.000.
+    for (int version : {5, 7}) {
+        Env e(version);
+        struct Case {
+            double time;
+            const char* shown;
+            double hours, minutes, seconds, ms;
+        } cases[] = {
+            {-0.5, "Wed Dec 31 00:59:59 GMT+0000 1969", 0, 59, 59, 0},
+            {-1, "Wed Dec 31 23:59:59 GMT+0000 1969", 23, 59, 59, 999},
+            {0.5, "Thu Jan 1 00:00:00 GMT+0000 1970", 0, 0, 0, 0},
+            {-3600000.5, "Wed Dec 31 23:59:59 GMT+0000 1969", 23, 59, 59, 0},
+        };
+        for (const Case& c : cases) {
+            Value d = e.make("Date", {Value(c.time)});
+            EXPECT_EQ(e.str(d), c.shown) << c.time;
+            EXPECT_EQ(e.machine.toNumber(e.method(d, "getHours")), c.hours) << c.time;
+            EXPECT_EQ(e.machine.toNumber(e.method(d, "getMinutes")), c.minutes) << c.time;
+            EXPECT_EQ(e.machine.toNumber(e.method(d, "getSeconds")), c.seconds) << c.time;
+            EXPECT_EQ(e.machine.toNumber(e.method(d, "getMilliseconds")), c.ms) << c.time;
+        }
+        // A lone empty string is no time; undefined given to a setter makes the date invalid,
+        // in SWF 5 too, where undefined otherwise reads as 0.
+        EXPECT_EQ(e.str(e.make("Date", {Value("")})), "Invalid Date") << version;
+        Value d = e.make("Date", {Value(425397050300.0)});
+        EXPECT_TRUE(std::isnan(e.machine.toNumber(e.method(d, "setDate", {Value()})))) << version;
+        Value y = e.make("Date", {Value(425397050300.0)});
+        e.method(y, "setYear", {Value()});
+        EXPECT_EQ(e.machine.toNumber(e.method(y, "getFullYear")), 0) << version;
+    }
+}
+
 // --- Math, AsBroadcaster, Stage, System
 
 TEST(ScriptBuiltinsMath, FunctionsAndSeededRandom) {

@@ -64,10 +64,13 @@ double weekDay(double t) {
     double r = std::fmod(day(t) + 4, 7);
     return r < 0 ? r + 7 : r;
 }
-double hourFromTime(double t) { return std::floor(timeWithinDay(t) / 3600000.0); }
+// The player takes the hour and the milliseconds from the time cut to whole milliseconds
+// toward zero, the minutes and seconds from the time as it is: half a millisecond before
+// 1970 reads 00:59:59.000 on Dec 31, one millisecond before reads 23:59:59.999.
+double hourFromTime(double t) { return std::floor(timeWithinDay(std::trunc(t)) / 3600000.0); }
 double minFromTime(double t) { return std::fmod(std::floor(timeWithinDay(t) / 60000.0), 60); }
 double secFromTime(double t) { return std::fmod(std::floor(timeWithinDay(t) / 1000.0), 60); }
-double msFromTime(double t) { return std::floor(std::fmod(timeWithinDay(t), 1000)); }
+double msFromTime(double t) { return std::floor(std::fmod(timeWithinDay(std::trunc(t)), 1000)); }
 
 double toIntegerD(double d) { return std::isnan(d) ? 0 : std::trunc(d); }
 
@@ -160,17 +163,25 @@ enum Field { Year, Month, Date_, Hours, Minutes, Seconds, Ms };
 Value setFields(Machine& m, NativeCall& c, Field first, bool utc, bool shortYear = false) {
     DateObject* d = thisDate(c);
     if (!d) return Value();
+    // The arguments are read first (their valueOf runs) even when the date is invalid;
+    // undefined is no number in every version.
+    int limit = first <= Date_ ? Date_ : Ms;  // dates set y/m/d, times h/m/s/ms
+    size_t n = std::max<size_t>(c.count(), 1);
+    double given[7];
+    size_t count = 0;
+    for (size_t i = 0; i < n && first + static_cast<int>(i) <= limit; ++i) {
+        int field = first + static_cast<int>(i);
+        given[count++] = timeNumber(m, c.arg(i));
+    }
     double t = d->time;
     if (std::isnan(t)) return Value(kNaN);
     if (!utc) t = localTime(m, t);
     double f[7] = {yearFromTime(t), static_cast<double>(monthFromTime(t)), dateFromTime(t), hourFromTime(t),
                    minFromTime(t), secFromTime(t), msFromTime(t)};
     if (std::isinf(t)) f[0] = 1970, f[1] = 0, f[2] = 1, f[3] = f[4] = f[5] = f[6] = 0;
-    int limit = first <= Date_ ? Date_ : Ms;  // dates set y/m/d, times h/m/s/ms
-    size_t n = std::max<size_t>(c.count(), 1);
-    for (size_t i = 0; i < n && first + static_cast<int>(i) <= limit; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         int field = first + static_cast<int>(i);
-        double v = m.toNumber(c.arg(i));
+        double v = given[i];
         if (field == Year) {
             if (!std::isfinite(v)) v = 0;
             else if (shortYear && v >= 0 && v < 100) v = 1900 + std::trunc(v);
@@ -223,7 +234,7 @@ void installDate(Machine& m) {
             } else {
                 // Year and month make a local time; a lone value (or one whose month is
                 // undefined) is the time itself, kept as it is (fractions, infinities).
-                if (c.count() == 1 || c.arg(1).isUndefined()) t = m.toNumber(c.arg(0));
+                if (c.count() == 1 || c.arg(1).isUndefined()) t = timeNumber(m, c.arg(0));
                 else t = utcFromLocal(m, m.toNumber(timeFromFields(m, c)));
             }
             auto* d = adoptNew(c, m.make<DateObject>(m.protos.object, t));
