@@ -138,6 +138,44 @@ TEST(DisplayObjects, ARemovedClipIsReachedAgainByItsPath) {
     EXPECT_EQ(runLines(scriptMovie(a, 7), 0), "|undefined|_level0.a|3|9");
 }
 
+TEST(DisplayObjects, ARemovedTargetOrTransformClipLeadsNowhere) {
+    const uint8_t kSetTarget2 = 0x20, kCallFunction = 0x3d, kNewMethod = 0x53;
+    // The target chosen by SetTarget removed in the same block: variables, calls and plain
+    // assignments act on the block's own timeline again ("/" for _target, the new clip on the
+    // root).
+    Asm t;
+    callMethod(t, "this", "createEmptyMovieClip", {0, "b"}).op(kPop);
+    callMethod(t, "b", "createEmptyMovieClip", {0, "b"}).op(kPop);
+    t.push({"b.b"}).op(kSetTarget2);
+    t.getVar("_target").trace();
+    callMethod(t, "_parent", "removeMovieClip", {}).op(kPop);
+    t.getVar("_target").trace();
+    t.push({2, "c", 2, "createEmptyMovieClip"}).op(kCallFunction).op(kPop);
+    t.setVar("v", 5);
+    t.push({""}).op(kSetTarget2);
+    t.getVar("c").trace();
+    t.getVar("v").trace();
+    EXPECT_EQ(runLines(scriptMovie(t, 7), 0), "/b/b|/|_level0.c|5");
+
+    // A Transform made for a removed clip whose path names nothing has no clip for good; one
+    // made once the path names a clip again has it.
+    Asm m;
+    callMethod(m, "this", "createEmptyMovieClip", {0, "a"}).op(kPop);
+    m.push({"no"}).getVar("a").op(kSetVariable);
+    callMethod(m, "a", "removeMovieClip", {}).op(kPop);
+    auto transformOfNo = [&m](const char* into) {
+        m.push({into}).getVar("no").push({1}).getVar("flash").push({"geom"}).op(kGetMember);
+        m.push({"Transform"}).op(kNewMethod).op(kSetVariable);
+    };
+    transformOfNo("t");
+    m.getVar("t").push({"matrix"}).op(kGetMember).trace();
+    callMethod(m, "this", "createEmptyMovieClip", {0, "a"}).op(kPop);
+    m.getVar("t").push({"matrix"}).op(kGetMember).trace();
+    transformOfNo("u");
+    m.getVar("u").push({"matrix"}).op(kGetMember).push({"a"}).op(kGetMember).trace();
+    EXPECT_EQ(runLines(scriptMovie(m, 8), 0), "undefined|undefined|1");
+}
+
 TEST(DisplayObjects, AScriptsMoveKeepsTheTimelineFromMovingTheObject) {
     // Frame 1 places "moved" and "kept" at x = 0; the script sets moved._x = 50 and
     // kept._alpha (colour only). Frame 2 moves both to x = 10: only "kept" follows.

@@ -214,7 +214,10 @@ void installTransformClass(Machine& m) {
         if (!c.constructing) return Value();
         auto* self = builtins::adoptNew(c, m.make<TransformObject>(nullptr));
         const Value& a = c.arg(0);
-        if (a.isObject() && a.object()->isClip()) self->target = a;
+        // A removed clip whose path names nothing makes a Transform of nothing, for good (a
+        // clip made at that path later does not bring it back).
+        if (a.isObject() && a.object()->isClip() && static_cast<ClipObject*>(a.object())->live())
+            self->target = a;
         return Value(static_cast<Object*>(self));
     });
     Object* proto = m.getMember(ctor, "prototype").object();

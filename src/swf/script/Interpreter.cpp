@@ -112,6 +112,9 @@ private:
 
     // Variables and paths
     bool lookupIn(Object* o, const std::string& name, Value& out);
+    // The timeline at the bottom of the chain, or the block's own when the target SetTarget
+    // chose was removed since and its path names nothing now.
+    Object* liveTimeline(Object* o);
     Value getVariable(const std::string& name, Object** holder = nullptr);
     void setVariable(const std::string& name, const Value& v);
     // scoped: a relative path's first name is looked up along the scope chain (paths to a
@@ -138,7 +141,15 @@ private:
 
 // ---- Variables
 
+Object* Runner::liveTimeline(Object* o) {
+    if (c_.targetSet && c_.home && !c_.scope.empty() && o == c_.scope.front() && o->isClip() &&
+        !static_cast<ClipObject*>(o)->live())
+        return c_.home;
+    return o;
+}
+
 bool Runner::lookupIn(Object* o, const std::string& name, Value& out) {
+    o = liveTimeline(o);
     Value special;
     int steps = 0;
     for (Object* p = o; p; p = p->protoFor(c_.version), ++steps) {
@@ -320,7 +331,7 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
     for (size_t i = c_.scope.size(); i-- > 0;) {
         Object* o = c_.scope[i];
         if (lookupIn(o, name, out)) {
-            if (holder) *holder = o;
+            if (holder) *holder = liveTimeline(o);
             return out;
         }
         if (m_.hasException()) return Value();
@@ -341,7 +352,7 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
 
 Object* Runner::variableScopeForSet() {
     // Undeclared assignments go to the timeline at the bottom of the chain.
-    if (!c_.scope.empty()) return c_.scope.front();
+    if (!c_.scope.empty()) return liveTimeline(c_.scope.front());
     return c_.home;
 }
 
