@@ -176,6 +176,32 @@ TEST(DisplayObjects, ARemovedTargetOrTransformClipLeadsNowhere) {
     EXPECT_EQ(runLines(scriptMovie(m, 8), 0), "undefined|undefined|1");
 }
 
+TEST(DisplayObjects, TheFirstFrameSeesOnlyTheFramesOfTheFirst64KiB) {
+    // Frames 2 and 3 carry 40,000 bytes each: frame 3 ends past the first 64 KiB of the file.
+    // On frame 1, ifFrameLoaded (WaitForFrame from 0, WaitForFrame2 from 1) and _framesloaded
+    // see two frames; from frame 2 on, all four (and frames past the last).
+    Asm first;
+    for (int n : {0, 1, 2, 3, 100}) {
+        const std::string skip = "loaded" + std::to_string(n);
+        first.raw({0x8a, 0x03, 0x00, static_cast<uint8_t>(n), 0x00, 0x01}).jump(skip);
+        first.traceValue({std::to_string(n)}).label(skip);
+    }
+    first.push({3}).raw({0x8d, 0x01, 0x00, 0x01}).jump("loadedW3").traceValue({"w3"}).label("loadedW3");
+    first.getVar("_framesloaded").trace();
+    Asm second;
+    second.getVar("_framesloaded").trace();
+    second.raw({0x8a, 0x03, 0x00, 100, 0x00, 0x01}).jump("all").traceValue({"100"}).label("all");
+    second.op(0x07);  // stop
+    Asm padding;
+    padding.push({std::string(40000, 'x')}).op(kPop);
+    const Bytes m = movieOf(6, 4,
+                            {doAction(first.bytes()), showFrame(), doAction(concat({padding.bytes(), second.bytes()})),
+                             showFrame(), doAction(padding.bytes()), showFrame(), showFrame()});
+    EXPECT_EQ(runLines(m, 2), "2|3|100|w3|2|4");
+    // A movie within the first 64 KiB is loaded whole from the start.
+    EXPECT_EQ(runLines(movieOf(6, 2, {doAction(first.bytes()), showFrame(), showFrame()}), 0), "2");
+}
+
 TEST(DisplayObjects, AScriptsMoveKeepsTheTimelineFromMovingTheObject) {
     // Frame 1 places "moved" and "kept" at x = 0; the script sets moved._x = 50 and
     // kept._alpha (colour only). Frame 2 moves both to x = 10: only "kept" follows.

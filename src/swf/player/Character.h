@@ -40,6 +40,8 @@ struct TimelineDef {
     std::map<std::string, int> labels;  // lower-case label -> frame
     std::vector<StartSound> sounds;     // the StartSound tags of all frames
     std::shared_ptr<const StreamDef> stream;  // when the timeline has a stream sound
+    // The movie's own timeline: how far into the file each frame's ShowFrame ends.
+    std::vector<uint32_t> frameEnds;
 };
 
 struct Character {

@@ -178,6 +178,7 @@ struct Loader {
                     return false;
                 }
                 --framesLeft;
+                if (nesting == 0) tl.frameEnds.push_back(t.offset + t.length);
                 tl.frames.emplace_back();
                 break;
             case kTagPlaceObject:

@@ -206,7 +206,10 @@ void Player::advance() {
         im.scriptHost.movieMs += rate > 0 ? 1000.0 / rate : 1000.0 / 12;
         PlayContext ctx = im.context();
         if (ctx.machine) ctx.machine->beginFrame();
-        if (im.bridge) im.bridge->setContext(&ctx);
+        if (im.bridge) {
+            im.bridge->setContext(&ctx);
+            im.bridge->firstFrameDone();
+        }
         // Timers that fell due since the last frame fire first, then the timelines move on.
         // Variables asked for on the last frame arrive before the timers.
         if (ctx.machine) {

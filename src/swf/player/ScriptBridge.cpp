@@ -207,6 +207,7 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
     case kPropFramesLoaded:
         if (!t) return Value();
         if (property == kPropCurrentFrame) return Value(std::max(1, t->currentFrame() + 1));
+        if (property == kPropFramesLoaded && framesLoaded(clip) < t->frameCount()) return Value(framesLoaded(clip));
         return Value(t->declaredFrames());
     case kPropAlpha: return Value(d ? double(d->colorTransform.mult[3]) * 100.0 : 100.0);
     case kPropVisible: return Value(d ? d->visible : true);
@@ -340,7 +341,22 @@ int ScriptBridge::totalFrames(script::ClipObject* clip) {
     return t ? t->frameCount() : 0;
 }
 
-int ScriptBridge::framesLoaded(script::ClipObject* clip) { return totalFrames(clip); }
+// The player reads a movie file in steps of 64 KiB: while the first frame's scripts run, only
+// the frames that end in the first step are loaded (what ifFrameLoaded and _framesloaded see);
+// the rest has arrived by the next frame. Clips' own frames come whole with their definition.
+int ScriptBridge::framesLoaded(script::ClipObject* clip) {
+    constexpr uint32_t kFirstStepBytes = 65536;
+    constexpr uint32_t kFileHeaderBytes = 8;  // before the part the tags' offsets count from
+    const int total = totalFrames(clip);
+    Timeline* t = timelineOf(clip);
+    if (!firstFrame_ || !t || t->def() != &movie_.root) return total;
+    int loaded = 0;
+    for (uint32_t end : movie_.root.frameEnds) {
+        if (end > kFirstStepBytes - kFileHeaderBytes) return std::min(loaded, total);
+        ++loaded;
+    }
+    return total;
+}
 
 std::string ScriptBridge::name(script::ClipObject* clip) {
     DisplayObject* d = objectOf(clip);

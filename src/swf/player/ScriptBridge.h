@@ -35,6 +35,8 @@ public:
     int currentFrame(script::ClipObject* clip) override;
     int totalFrames(script::ClipObject* clip) override;
     int framesLoaded(script::ClipObject* clip) override;
+    // The movie's first frame has passed: from now on the whole file counts as loaded.
+    void firstFrameDone() { firstFrame_ = false; }
     std::string name(script::ClipObject* clip) override;
     std::vector<std::shared_ptr<const ActionBlock>> frameActions(script::ClipObject* clip, int frame) override;
     int labelFrame(script::ClipObject* clip, const std::string& label) override;
@@ -79,6 +81,7 @@ public:
     void traceClips(script::Tracer& t);
 
 private:
+    bool firstFrame_ = true;
     // A clip's timeline (none for text fields, whose display side is their object).
     static Timeline* timelineOf(script::ClipObject* clip) {
         script::ClipObject* live = clip ? clip->live() : nullptr;

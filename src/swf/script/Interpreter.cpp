@@ -131,6 +131,9 @@ private:
     void callMethodAction(bool construct);
     void defineFunction(const act::DefineFunction& d);
     void gotoFrame2(const act::GotoFrame2& g);
+    // Whether the target's frame (from 0) has been loaded; every frame, even past the last,
+    // once the whole movie has.
+    bool frameLoaded(int frame);
     void runTry(const act::Try& t, int& pc, int end);
     std::string str(const Value& v) { return m_.toString(v); }
     double num(const Value& v) { return m_.toNumber(v); }
@@ -467,6 +470,14 @@ void Runner::defineFunction(const act::DefineFunction& d) {
     else if (Object* o = variableScopeForSet()) m_.setMember(o, d.name, Value(static_cast<Object*>(f)));
 }
 
+bool Runner::frameLoaded(int frame) {
+    DisplayHost* d = m_.display();
+    ClipObject* clip = c_.currentTarget();
+    if (!d || !clip || !clip->host()) return true;
+    const int loaded = d->framesLoaded(clip);
+    return loaded >= d->totalFrames(clip) || frame < loaded;
+}
+
 void Runner::gotoFrame2(const act::GotoFrame2& g) {
     Value v = c_.pop();
     DisplayHost* d = m_.display();
@@ -543,12 +554,23 @@ bool Runner::step(int& pc, int end) {
         c_.pool = std::make_shared<const std::vector<std::string>>(std::get<act::ConstantPool>(rec).constants);
         return true;
     }
-    case 6:  // WaitForFrame: a movie here is loaded whole, so every frame (even past the
-             // last) counts as loaded and nothing is skipped
+    case 6: {  // WaitForFrame: the frame (from 0) not loaded yet skips the next actions
+        const auto& w = std::get<act::WaitForFrame>(rec);
+        if (!frameLoaded(w.frame)) pc = std::min(end, pc + w.skipCount);
         return true;
-    case 7:  // WaitForFrame2
-        c_.pop();
+    }
+    case 7: {  // WaitForFrame2: the frame as GotoFrame2 names it (a number from 1, or a label)
+        Value v = c_.pop();
+        int frame = -1;
+        if (v.isString() && !v.string().empty() && v.string().find_first_not_of("0123456789") != std::string::npos) {
+            if (live) frame = d->labelFrame(target, v.string());
+        } else {
+            double n = num(v);
+            if (std::isfinite(n)) frame = static_cast<int>(std::max(-1.0, std::min(n - 1, 1e9)));
+        }
+        if (frame >= 0 && !frameLoaded(frame)) pc = std::min(end, pc + std::get<act::WaitForFrame2>(rec).skipCount);
         return true;
+    }
     case 8: {  // SetTarget
         const std::string& path = std::get<act::SetTarget>(rec).target;
         if (path.empty()) {
