@@ -1,6 +1,8 @@
 // How fast the script machine runs script-heavy frames, on two movies:
 // - a loop of arithmetic, member access, function calls, array stores and string building, run
 //   every frame;
+// - sorting every frame: 1000 random numbers (sort with NUMERIC), 500 objects by a member
+//   (sortOn with NUMERIC) and 500 strings (sort);
 // - a scripted screensaver's frame: 500 particle objects on a 1920x1080 stage, each moved every
 //   frame by its speed, nudged a little by Math.random and turned back at the edges (an
 //   onEnterFrame handler of the root, with its locals in registers as compilers emit them).
@@ -8,6 +10,7 @@
 // take. A printout, not a test.
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -146,6 +149,58 @@ Bytes particleMovie(int count, bool churn = false) {
     return movie(header, {doAction(a.bytes()), showFrame()});
 }
 
+// a = []; b = []; s = [];
+// onEnterFrame = function () {
+//     for (var i = 0; i < 1000; i++) a[i] = Math.random() * 1000;           // register 1
+//     a.sort(Array.NUMERIC);
+//     for (i = 0; i < 500; i++) b[i] = {x: Math.random(), n: "k" + i};
+//     b.sortOn("x", Array.NUMERIC);
+//     for (i = 0; i < 500; i++) s[i] = "w" + Math.random();
+//     s.sort();
+// };
+// stop();
+Bytes sortMovie() {
+    const PushItem i = PushItem::reg(1);
+    constexpr int kNumeric = 16;
+    Asm step;
+    auto loop = [&step, i](const char* name, int count, const std::function<void()>& body) {
+        const std::string top = std::string(name) + "top", done = std::string(name) + "done";
+        step.push({0}).storeRegister(1).op(kPop);
+        step.label(top).push({i, count}).op(kLess2).op(kNot).ifTrue(done);
+        body();
+        step.push({i}).op(kIncrement).storeRegister(1).op(kPop);
+        step.jump(top).label(done);
+    };
+    loop("numbers", 1000, [&] {
+        step.getVar("a").push({i});
+        random(step);
+        step.push({1000}).op(kMultiply).op(kSetMember);
+    });
+    step.push({kNumeric, 1}).getVar("a").push({"sort"}).op(kCallMethod).op(kPop);
+    loop("objects", 500, [&] {
+        step.getVar("b").push({i, "x"});
+        random(step);
+        step.push({"n", "k", i}).op(kAdd2).push({2}).op(kInitObject).op(kSetMember);
+    });
+    step.push({kNumeric, "x", 2}).getVar("b").push({"sortOn"}).op(kCallMethod).op(kPop);
+    loop("strings", 500, [&] {
+        step.getVar("s").push({i, "w"});
+        random(step);
+        step.op(kAdd2).op(kSetMember);
+    });
+    step.push({0}).getVar("s").push({"sort"}).op(kCallMethod).op(kPop);
+
+    Asm a;
+    for (const char* name : {"a", "b", "s"}) a.push({name, 0}).op(kInitArray).op(kSetVariable);
+    a.push({"onEnterFrame"}).function2("", 2, 0x2a, {}, step).op(kSetVariable);
+    a.op(kStop);
+    MovieSpec header;
+    header.version = 7;
+    header.frameRate = 30;
+    header.frameCount = 1;
+    return movie(header, {doAction(a.bytes()), showFrame()});
+}
+
 // Loads the movie, runs `warmup` frames, then times `frames` more and prints the figures.
 int measure(const char* title, const Bytes& bytes, int warmup, int frames, uint64_t collectorWork = 0) {
     using Clock = std::chrono::steady_clock;
@@ -184,6 +239,7 @@ int main() {
     // The two frames alternate; each runs its script.
     int failed = measure(("script loop, " + std::to_string(iterations) + " iterations").c_str(),
                          loopMovie(iterations), 0, 30);
+    failed |= measure("sorts of 1000 numbers, 500 objects and 500 strings", sortMovie(), 2, 60);
     // The first frame makes the particles; the frames after it run the handler alone.
     failed |= measure("particles, 500 objects", particleMovie(500), 2, 300);
     // The same with garbage: the collector in slices of its default budget, of smaller ones, then
