@@ -202,6 +202,25 @@ TEST(DisplayObjects, TheFirstFrameSeesOnlyTheFramesOfTheFirst64KiB) {
     EXPECT_EQ(runLines(movieOf(6, 2, {doAction(first.bytes()), showFrame(), showFrame()}), 0), "2");
 }
 
+TEST(DisplayObjects, ATimerDueAtAFramesTimeFiresAtTheFrameAfter) {
+    // 10 frames a second: setTimeout(200) from frame 1 fires after the frame at 200 ms, before
+    // the one at 300 ms; setInterval(100) likewise one frame late, then every frame.
+    for (bool interval : {false, true}) {
+        Asm a;
+        a.function("tick", {}, Asm().traceValue({"timer"}));
+        a.function("frame", {}, Asm().traceValue({"frame"}));
+        a.push({"onEnterFrame"}).getVar("frame").op(kSetVariable);
+        a.push({interval ? 100 : 200}).getVar("tick").push({2, interval ? "setInterval" : "setTimeout"});
+        a.op(0x3d).op(kPop);
+        MovieSpec header;
+        header.version = 8;
+        header.frameRate = 10;
+        header.frameCount = 1;
+        const Bytes m = movie(header, {doAction(a.bytes()), showFrame()});
+        EXPECT_EQ(runLines(m, 3), interval ? "frame|timer|frame|timer|frame" : "frame|frame|timer|frame") << interval;
+    }
+}
+
 TEST(DisplayObjects, AScriptsMoveKeepsTheTimelineFromMovingTheObject) {
     // Frame 1 places "moved" and "kept" at x = 0; the script sets moved._x = 50 and
     // kept._alpha (colour only). Frame 2 moves both to x = 10: only "kept" follows.

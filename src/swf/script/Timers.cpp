@@ -57,10 +57,12 @@ void installTimers(Machine& m) {
 void Machine::runTimers(double now) {
     std::vector<std::pair<int, int>> fired;  // id, count
     for (int guard = 0; guard < 100000 && !stopped(); ++guard) {
-        // The earliest due timer (ties: the older one).
+        // The earliest due timer (ties: the older one). A script's timer started while a frame
+        // ran counts from a moment after that frame began, so one due exactly at a frame's time
+        // fires at the frame after it; the engine's own calls (ids below 0) at their time.
         const Timer* next = nullptr;
         for (const Timer& t : timers)
-            if (t.due <= now && (!next || t.due < next->due || (t.due == next->due && t.id < next->id))) next = &t;
+            if ((t.id > 0 ? t.due < now : t.due <= now) && (!next || t.due < next->due || (t.due == next->due && t.id < next->id))) next = &t;
         if (!next) break;
         Timer t = *next;
         auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& x) { return x.id == t.id; });
