@@ -71,7 +71,8 @@ TEST(TextHtml, ReadsTheTextOfEachTag) {
         {"closedParagraphInSingleLine", "<p>a</p>b", false, false, "ab"},
         {"condenseWhite", " \t a \r\n b  ", true, true, "a b "},
         {"condenseWhiteNothingAtLineStart", "a<br>  b", true, true, "a\rb"},
-        {"condenseWhiteKeepsTabTag", " <tab> a", true, true, "\t a"},
+        // A tab tag stays; as after any white space, no condensed space follows it.
+        {"condenseWhiteKeepsTabTag", " <tab> a", true, true, "\ta"},
         {"attributeWithoutQuotes", "<font color=#ff0000>a</font>", true, false, "a"},
         // From the player's white space rules: condensed runs across tags, nothing at a line start.
         {"condenseAcrossTags", " \ta<span> \ta</span> \ta", false, true, "a a a"},
@@ -81,6 +82,51 @@ TEST(TextHtml, ReadsTheTextOfEachTag) {
         {"brInMultiline", "<br><span><br></span><br>", true, true, "\r\r\r"},
     };
     for (const HtmlCase& c : cases) EXPECT_EQ(S(html(c.html, c.multiline, c.condense).text()), c.text) << c.name;
+}
+
+TEST(TextHtml, ParagraphsAndWhiteSpaceAsEachVersionReadsThem) {
+    struct Case {
+        const char* name;
+        const char* html;
+        bool multiline, condense, before8;
+        const char* text;
+    } cases[] = {
+        // Paragraphs do not nest: the first </p> ends the one paragraph.
+        {"nestedParagraphs", "a<p>b<p>c</p>d</p>e", true, false, false, "abc\rde"},
+        {"nestedListItemsDo", "a<li>b<li>c</li>d</li>e", true, false, false, "a\rb\rc\rd\re"},
+        // From SWF 8 no condensed space after white space (a tab tag's too).
+        {"noSpaceAfterTabTag", "a<tab>b\t<tab> c", true, true, false, "a\tb \tc"},
+        // Before SWF 8 each run gives a space, at a line's start and after tags too ...
+        {"eachRunASpaceBefore8", "a\r<br>\nb", false, true, true, "a  b"},
+        {"spaceAfterABreakBefore8", "a\r<br>\nb", true, true, true, "a \r b"},
+        {"leadingRunKeptBefore8", " \ta\r\n<span> \ta\r\n</span>", false, true, true, " a  a "},
+        // ... but white space alone gives no text, condensed or not.
+        {"whiteAloneIsNothingBefore8", " \t\r\n<span> \t\r\n</span> \t\r\n", true, false, true, ""},
+        {"condensedWhiteAloneIsNothingBefore8", " <span> </span> ", false, true, true, ""},
+        {"breakTagsAreTextBefore8", "<br><span><br></span><br>", true, false, true, "\r\r\r"},
+        {"lineBreakBeforeListItemIsItsBreak", "c\r<li>d</li>", true, false, true, "c\nd\r"},
+    };
+    for (const Case& c : cases) {
+        StyledText t;
+        HtmlOptions o;
+        o.multiline = c.multiline;
+        o.condenseWhite = c.condense;
+        o.holdWhiteSpace = c.before8;
+        parseHtml(U(c.html), o, t);
+        EXPECT_EQ(S(t.text()), c.text) << c.name;
+    }
+    // A closed paragraph leaves list items and text formats inside it open; its break takes
+    // the paragraph's character format (not underlined) with the bullet of the text before it.
+    StyledText t = html("a<p>b<li>c</p>d");
+    ASSERT_EQ(S(t.text()), "ab\rc\rd");
+    EXPECT_TRUE(*t.formatAt(5).bullet);
+    StyledText u = html("a<p>b<u>c</p>d");
+    ASSERT_EQ(S(u.text()), "abc\rd");
+    EXPECT_TRUE(*u.formatAt(2).underline);
+    EXPECT_FALSE(u.formatAt(3).underline.value_or(false));
+    EXPECT_FALSE(u.formatAt(4).underline.value_or(false));
+    StyledText i = html("a<p>b<textformat indent='10'>c</p>d");
+    EXPECT_EQ(*i.formatAt(4).indent, 10);
 }
 
 TEST(TextHtml, FormatsFollowTheOpenTags) {
@@ -210,6 +256,14 @@ TEST(TextHtml, WritesParagraphsAsThePlayerDoes) {
          "<P ALIGN=\"RIGHT\">" + font + "a<FONT SIZE=\"20\" COLOR=\"#00FF00\">b</FONT></FONT></P>"},
         {"link", "<a href='u' target='t'>a</a>",
          "<P ALIGN=\"LEFT\">" + font + "<A HREF=\"u\" TARGET=\"t\">a</A></FONT></P>"},
+        // FONTs nest run after run with what differs from the one around; a run back to an
+        // open FONT's attributes closes the ones inside it.
+        {"fontsNest", "a<font size='1' color='#ff0000'>b<font size='2' color='#00ff00'>c<font color='#0000ff'>d<u>e",
+         "<P ALIGN=\"LEFT\">" + font +
+             "a<FONT SIZE=\"1\" COLOR=\"#FF0000\">b<FONT SIZE=\"2\" COLOR=\"#00FF00\">c<FONT COLOR=\"#0000FF\">d<U>e</U>"
+             "</FONT></FONT></FONT></FONT></P>"},
+        {"fontBackToTheParagraphs", "a<font size='10'>b</font>c<font size='10'>d</font>",
+         "<P ALIGN=\"LEFT\">" + font + "a<FONT SIZE=\"10\">b</FONT>c<FONT SIZE=\"10\">d</FONT></FONT></P>"},
         {"textformat", "<textformat leftmargin='2' leading='3'>a</textformat>",
          "<TEXTFORMAT LEFTMARGIN=\"2\" LEADING=\"3\"><P ALIGN=\"LEFT\">" + font + "a</FONT></P></TEXTFORMAT>"},
     };

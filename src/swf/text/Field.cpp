@@ -47,8 +47,9 @@ void Field::setHtmlText(const std::u32string& s) {
     o.multiline = multiline || version < 7;
     o.condenseWhite = condenseWhite;
     o.breakTakesParagraphEnd = version >= 7;
-    // SWF 7 reads HTML from the default format, which new text takes from then on.
-    if (version == 7) text.setNewTextFormat(defaultFormat());
+    o.holdWhiteSpace = version < 8;
+    // SWF 6 and 7 read HTML from the default format, which new text takes from then on.
+    if (version == 6 || version == 7) text.setNewTextFormat(defaultFormat());
     parseHtml(s.size() > kMaxFieldChars * 4 ? s.substr(0, kMaxFieldChars * 4) : s, o, text);
     changed();
 }

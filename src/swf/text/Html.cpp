@@ -167,7 +167,11 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
     // paragraph's format; a line break that comes next takes its place.
     bool breakPending = false;
     TextFormat breakFormat;
-    auto addChar = [&](char32_t c) {
+    // White space of the markup held back before SWF 8: it counts once a character follows, so
+    // white space alone (before or between tags) gives an empty text.
+    std::u32string held;
+    TextFormat heldFormat;  // the first held character's
+    auto put = [&](char32_t c) {
         if (out.length() + pending.size() >= kMaxFieldChars) return;
         if (c == '\r' || (c == '\n' && options.breakTakesParagraphEnd)) {
             breakPending = false;
@@ -180,7 +184,26 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
         }
         pending += c;
     };
-    auto atLineStart = [&] { return breakPending || last() == 0 || last() == '\r' || last() == '\n'; };
+    auto release = [&] {
+        if (held.empty()) return;
+        TextFormat keep = current;
+        setCurrent(heldFormat);
+        for (char32_t c : held) put(c);
+        held.clear();
+        setCurrent(keep);
+    };
+    auto hold = [&](char32_t c) {
+        if (held.empty()) heldFormat = current;
+        if (held.size() < kMaxFieldChars) held += c;
+    };
+    auto addChar = [&](char32_t c) {
+        release();
+        put(c);
+    };
+    auto atLineStart = [&] {
+        const char32_t before = !held.empty() && (held.back() == '\r' || held.back() == '\n') ? held.back() : last();
+        return breakPending || before == 0 || before == '\r' || before == '\n';
+    };
     auto breakLine = [&] {
         if (options.multiline) addChar('\r');
     };
@@ -200,15 +223,35 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
             const std::string& n = tag.name;
             if (tag.closing) {
                 // Closes the innermost open element of that name and those inside it.
+                // List items and text formats inside a closed paragraph stay open; the
+                // paragraph's break takes the paragraph's own character format, with the
+                // paragraph settings of the text before it (a list item's bullet inside).
                 for (size_t k = stack.size(); k-- > 0;) {
                     if (stack[k].name != n) continue;
-                    if ((n == "p" || n == "li") && options.multiline) {
-                        breakPending = true;
-                        breakFormat = current;
-                    }
+                    std::vector<Open> kept;
+                    if (n == "p")
+                        for (size_t j = k + 1; j < stack.size(); ++j)
+                            if (stack[j].name == "li" || stack[j].name == "textformat") kept.push_back(stack[j]);
+                    const TextFormat inside = current;
+                    TextFormat paragraph = stack[k].format;
+                    paragraph.align = inside.align;
+                    paragraph.bullet = inside.bullet;
+                    paragraph.indent = inside.indent;
+                    paragraph.blockIndent = inside.blockIndent;
+                    paragraph.leftMargin = inside.leftMargin;
+                    paragraph.rightMargin = inside.rightMargin;
+                    paragraph.leading = inside.leading;
+                    paragraph.tabStops = inside.tabStops;
                     stack.resize(k);
+                    stack.insert(stack.end(), kept.begin(), kept.end());
                     TextFormat f = out.newTextFormat();
                     if (!stack.empty()) f = stack.back().format;
+                    if ((n == "p" || n == "li") && options.multiline) {
+                        if (last() == 0) held.clear();
+                        release();
+                        breakPending = true;
+                        breakFormat = n == "p" ? paragraph : inside;
+                    }
                     setCurrent(f);
                     break;
                 }
@@ -273,6 +316,16 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
                 known = false;  // unknown tags are left out; their content stays
             }
             if (!known || tag.selfClosing) continue;
+            if (n == "p") {
+                // Paragraphs do not nest: a <p> inside an open one only changes its alignment,
+                // and the first </p> closes it.
+                auto open = std::find_if(stack.begin(), stack.end(), [](const Open& o) { return o.name == "p"; });
+                if (open != stack.end()) {
+                    for (auto k = open; k != stack.end(); ++k) k->format.align = f.align;
+                    setCurrent(f);
+                    continue;
+                }
+            }
             if (stack.size() >= kMaxHtmlNesting) continue;  // too deep: the text goes on unformatted
             stack.push_back({n, f});
             setCurrent(f);
@@ -288,15 +341,19 @@ void parseHtml(const std::u32string& html, const HtmlOptions& options, StyledTex
         }
         if (options.condenseWhite && isSpace(c)) {
             while (i < html.size() && isSpace(html[i])) ++i;
-            if (!atLineStart() && last() != ' ') addChar(' ');
+            if (options.holdWhiteSpace) hold(' ');
+            else if (!atLineStart() && !isSpace(last())) addChar(' ');
             continue;
         }
         // Line breaks in the text break lines in any field. A '\n' is a line end the text
         // shows ('\r'); a '\r' breaks the paragraph but is no character of the field's text
         // (it is kept as '\n', which only the length counts).
-        addChar(c == '\n' ? U'\r' : c == '\r' ? U'\n' : c);
+        const char32_t shown = c == '\n' ? U'\r' : c == '\r' ? U'\n' : c;
+        if (options.holdWhiteSpace && isSpace(c)) hold(shown);
+        else addChar(shown);
         ++i;
     }
+    if (last() != 0) release();
     if (breakPending) {
         setCurrent(breakFormat);
         addChar('\r');
@@ -390,7 +447,10 @@ std::u32string writeHtml(const StyledText& text) {
         appendAscii(out, "<FONT");
         out += fontAttributes(pf, nullptr);
         out += '>';
-        // Runs of the paragraph.
+        // Runs of the paragraph. A run whose FONT attributes equal those of a FONT still open
+        // closes the ones inside that; any other run opens a FONT of what differs from the
+        // innermost, inside it: the FONTs nest until the paragraph ends.
+        std::vector<TextFormat> fonts{pf};
         size_t pos = start;
         size_t run = text.runAt(start);
         while (pos < end) {
@@ -398,14 +458,18 @@ std::u32string writeHtml(const StyledText& text) {
             const TextFormat& f = text.formatAt(pos);
             size_t runEnd = run < text.runs().size() ? std::min(end, text.runs()[run].end) : end;
             if (runEnd <= pos) runEnd = end;
-            std::u32string attrs = fontAttributes(f, &pf);
-            std::u32string close;
-            if (!attrs.empty()) {
-                appendAscii(out, "<FONT");
-                out += attrs;
-                out += '>';
-                close = U"</FONT>" + close;
+            size_t same = fonts.size();
+            while (same-- > 0 && !fontAttributes(f, &fonts[same]).empty()) {
             }
+            if (same < fonts.size()) {
+                for (; fonts.size() > same + 1; fonts.pop_back()) appendAscii(out, "</FONT>");
+            } else if (fonts.size() < kMaxHtmlNesting) {
+                appendAscii(out, "<FONT");
+                out += fontAttributes(f, &fonts.back());
+                out += '>';
+                fonts.push_back(f);
+            }
+            std::u32string close;
             if (!f.url.value_or("").empty()) {
                 appendAscii(out, "<A");
                 appendAttr(out, "HREF", widen(*f.url));
@@ -429,7 +493,7 @@ std::u32string writeHtml(const StyledText& text) {
             out += close;
             pos = runEnd;
         }
-        appendAscii(out, "</FONT>");
+        for (size_t k = 0; k < fonts.size(); ++k) appendAscii(out, "</FONT>");
         appendAscii(out, bullet ? "</LI>" : "</P>");
         if (textFormat) appendAscii(out, "</TEXTFORMAT>");
         start = end + 1;

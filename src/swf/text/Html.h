@@ -15,6 +15,11 @@ struct HtmlOptions {
     // From SWF 7 a '\r' right after a closed paragraph stands for the paragraph's break; SWF 6
     // keeps both.
     bool breakTakesParagraphEnd = true;
+    // Before SWF 8 white space of the markup alone (before, between and inside tags) gives no
+    // text, and each run of it condenses to a space wherever it stands (at a line's start,
+    // after a tag that follows a space); from 8 none at a line's start and none after white
+    // space.
+    bool holdWhiteSpace = false;
 };
 
 // Replaces out's text with the HTML's, formatted from out's new-text format.
