@@ -108,7 +108,8 @@ constexpr uint64_t kDefaultActionBudgetPerFrame = 20'000'000;
 // Nested calls of script functions (the player's own limit).
 constexpr int kMaxCallDepth = 256;
 // Links of a prototype chain a lookup follows; a longer chain ends the running block, as a
-// too deep recursion does (and a chain made into a loop ends there too).
+// too deep recursion does (and a chain made into a loop ends there too). The end of a chain
+// counts as a link: a lookup that misses on a chain of more than this many objects ends it.
 constexpr int kMaxPrototypeDepth = 256;
 // Native code calling back into scripts (sort comparators, getters, watches) counts as calls too;
 // this bounds the C++ stack under every mix of the two.

@@ -316,6 +316,67 @@ TEST(ScriptBuiltinsString, SplitEdgeCases) {
     EXPECT_EQ(e.machine.toNumber(e.machine.getMember(e.method(Value(""), "split", {Value(",")}), "length")), 1);
 }
 
+// SWF 5 with a limit: the separator is asked twice (once whether it is empty, which keeps
+// the string whole whatever the limit), an undefined one is a comma, and the limit is read
+// before either. Without a limit it is asked once; from SWF 6 once in every case.
+TEST(ScriptBuiltinsString, SplitSeparatorAndLimitBySwf5Rules) {
+    enum Sep { kNone, kText, kObject };
+    struct Case {
+        int version;
+        Sep sep;
+        const char* sepText;
+        Value limit;           // undefined: no limit given
+        const char* expected;  // elements joined by |
+        int toStringCalls;     // for an object separator
+    } cases[] = {
+        {5, kNone, "", Value(1), "a", 0},
+        {5, kNone, "", Value(2), "a|b", 0},
+        {5, kNone, "", Value(0), "", 0},
+        {5, kNone, "", Value(-1), "", 0},
+        {5, kNone, "", Value(), "a,b,c", 0},
+        {5, kText, "", Value(-1), "a,b,c", 0},
+        {5, kText, "", Value(0), "a,b,c", 0},
+        {5, kText, "", Value(2), "a,b,c", 0},
+        {5, kText, "ab", Value(0), "", 0},
+        {5, kText, "ab", Value(1), "a,b,c", 0},
+        {5, kText, ",", Value(2), "a|b", 0},
+        {5, kObject, "", Value(-1), "a,b,c", 1},
+        {5, kObject, "", Value(), "a,b,c", 1},
+        {5, kObject, ",", Value(0), "", 2},
+        {5, kObject, ",", Value(2), "a|b", 2},
+        {5, kObject, ",", Value(), "a|b|c", 1},
+        {5, kObject, "xy", Value(1), "a,b,c", 2},
+        {6, kNone, "", Value(1), "a,b,c", 0},
+        {6, kText, "", Value(2), "a|,", 0},
+        {6, kObject, ",", Value(0), "", 1},
+        {6, kObject, ",", Value(2), "a|b", 1},
+    };
+    for (const Case& c : cases) {
+        Env e(c.version);
+        int calls = 0;
+        Value sep;
+        if (c.sep == kText) sep = Value(c.sepText);
+        if (c.sep == kObject) {
+            Object* o = e.machine.newObject();
+            std::string text = c.sepText;
+            o->defineNative(e.machine, "toString", [&calls, text](Machine&, NativeCall&) -> Value {
+                ++calls;
+                return Value(text);
+            });
+            sep = Value(o);
+        }
+        std::vector<Value> args;
+        args.push_back(sep);
+        if (!c.limit.isUndefined()) args.push_back(c.limit);
+        Value r = e.method(Value("a,b,c"), "split", args);
+        ASSERT_TRUE(r.isObject());
+        std::string what = std::to_string(c.version) + " sep " + std::to_string(c.sep) + " '" + c.sepText + "' limit " +
+                           e.str(c.limit);
+        EXPECT_EQ(e.str(e.method(r, "join", {Value("|")})), c.expected) << what;
+        EXPECT_EQ(calls, c.toStringCalls) << what;
+    }
+}
+
 TEST(ScriptBuiltinsString, LongStringsStayBounded) {
     {
         Env e(7);

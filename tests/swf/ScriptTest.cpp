@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ActionAssembler.h"
+#include "ScriptEnv.h"
 #include "script/Machine.h"
 #include "swf/Player.h"
 
@@ -714,6 +715,87 @@ TEST(ScriptLimits, ALongPrototypeChainEndsTheBlock) {
     MovieRun r = runMovie(movie(header, {doAction(first.bytes()), doAction(second.bytes()), showFrame()}));
     EXPECT_EQ(joined(r.lines), "256");
     EXPECT_EQ(r.player->scriptsStoppedReason(), "");
+}
+
+// A lookup follows at most 256 links, and the end of a chain counts as one: a member 256
+// links along is read, one 257 along ends the block, and so does a miss on a chain of 257
+// objects. A set the object does not own looks for a getter-setter pair past plain members,
+// so it runs to the end of the chain and misses the same way.
+TEST(ScriptLimits, PrototypeDepthCountsTheEndOfTheChain) {
+    using swf::script::Object;
+    using swf::script::Value;
+    enum What { kGetFound, kGetMissing, kSetPastPlainMembers };
+    struct Case {
+        const char* name;
+        What what;
+        int objects;  // in the chain, the object itself included
+        bool ends;
+    } cases[] = {
+        {"found 256 links along", kGetFound, 257, false},
+        {"found 257 links along", kGetFound, 258, true},
+        {"missed on 256 objects", kGetMissing, 256, false},
+        {"missed on 257 objects", kGetMissing, 257, true},
+        {"set past plain members on 256 objects", kSetPastPlainMembers, 256, false},
+        {"set past plain members on 257 objects", kSetPastPlainMembers, 257, true},
+    };
+    for (int version : {5, 6, 8}) {
+        for (const Case& c : cases) {
+            ScriptEnv<swf::script::Host> e(version);
+            std::vector<Object*> chain;
+            for (int i = 0; i < c.objects; ++i) chain.push_back(e.machine.newObject());
+            for (int i = 0; i + 1 < c.objects; ++i) chain[i]->setProto(chain[i + 1]);
+            chain.back()->setProto(nullptr);
+            Value o(chain.front());
+            if (c.what == kGetFound) {
+                chain.back()->define("x", Value(7));
+                Value got = e.get(o, "x");
+                if (!c.ends) {
+                    EXPECT_EQ(e.num(got), 7) << c.name;
+                }
+            } else if (c.what == kGetMissing) {
+                EXPECT_TRUE(e.get(o, "x").isUndefined()) << c.name;
+            } else {
+                for (int i = 1; i < c.objects; ++i) chain[i]->define("x", Value(i));
+                e.set(o, "x", Value(-1));
+                EXPECT_EQ(chain.front()->findOwn("x") != nullptr, !c.ends) << c.name;
+            }
+            EXPECT_EQ(e.machine.aborted(), c.ends) << c.name << " in SWF " << version;
+        }
+    }
+}
+
+// A setter behind a plain member of a nearer prototype still takes the value; an own plain
+// member takes it before any setter.
+TEST(ScriptObjects, SetsFindSettersPastPlainPrototypeMembers) {
+    using swf::script::Machine;
+    using swf::script::NativeCall;
+    using swf::script::Object;
+    using swf::script::Value;
+    ScriptEnv<swf::script::Host> e(6);
+    int sets = 0;
+    auto* getter = e.machine.newNative([](Machine&, NativeCall&) -> Value { return Value("got"); });
+    auto* setter = e.machine.newNative([&sets](Machine&, NativeCall&) -> Value {
+        ++sets;
+        return Value();
+    });
+    Object* far = e.machine.newObject();
+    far->defineAccessor("x", getter, setter, 0);
+    Object* near = e.machine.newObject();
+    near->setProto(far);
+    near->define("x", Value(1));
+    Object* o = e.machine.newObject();
+    o->setProto(near);
+    e.set(Value(o), "x", Value(2));
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(o->findOwn("x"), nullptr);
+    EXPECT_EQ(e.num(e.get(Value(o), "x")), 1);  // a get stops at the nearer plain member
+    near->setProto(nullptr);
+    e.set(Value(o), "x", Value(3));
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(e.num(e.get(Value(o), "x")), 3);
+    e.set(Value(o), "x", Value(4));  // own now
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(e.num(e.get(Value(o), "x")), 4);
 }
 
 TEST(ScriptLimits, EndlessLoopsStopTheScriptsNotTheTimeline) {

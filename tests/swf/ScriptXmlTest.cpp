@@ -114,6 +114,37 @@ TEST(ScriptXml, DeclarationsAreKeptApartFromTheTree) {
     EXPECT_EQ(e.xmlText(x), "<s />");
 }
 
+// A document's six settable members convert what they are given, and keep what they had when
+// given undefined (the first values, or those set before), in every version.
+TEST(ScriptXml, DocumentMembersIgnoreUndefined) {
+    struct Case {
+        const char* member;
+        Value value;
+        const char* first;    // printed before any set
+        const char* afterSet; // printed after the value
+    } cases[] = {
+        {"contentType", Value("text/xml"), "application/x-www-form-urlencoded", "text/xml"},
+        {"docTypeDecl", Value(5), "undefined", "5"},
+        {"xmlDecl", Value(true), "undefined", "true"},
+        {"ignoreWhite", Value(2), "false", "true"},
+        {"loaded", Value(1), "undefined", "true"},
+        {"status", Value("-7.5"), "0", "-7"},
+    };
+    for (int version : {5, 6, 8}) {
+        for (const Case& c : cases) {
+            Env e(version);
+            auto show = [&e](const Value& v) { return v.isUndefined() ? std::string("undefined") : e.str(v); };
+            Value doc = e.make("XML");
+            e.set(doc, c.member, Value());
+            EXPECT_EQ(show(e.get(doc, c.member)), c.first) << c.member << " in SWF " << version;
+            e.set(doc, c.member, c.value);
+            EXPECT_EQ(show(e.get(doc, c.member)), c.afterSet) << c.member << " in SWF " << version;
+            e.set(doc, c.member, Value());
+            EXPECT_EQ(show(e.get(doc, c.member)), c.afterSet) << c.member << " kept in SWF " << version;
+        }
+    }
+}
+
 TEST(ScriptXml, NestingAndSizeCapsEndTheParse) {
     using builtins::kMaxXmlDepth;
     using builtins::kMaxXmlNodes;

@@ -155,11 +155,13 @@ bool Runner::lookupIn(Object* o, const std::string& name, Value& out) {
     o = liveTimeline(o);
     Value special;
     int steps = 0;
-    for (Object* p = o; p; p = p->protoFor(c_.version), ++steps) {
+    for (Object* p = o;; p = p->protoFor(c_.version), ++steps) {
+        // The end of the chain counts as a link too (see Machine::findProperty).
         if (steps > kMaxPrototypeDepth) {
             m_.unwindBlock("a prototype chain too long");
             return false;
         }
+        if (!p) break;
         if (p->getSpecial(m_, name, special)) {
             out = special;
             return true;

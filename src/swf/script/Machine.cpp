@@ -310,14 +310,17 @@ Value Machine::lessThan(const Value& left, const Value& right) {
 
 // Members
 
+// The player counts the end of a chain as one more link: a lookup that finds nothing along a
+// chain of more than kMaxPrototypeDepth objects ends the block as one that finds its member
+// past that depth does. The walks below test the depth before they test for the end.
 Property* Machine::findProperty(Object* o, const std::string& name, Object** holder) {
     int steps = 0;
-    for (Object* p = o; p; p = p->protoFor(version_), ++steps) {
+    for (Object* p = o;; p = p->protoFor(version_), ++steps) {
         if (steps >= kMaxChain) {
             unwindBlock("a prototype chain too long");
             return nullptr;
         }
-        if (p != o && p->isClip()) break;  // a movie clip is no prototype
+        if (!p || (p != o && p->isClip())) break;  // a movie clip is no prototype
         Property* prop = p->findOwn(name);
         if (prop && visibleInVersion(prop->flags, version_)) {
             if (holder) *holder = p;
@@ -327,17 +330,37 @@ Property* Machine::findProperty(Object* o, const std::string& name, Object** hol
     return nullptr;
 }
 
+// Where a set lands: the object's own member, else the first getter-setter pair along the
+// chain. Plain members of prototypes do not end the search (the new value shadows them
+// anyway), so a set the object does not own walks the whole chain, with its depth limit.
+Property* Machine::findForSet(Object* o, const std::string& name, Object** holder) {
+    int steps = 0;
+    for (Object* p = o;; p = p->protoFor(version_), ++steps) {
+        if (steps >= kMaxChain) {
+            unwindBlock("a prototype chain too long");
+            return nullptr;
+        }
+        if (!p || (p != o && p->isClip())) return nullptr;
+        Property* prop = p->findOwn(name);
+        if (!prop || !visibleInVersion(prop->flags, version_)) continue;
+        if (p == o || prop->getter) {
+            *holder = p;
+            return prop;
+        }
+    }
+}
+
 Value Machine::getMember(Object* o, const std::string& name) {
     if (!o || hasException()) return Value();
     if (name == "__proto__") return o->protoFor(version_) || !o->proto() ? o->protoMember() : Value();
     int steps = 0;
-    for (Object* p = o; p; p = p->protoFor(version_), ++steps) {
+    for (Object* p = o;; p = p->protoFor(version_), ++steps) {
         if (steps >= kMaxChain) {
             // The player gives up past 256 links and ends the running block.
             unwindBlock("a prototype chain too long");
             return Value();
         }
-        if (p != o && p->isClip()) break;  // a movie clip is no prototype
+        if (!p || (p != o && p->isClip())) break;  // a movie clip is no prototype
         Value special;
         if (p->getSpecial(*this, name, special)) return special;
         Property* prop = p->findOwn(name);
@@ -414,7 +437,8 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
         }
     }
     Object* holder = nullptr;
-    Property* prop = findProperty(o, name, &holder);
+    Property* prop = findForSet(o, name, &holder);
+    if (hasException()) return;
     if (prop && prop->getter) {
         if (prop->setter && !(prop->flags & kReadOnly))
             call(Value(static_cast<Object*>(prop->setter)), Value(o), {stored});

@@ -275,6 +275,7 @@ public:
     Object* pendingHome = nullptr;
 
 private:
+    Property* findForSet(Object* o, const std::string& name, Object** holder);
     const Property* findResolve(Object* o);
     void traceRoots(Tracer& t);
     void endTopLevelRun();

@@ -236,42 +236,49 @@ void installString(Machine& m) {
     proto->defineNative(m, "split", [](Machine& m, NativeCall& c) -> Value {
         std::string text = thisString(m, c);
         ArrayObject* out = m.newArray();
-        // From SWF 6 the separator comes first: without one the string stays whole whatever
-        // the limit, and it is converted before the limit is looked at. SWF 5 looks at the
-        // limit first.
+        auto whole = [&]() {
+            out->push(Value(text));
+            return Value(static_cast<Object*>(out));
+        };
         const bool noSeparator = c.count() == 0 || c.arg(0).isUndefined();
+        const bool hasLimit = c.count() > 1 && !c.arg(1).isUndefined();
+        double limit = 4294967295.0;
         std::string sep;
         if (m.version() >= 6) {
-            if (noSeparator) {
-                out->push(Value(text));
-                return Value(static_cast<Object*>(out));
-            }
+            // From SWF 6 the separator comes first: without one the string stays whole whatever
+            // the limit, and it is converted before the limit is looked at.
+            if (noSeparator) return whole();
             sep = m.toString(c.arg(0));
-        }
-        double limit = 4294967295.0;
-        if (c.count() > 1 && !c.arg(1).isUndefined()) {
+            if (hasLimit) {
+                limit = m.toInt32(c.arg(1));
+                if (limit <= 0) return Value(static_cast<Object*>(out));
+            }
+        } else if (!hasLimit) {
+            // SWF 5 without a limit: the separator is converted once.
+            if (noSeparator) return whole();
+            sep = m.toString(c.arg(0));
+        } else {
+            // SWF 5 with a limit converts the limit, then asks the separator whether it is empty
+            // (an empty one keeps the string whole whatever the limit) and converts it a second
+            // time to split with; an undefined separator there is a comma. Only then does a
+            // limit below one give an empty list.
             limit = m.toInt32(c.arg(1));
+            if (noSeparator) {
+                sep = ",";
+            } else {
+                bool empty = m.toString(c.arg(0)).empty();
+                if (m.hasException()) return Value();
+                if (empty) return whole();
+                sep = m.toString(c.arg(0));
+            }
             if (limit <= 0) return Value(static_cast<Object*>(out));
         }
-        if (m.version() < 6) {
-            if (noSeparator) {
-                out->push(Value(text));
-                return Value(static_cast<Object*>(out));
-            }
-            sep = m.toString(c.arg(0));
-        }
+        if (m.hasException()) return Value();
         std::vector<uint32_t> s = decodeChars(m, text);
         std::vector<uint32_t> needle = decodeChars(m, sep);
         // SWF 5 splits at single characters only: any other separator leaves the string whole.
-        if (m.version() < 6 && needle.size() != 1) {
-            out->push(Value(text));
-            return Value(static_cast<Object*>(out));
-        }
+        if (m.version() < 6 && needle.size() != 1) return whole();
         if (needle.empty()) {
-            if (m.version() < 6) {
-                out->push(Value(text));
-                return Value(static_cast<Object*>(out));
-            }
             for (size_t i = 0; i < s.size() && out->length() < limit && i < kMaxArrayWork && m.spendAction(); ++i)
                 out->push(Value(encodeChars(m, s, i, i + 1)));
             return Value(static_cast<Object*>(out));

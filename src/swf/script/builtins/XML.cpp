@@ -100,28 +100,21 @@ public:
         return true;
     }
     bool setSpecial(Machine& m, const std::string& n, const Value& v) override {
-        bool undef = v.isUndefined();
-        // The player converts every value to a string first (objects' toString runs), then
-        // keeps the string, a truth value or a number.
-        auto text = [&]() { return undef ? Value() : Value(textOf(m, v)); };
-        if (m.sameName(n, "contentType")) {
-            if (!undef) contentType = text();
-        } else if (m.sameName(n, "docTypeDecl")) {
-            docTypeDecl = text();
-        } else if (m.sameName(n, "xmlDecl")) {
-            xmlDecl = text();
-        } else if (m.sameName(n, "ignoreWhite")) {
-            text();
-            ignoreWhite = !undef && m.toBoolean(v);
-        } else if (m.sameName(n, "loaded")) {
-            text();
-            loaded = undef ? Value() : Value(m.toBoolean(v));
-        } else if (m.sameName(n, "status")) {
-            text();
-            status = undef ? 0 : toInt32(numberOf(m, v));
-        } else {
-            return false;
-        }
+        bool mine = m.sameName(n, "contentType") || m.sameName(n, "docTypeDecl") || m.sameName(n, "xmlDecl") ||
+                    m.sameName(n, "ignoreWhite") || m.sameName(n, "loaded") || m.sameName(n, "status");
+        if (!mine) return false;
+        // Undefined leaves each of the six as it was, in every version: what was set before
+        // stays, and the first values stay too.
+        if (v.isUndefined()) return true;
+        // The player converts every other value to a string first (objects' toString runs),
+        // then keeps the string, a truth value or a number.
+        Value text(textOf(m, v));
+        if (m.sameName(n, "contentType")) contentType = text;
+        else if (m.sameName(n, "docTypeDecl")) docTypeDecl = text;
+        else if (m.sameName(n, "xmlDecl")) xmlDecl = text;
+        else if (m.sameName(n, "ignoreWhite")) ignoreWhite = m.toBoolean(v);
+        else if (m.sameName(n, "loaded")) loaded = Value(m.toBoolean(v));
+        else status = toInt32(numberOf(m, v));
         return true;
     }
     void trace(Tracer& t) const override {
