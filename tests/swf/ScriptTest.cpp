@@ -9,6 +9,7 @@
 #include "ActionAssembler.h"
 #include "ScriptEnv.h"
 #include "script/Machine.h"
+#include "script/TargetPath.h"
 #include "swf/Player.h"
 
 using namespace swftest;
@@ -937,6 +938,92 @@ TEST(ScriptClips, EmptyClipsMadeByScriptAreReachedByName) {
     a.getVar("a").push({"b", "shadow"}).op(kSetMember).getVar("a/b").trace().getVar("a.b").trace();
     a.setVar("a/b", 7).getVar("this").push({"a/b"}).op(kGetMember).trace();
     EXPECT_EQ(joined(traces(a, 7)), "_level0.a.b|/a/b|5|b|_level0.a.b|shadow|7");
+}
+
+// SetVariable(path, 7) then GetVariable(path) on the root timeline, with clips _root.a.a.a from
+// SWF 6 on (SWF 5 has no createEmptyMovieClip): does the value come back?
+TEST(ScriptPaths, SetThenGetThroughEachKindOfPath) {
+    struct Row {
+        const char* path;
+        bool swf5, swf6, swf7;
+        const char* why;
+    };
+    const Row rows[] = {
+        {".a", false, false, false, "nothing before a dot names no target"},
+        {".a.a", false, false, false, "a path may not begin with a dot"},
+        {":a", false, false, false, "nothing before a colon names no target"},
+        {":a/a", false, false, false, "the last colon leaves no target before it"},
+        {":a.a", false, true, true, "a leading colon is skipped"},
+        {":a:a", false, true, true, "a leading colon is skipped, colons separate"},
+        {"a.a", false, true, true, "a dot path"},
+        {"a:a", false, true, true, "a colon path"},
+        {"a.a:a", false, true, true, "dots and colons mix"},
+        {"a:a.a", false, true, true, "the last colon or dot splits off the variable"},
+        {"a/a", true, false, false, "a slash path alone: set names a variable of its own, get the clip"},
+        {"/a", true, false, false, "the same from the root"},
+        {"a/a/a", true, false, false, "the same, deeper"},
+        {"/a:a", false, true, true, "slash path and colon variable"},
+        {"/a/a:a", false, true, true, "slash path and colon variable, deeper"},
+        {"/a.a", false, true, true, "slash path and dot variable"},
+        {"/a.a.a", false, false, false, "after a slash a dot is part of a name: no child a.a"},
+        {"/a.a:a", false, false, false, "the same before a colon"},
+        {"/a:a.a.a", false, false, false, "the same after a colon"},
+        {"a/a.a.a", false, false, false, "the same in a relative slash path"},
+        {"/a.a/a", false, true, true, "the variable \"a/a\" of /a: slashes after the last dot belong to it"},
+        {"/a:a.a", false, true, true, "a colon before the slash-free tail separates"},
+        {"a/a.a", false, true, true, "relative slash path and dot variable"},
+        {"a/a:a.a", false, true, true, "colons still separate after a slash"},
+        {"a.a/a.a", false, true, true, "dots separate until the first slash"},
+        {"a:a/a", false, true, true, "the variable \"a/a\" of a"},
+        {"/A:a", false, true, false, "names are case-insensitive before SWF 7"},
+    };
+    for (const Row& row : rows) {
+        for (int version : {5, 6, 7}) {
+            Asm a;
+            if (version >= 6) {
+                // createEmptyMovieClip("a", 0); a.createEmptyMovieClip("a", 0); a.a.createEmptyMovieClip("a", 0)
+                a.push({0, "a", 2, "createEmptyMovieClip"}).op(kCallFunction).op(kPop);
+                a.push({0, "a", 2}).getVar("a").push({"createEmptyMovieClip"}).op(kCallMethod).op(kPop);
+                a.push({0, "a", 2}).getVar("a.a").push({"createEmptyMovieClip"}).op(kCallMethod).op(kPop);
+            }
+            a.setVar(row.path, 7).getVar(row.path).push({7}).op(kEquals2).trace();
+            const bool works = version == 5 ? row.swf5 : version == 6 ? row.swf6 : row.swf7;
+            EXPECT_EQ(joined(traces(a, version)), works ? "true" : "false")
+                << row.path << " in SWF " << version << ": " << row.why;
+        }
+    }
+}
+
+// Where a variable's name splits into target path and variable, by version.
+TEST(ScriptPaths, NamesSplitAtTheLastColonOrDot) {
+    struct Row {
+        const char* name;
+        int version;
+        bool split;
+        const char* path;
+        const char* var;
+    };
+    const Row rows[] = {
+        {"x", 7, false, "", ""},
+        {"a:x", 4, true, "a", "x"},
+        {"a.x", 4, false, "", ""},  // SWF 4 has no dot paths
+        {"a.x", 5, true, "a", "x"},
+        {"a:b.x", 6, true, "a:b", "x"},
+        {"a.b:x", 6, true, "a.b", "x"},
+        {"/a.b/c", 6, true, "/a", "b/c"},
+        {"/a/b", 6, true, "/a/b", ""},  // a slash path alone
+        {"../x", 6, true, "../x", ""},  // the dots of a parent step never split
+        {"..:x", 6, true, "..", "x"},
+        {"a/..", 6, true, "a/..", ""},
+        {".x", 6, true, "", "x"},
+        {"a.", 6, true, "a", ""},
+    };
+    for (const Row& r : rows) {
+        std::string path, var;
+        const bool split = swf::script::splitVariablePath(r.name, r.version, path, var);
+        EXPECT_EQ(split, r.split) << r.name << " in SWF " << r.version;
+        if (split && r.split) EXPECT_EQ(path + "|" + var, std::string(r.path) + "|" + r.var) << r.name;
+    }
 }
 
 TEST(ScriptLimits, NativeCallsCallingThemselvesStopTheScripts) {

@@ -6,6 +6,7 @@
 
 #include "Limits.h"
 #include "script/Machine.h"
+#include "script/TargetPath.h"
 #include "script/builtins/BuiltinUtil.h"
 
 namespace swf::script {
@@ -116,6 +117,8 @@ private:
     // chose was removed since and its path names nothing now.
     Object* liveTimeline(Object* o);
     Value getVariable(const std::string& name, Object** holder = nullptr);
+    // A name read as it stands, never as a path: this, _global, levels, the scope chain, globals.
+    Value getNamed(const std::string& name, Object** holder = nullptr);
     void setVariable(const std::string& name, const Value& v);
     // scoped: a relative path's first name is looked up along the scope chain (paths to a
     // variable, "a:x"); otherwise from start only (paths naming a clip, "a/b").
@@ -176,27 +179,7 @@ bool Runner::lookupIn(Object* o, const std::string& name, Value& out) {
 }
 
 bool Runner::splitPath(const std::string& name, std::string& path, std::string& var) const {
-    size_t colon = name.rfind(':');
-    if (colon != std::string::npos) {
-        path = name.substr(0, colon);
-        var = name.substr(colon + 1);
-        return true;
-    }
-    if (c_.version >= 5) {
-        size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
-            path = name.substr(0, dot);
-            var = name.substr(dot + 1);
-            return true;
-        }
-    }
-    if (name.find('/') != std::string::npos) {
-        // A slash path alone names a clip.
-        path = name;
-        var.clear();
-        return true;
-    }
-    return false;
+    return splitVariablePath(name, c_.version, path, var);
 }
 
 // getURL to a level ("_levelN") or, with the load-target flag, to a clip: loadMovie,
@@ -227,37 +210,26 @@ void Runner::getURL(const std::string& url, const std::string& target, int metho
     m_.host().getURL(url, target, method);
 }
 
-// Resolves "a/b", "/a/b", "../c", "_root.a.b", "_parent", "_levelN", "this". Null when any
-// part is missing.
+// Resolves "a/b", "/a/b", "../c", "_root.a.b", "_parent", "_levelN", "this" (the steps are read
+// by targetPathSteps). Null when any part is missing.
 Object* Runner::resolvePath(const std::string& path, Object* start, bool scoped) {
     Object* o = start;
-    size_t i = 0;
     DisplayHost* display = m_.display();
-    if (!path.empty() && path[0] == '/') {
-        ClipObject* clip = c_.currentTarget() ? c_.currentTarget() : c_.home;
-        o = clip && display && clip->host() ? static_cast<Object*>(display->rootOf(clip)) : nullptr;
-        i = 1;
-    }
     bool first = true;
-    int parts = 0;
-    while (o && i < path.size() && parts++ < 1024) {
-        size_t j = path.find_first_of("/.:", i);
-        if (j == std::string::npos) j = path.size();
-        std::string part = path.substr(i, j - i);
-        // ".." is the parent in slash paths.
-        if (part.empty() && j < path.size() && path[j] == '.' && j + 1 < path.size() && path[j + 1] == '.') {
-            // Only where a path begins: after a name ("a/..") it leads nowhere.
-            if (!first) return nullptr;
-            part = "..";
-            j += 1;
+    for (const PathStep& step : targetPathSteps(path)) {
+        if (step.kind == PathStep::Invalid) return nullptr;
+        if (step.kind == PathStep::Root) {
+            ClipObject* clip = c_.currentTarget() ? c_.currentTarget() : c_.home;
+            o = clip && display && clip->host() ? static_cast<Object*>(display->rootOf(clip)) : nullptr;
+            continue;
         }
-        i = j + 1;
-        if (part.empty()) continue;
+        if (!o) return nullptr;
         auto* clip = o->isClip() ? static_cast<ClipObject*>(o) : nullptr;
         DisplayHost* host = clip ? clip->host() : nullptr;
+        const std::string& part = step.name;
         int level = -1;
         Object* inScope = nullptr;
-        if (part == "..") {
+        if (step.kind == PathStep::Parent) {
             o = host ? host->parentOf(clip) : nullptr;
         } else if (host && isLevelName(part, level)) {
             o = host->level(level);
@@ -270,14 +242,14 @@ Object* Runner::resolvePath(const std::string& path, Object* start, bool scoped)
         } else if (first && (part == "this" || (!m_.caseSensitive() && lower(part) == "this"))) {
             o = c_.thisValue.object() ? c_.thisValue.object() : o;
         } else if (first && o == start && !o->isClip()) {
-            Value v = getVariable(part);
+            Value v = getNamed(part);
             o = v.object();
         } else {
             Value v;
             if (first && start == nullptr) return nullptr;
             if (first) {
                 // The first part may be a variable of the scope chain or a child of the clip.
-                if (!lookupIn(o, part, v)) v = getVariable(part);
+                if (!lookupIn(o, part, v)) v = getNamed(part);
             } else {
                 v = m_.getMember(o, part);
             }
@@ -308,19 +280,21 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
     if (name.empty()) return Value();
     std::string path, var;
     if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
-        // A path ending in a separator ("a:", "a/.") names nothing, nor does a variable with a
-        // colon and no path before it (":a"), nor a path that begins "//".
+        // A path ending in a separator ("a:", "a/.") names nothing, nor does a variable with
+        // nothing before its colon or dot (":a", ".a"), nor a path that begins "//".
         const char last = name.back();
         if (last == ':' || (last == '.' && name.size() > 1 && name[name.size() - 2] != '.') ||
-            (name[0] == ':' && name.find_first_of(":/.", 1) == std::string::npos) || name.compare(0, 2, "//") == 0)
+            (path.empty() && !var.empty()) || name.compare(0, 2, "//") == 0)
             return Value();
         Object* base = resolvePath(path, c_.currentTarget(), !var.empty());
-        // A slash path alone must lead to a clip.
-        if (base && var.empty()) return base->isClip() ? Value(base) : Value();
-        if (base) return m_.getMember(base, var);
-        // A slash path that leads nowhere may still be a variable's own name ("a/a").
-        if (!var.empty() || name[0] == '/') return Value();
+        if (!var.empty()) return base ? m_.getMember(base, var) : Value();
+        // A slash path alone names a clip, or else a variable of its own ("a/a" set by SetVariable).
+        if (base && base->isClip()) return Value(base);
     }
+    return getNamed(name, holder);
+}
+
+Value Runner::getNamed(const std::string& name, Object** holder) {
     const bool cs = m_.caseSensitive();
     auto is = [&](const char* s) { return cs ? name == s : lower(name) == s; };
     if (is("this")) return c_.thisValue;
@@ -365,9 +339,10 @@ void Runner::setVariable(const std::string& name, const Value& v) {
     if (name.empty()) return;
     std::string path, var;
     if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
-        // A path without a variable part ("a/a") names a variable of its own.
+        // A path without a variable part ("a/a") names a variable of its own; one with nothing
+        // before the variable (":a", ".a") names none.
         if (!var.empty()) {
-            Object* base = resolvePath(path, c_.currentTarget(), true);
+            Object* base = path.empty() ? nullptr : resolvePath(path, c_.currentTarget(), true);
             if (base) m_.setMember(base, var, v);
             return;
         }
