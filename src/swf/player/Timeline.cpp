@@ -163,7 +163,8 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
 
 // A sprite placed by a tag or a script: its handlers, its first frame, then its load handlers
 // (after the first frame's actions).
-void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow) {
+void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow,
+                           const std::function<void(Timeline&)>* beforeFirstFrame) {
     clipEvents_ = events;
     if (constructNow && (!ctx.machine || !clip_ || ctx.nestedConstructs >= kMaxNestedConstructs)) constructNow = false;
     if (constructNow) {
@@ -189,6 +190,12 @@ void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& c
             p.classStep = 2;
             ctx.constructQueue.push_back(p);
         }
+    }
+    if (beforeFirstFrame && *beforeFirstFrame) {
+        // It may remove this clip: stay alive until done.
+        std::shared_ptr<Timeline> self = shared_from_this();
+        (*beforeFirstFrame)(*this);
+        if (!object_) return;
     }
     start(ctx);
     queueEvent(ctx, kClipEventLoad, false);
@@ -232,22 +239,23 @@ bool swapsCharacter(const Character* from, const Character* to) {
 
 }  // namespace
 
-void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
+bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     const int depth = int(p.depth) + kTimelineDepthBase;
     auto it = list_.find(depth);
     const bool move = p.move && p.version > 1;
     if (it != list_.end() && !move) {
         // A placement without the move flag never takes a depth in use, except in movies of
         // version 5 and before, where a new character there takes the old one's place.
-        if (!p.hasCharacter || movieIn(ctx).file.header.version > 5) return;
+        if (!p.hasCharacter || movieIn(ctx).file.header.version > 5) return true;
         if (it->second->timeline) it->second->timeline->detachClips();
         list_.erase(it);
         it = list_.end();
     }
     if (it == list_.end()) {
-        // A move finds nothing to move on an empty depth.
-        if (!p.hasCharacter || move) return;
-        if (ctx.newObjectsLeft == 0) return;
+        // A move finds nothing to move on an empty depth. A placement that is neither a move
+        // nor names a character breaks its frame (see runFrame).
+        if (!p.hasCharacter) return move;
+        if (move || ctx.newObjectsLeft == 0) return true;
         --ctx.newObjectsLeft;
         const Character* ch = movieIn(ctx).find(p.characterId);
         if (previous_) {
@@ -256,7 +264,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
                 old->second->placedFrame == current_ && (old->second->timeline || old->second->field)) {
                 list_[depth] = std::move(old->second);
                 previous_->erase(old);
-                return;
+                return true;
             }
         }
         auto obj = std::make_shared<DisplayObject>();
@@ -292,7 +300,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
             }
         }
         if (ch && ch->kind == Character::EditText) startTextField(slot, ctx);
-        return;
+        return true;
     }
     DisplayObject& obj = *it->second;
     if (p.hasCharacter && p.characterId != obj.characterId) {
@@ -317,10 +325,12 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     }
     if (p.hasVisible) obj.visible = p.visible != 0;
     applyBitmapOptions(obj, p);
+    return true;
 }
 
 std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
-                                                const std::vector<ClipAction>* events, const DisplayObject* like) {
+                                                const std::vector<ClipAction>* events, const DisplayObject* like,
+                                                const std::function<void(Timeline&)>* beforeFirstFrame) {
     static const TimelineDef kEmpty{0, 0, {}, {}, {}, {}};  // no frames at all
     if (nesting_ + 1 >= kMaxNesting || ctx.newObjectsLeft == 0) return nullptr;
     // The new clip's scripts may remove this timeline's own object: stay alive until done.
@@ -352,9 +362,12 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
     DisplayObject& slot = *(list_[depth] = obj);
     slot.timeline = std::make_shared<Timeline>(ch ? &ch->sprite : &kEmpty, nesting_ + 1);
     slot.timeline->bind(ctx, this, &slot);
-    if (ch || events) slot.timeline->startSprite(events ? *events : std::vector<ClipAction>{}, ctx, events != nullptr);
-    else slot.timeline->start(ctx);
-    return slot.timeline;
+    // The clip's scripts may take it out of the list: hold it until returned.
+    std::shared_ptr<Timeline> made = slot.timeline;
+    if (ch || events)
+        made->startSprite(events ? *events : std::vector<ClipAction>{}, ctx, events != nullptr, beforeFirstFrame);
+    else made->start(ctx);
+    return made;
 }
 
 DisplayObject* Timeline::createTextField(const std::string& name, int depth, double x, double y, double width,
@@ -438,23 +451,25 @@ void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
     }
 }
 
-void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
-    if (!def_ || frame < 0 || frame >= def_->frameCount) return;
+bool Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
+    if (!def_ || frame < 0 || frame >= def_->frameCount) return true;
     current_ = frame;
     // A loaded movie's sounds are not the mixer's: they stay silent.
     Mixer* sound = movie_ ? nullptr : ctx.sound;
     if (withActions && sound) sound->timelineFrame(*this, *def_, frame);
-    if (frame >= static_cast<int>(def_->frames.size())) return;  // an empty frame
+    if (frame >= static_cast<int>(def_->frames.size())) return true;  // an empty frame
     const auto& tags = def_->frames[frame].tags;
     if (ctx.frameWorkLeft < tags.size() + 1) {
         ctx.frameWorkLeft = 0;
-        return;
+        return true;
     }
     ctx.frameWorkLeft -= tags.size() + 1;
     for (const ControlTag& t : tags) {
         switch (t.kind) {
         case ControlTag::Place:
-            place(t.place, ctx);
+            // A placement on an empty depth that names no character and is no move stops the
+            // frame there: the tags before it have run, the rest do not.
+            if (!place(t.place, ctx)) return false;
             break;
         case ControlTag::Remove: {
             // Objects scripts moved to other depths are left alone.
@@ -483,6 +498,7 @@ void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
             break;
         }
     }
+    return true;
 }
 
 void Timeline::advance(PlayContext& ctx) {
@@ -499,7 +515,10 @@ void Timeline::advance(PlayContext& ctx) {
     if (count <= 1) return;
     int next = current_ + 1;
     if (next >= count) gotoFrame(0, ctx);
-    else runFrame(next, ctx, true);
+    // A frame broken by a placement without a character is not reached: the playhead stays
+    // on the frame before it, which is what the scripts of the tick (the unload handlers of
+    // what the frame removed among them) see, and the next tick tries the frame again.
+    else if (!runFrame(next, ctx, true)) current_ = next - 1;
 }
 
 void Timeline::gotoFrame(int frame, PlayContext& ctx) {

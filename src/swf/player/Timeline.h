@@ -1,6 +1,7 @@
 // Timelines at run time: the display list of the root or of a sprite instance, its frame
 // position, and the frame actions that move it.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -176,9 +177,12 @@ public:
     // Duplicates bring the original's onClipEvent handlers.
     // Shared: the new clip's own scripts may remove it before the caller is done with it.
     // A duplicate starts with the original's matrix, colour and visibility (like).
+    // beforeFirstFrame, when given, runs on the new clip after its construction, before its
+    // first frame is placed.
     std::shared_ptr<Timeline> createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
                                           const std::vector<ClipAction>* events = nullptr,
-                                          const DisplayObject* like = nullptr);
+                                          const DisplayObject* like = nullptr,
+                                          const std::function<void(Timeline&)>* beforeFirstFrame = nullptr);
     // A script's new text field at the depth (replacing what is there); null past the object cap.
     DisplayObject* createTextField(const std::string& name, int depth, double x, double y, double width,
                                    double height, PlayContext& ctx);
@@ -196,14 +200,18 @@ public:
     void finishRemoval(const std::shared_ptr<DisplayObject>& obj);
 
 private:
-    void runFrame(int frame, PlayContext& ctx, bool withActions);
+    // False when a placement broke the frame (the tags after it did not run).
+    bool runFrame(int frame, PlayContext& ctx, bool withActions);
     // A duplicate runs its construct handlers at once, inside the script that made it.
-    void startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow = false);
+    void startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow = false,
+                     const std::function<void(Timeline&)>* beforeFirstFrame = nullptr);
     // An unloading clip without handlers of its own lets go of the children that have none.
     void pruneForUnload(script::Machine* m, int nesting = 0);
     bool ownUnloadHandlers(script::Machine* m) const;
     void nameObject(DisplayObject& obj, PlayContext& ctx);
-    void place(const PlaceObject& p, PlayContext& ctx);
+    // False for a placement that breaks its frame: neither a move nor a character, on an empty
+    // depth.
+    bool place(const PlaceObject& p, PlayContext& ctx);
 
     const TimelineDef* def_;
     // While a backward goto rebuilds the list: the objects before it, for those the rebuilt
