@@ -165,3 +165,33 @@ TEST(ClipRules, GetSwfVersionAnswersForTextFields) {
             << "version " << version;
     }
 }
+
+// A symbol can be attached once the movie has reached the frame of its ExportAssets tag (on the
+// way back to an earlier frame it stays known). Frames 1 and 2 each attach "sym" and trace the
+// result; the export is in frame 2, before that frame's script, or in frame 1.
+TEST(ClipRules, AnExportCountsFromItsFrame) {
+    struct Case {
+        const char* name;
+        int exportFrame;  // 1 or 2
+        const char* expected;  // frames 1, 2, then 1 again
+    };
+    const Case cases[] = {
+        {"exported in frame 2", 2, "undefined|_level0.c|_level0.c"},
+        {"exported in frame 1", 1, "_level0.c|_level0.c|_level0.c"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> symbol = exportedSquare();
+        const Bytes exportTag = symbol.back();
+        symbol.pop_back();
+        Asm a;
+        a.push({1, "c", "sym", 3}).getVar("this").push({"attachMovie"}).op(kCallMethod).trace();
+        std::vector<Bytes> tags = symbol;
+        if (c.exportFrame == 1) tags.push_back(exportTag);
+        tags.push_back(doAction(a.bytes()));
+        tags.push_back(showFrame());
+        if (c.exportFrame == 2) tags.push_back(exportTag);
+        tags.push_back(doAction(a.bytes()));
+        tags.push_back(showFrame());
+        EXPECT_EQ(runLines(movieOf(7, 2, tags), 2), c.expected) << c.name;
+    }
+}

@@ -445,6 +445,13 @@ script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const s
             if (lower(it->first) == key) break;
         if (it == movie.exports.end()) return nullptr;
     }
+    // A symbol is exported from the frame its ExportAssets tag is in: before the movie's root
+    // timeline has reached that frame, the name finds nothing.
+    const Timeline* movieRoot = t;
+    while (movieRoot->parent() && movieRoot->parent()->loadedMovie() == movieRoot->loadedMovie())
+        movieRoot = movieRoot->parent();
+    if (auto at = movie.exportFrames.find(it->first); at != movie.exportFrames.end() && movieRoot->reachedFrame() < at->second)
+        return nullptr;
     const Character* ch = movie.find(it->second);
     if (!ch || ch->kind != Character::Sprite) return nullptr;
     // Constructed at once (its registered class too), inside the attaching script.

@@ -454,6 +454,7 @@ void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
 bool Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
     if (!def_ || frame < 0 || frame >= def_->frameCount) return true;
     current_ = frame;
+    reached_ = std::max(reached_, frame);
     // A loaded movie's sounds are not the mixer's: they stay silent.
     Mixer* sound = movie_ ? nullptr : ctx.sound;
     if (withActions && sound) sound->timelineFrame(*this, *def_, frame);

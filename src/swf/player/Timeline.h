@@ -148,6 +148,8 @@ public:
     void queueEvent(PlayContext& ctx, uint32_t event, bool children);
 
     int currentFrame() const { return current_; }
+    // The furthest frame it has reached (passed over on the way included); -1 before it starts.
+    int reachedFrame() const { return reached_; }
     int frameCount() const { return def_ ? def_->frameCount : 1; }
     int declaredFrames() const { return def_ ? def_->declaredFrames : 1; }
     bool playing() const { return playing_; }
@@ -219,6 +221,7 @@ private:
     DisplayList* previous_ = nullptr;
     int nesting_;
     int current_ = -1;
+    int reached_ = -1;
     bool playing_ = true;
     script::ClipObject* clip_ = nullptr;
     Timeline* parent_ = nullptr;
