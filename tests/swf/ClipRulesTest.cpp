@@ -195,3 +195,33 @@ TEST(ClipRules, AnExportCountsFromItsFrame) {
         EXPECT_EQ(runLines(movieOf(7, 2, tags), 2), c.expected) << c.name;
     }
 }
+
+// A matrix set whole through flash.geom.Transform is not read back into _xscale, _yscale and
+// _rotation: they keep what they read before; setting one of them then rebuilds the matrix from
+// the kept values.
+TEST(ClipRules, AMatrixSetWholeLeavesScaleAndRotationAsTheyWere) {
+    struct Case {
+        const char* name;
+        double xscaleBefore;  // set before the matrix; 0: none
+        const char* expected;  // _xscale|_yscale|_rotation, then the matrix after _yscale = 200
+    };
+    const Case cases[] = {
+        {"a fresh clip", 0, "100|100|0|(a=1, b=0, c=0, d=2, tx=10, ty=20)"},
+        {"a scale set before", 50, "50|100|0|(a=0.5, b=0, c=0, d=2, tx=10, ty=20)"},
+    };
+    auto newTransform = [](Asm& a) {
+        a.getVar("a").push({1}).getVar("flash").push({"geom"}).op(kGetMember).push({"Transform"}).op(0x53);
+    };
+    for (const Case& c : cases) {
+        Asm a;
+        a.push({0, "a", 2}).getVar("this").push({"createEmptyMovieClip"}).op(kCallMethod).op(kPop);
+        if (c.xscaleBefore != 0) a.getVar("a").push({"_xscale", c.xscaleBefore}).op(kSetMember);
+        newTransform(a);
+        a.push({"matrix", "a", 0, "b", 1, "c", 1, "d", 0, "tx", 10, "ty", 20, 6}).op(kInitObject).op(kSetMember);
+        for (const char* p : {"_xscale", "_yscale", "_rotation"}) a.getVar("a").push({p}).op(kGetMember).trace();
+        a.getVar("a").push({"_yscale", 200}).op(kSetMember);
+        newTransform(a);
+        a.push({"matrix"}).op(kGetMember).trace();
+        EXPECT_EQ(runLines(movieOf(8, 1, {doAction(a.bytes()), showFrame()}), 0), c.expected) << c.name;
+    }
+}

@@ -562,8 +562,10 @@ void ScriptBridge::setMatrix(script::ClipObject* clip, const double m[6]) {
     if (!d) return;
     for (int i = 0; i < 6; ++i)
         if (!std::isfinite(m[i])) return;
+    // _xscale, _yscale and _rotation keep what they read before: a matrix set whole is not read
+    // back into them (a later scale or rotation rebuilds the matrix from those).
+    takeUserTransform(*d);
     d->matrix = Matrix{float(m[0]), float(m[1]), float(m[2]), float(m[3]), toTwips(m[4]), toTwips(m[5])};
-    d->hasUserTransform = false;
     d->scriptMatrix = true;
 }
 
