@@ -225,3 +225,31 @@ TEST(ClipRules, AMatrixSetWholeLeavesScaleAndRotationAsTheyWere) {
         EXPECT_EQ(runLines(movieOf(8, 1, {doAction(a.bytes()), showFrame()}), 0), c.expected) << c.name;
     }
 }
+
+// Clips run their frames (enterFrame handlers first) newest first, not by depth: "a" at depth 1
+// and then "b" at depth 2 run b, a; once frame 2 places a new "a" at depth 1 it runs before b.
+TEST(ClipRules, TheNewestClipRunsFirst) {
+    struct Case {
+        const char* name;
+        bool replaceA;
+        const char* expected;  // enterFrame traces of ticks 2 and 3
+    };
+    const Case cases[] = {
+        {"in the order of placement", false, "b|a|b|a"},
+        {"a clip placed again under an older one", true, "b|a|b"},
+    };
+    for (const Case& c : cases) {
+        Asm a, b;
+        a.traceValue({"a"});
+        b.traceValue({"b"});
+        std::vector<Bytes> tags = {defineSprite(5, 1, {showFrame()}), placeWithClipEvents(5, 1, "a", {{2, a.bytes()}}),
+                                   placeWithClipEvents(5, 2, "b", {{2, b.bytes()}}), showFrame()};
+        if (c.replaceA) {
+            tags.push_back(removeObject2(1));
+            tags.push_back(placeWithClipEvents(5, 1, "a", {{2, a.bytes()}}));
+        }
+        tags.push_back(showFrame());
+        tags.push_back(showFrame());
+        EXPECT_EQ(runLines(movieOf(7, 3, tags), 2), c.expected) << c.name;
+    }
+}

@@ -1,5 +1,6 @@
 #include "player/Timeline.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -502,13 +503,20 @@ bool Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
     return true;
 }
 
+uint64_t nextObjectSerial() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
+
 void Timeline::advance(PlayContext& ctx) {
-    // Children first, from the top of the list down as the player walks its clips, then this
-    // timeline's own frame; objects the new frame places show their first frame this tick.
-    std::vector<std::shared_ptr<Timeline>> children;
+    // Children first, the newest first as the player walks its clips (not by depth: a clip
+    // placed again at a depth under an older one runs before it), then this timeline's own
+    // frame; objects the new frame places show their first frame this tick.
+    std::vector<std::pair<uint64_t, std::shared_ptr<Timeline>>> children;
     for (auto it = list_.rbegin(); it != list_.rend(); ++it)
-        if (it->second->timeline) children.push_back(it->second->timeline);
-    for (auto& c : children) c->advance(ctx);
+        if (it->second->timeline) children.emplace_back(it->second->serial, it->second->timeline);
+    std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& c : children) c.second->advance(ctx);
     // Each clip's enterFrame handlers come just before its own frame's scripts.
     if (def_ && clip_ && (!object_ || !object_->unloading)) queueEvent(ctx, kClipEventEnterFrame, false);
     if (!def_ || !playing_) return;

@@ -34,6 +34,9 @@ constexpr int kTimelineDepthBase = -16384;
 constexpr int kRemovedDepthBase = -32769;
 constexpr int kMaxScriptDepth = 1048575;  // getNextHighestDepth's top; removeMovieClip leaves deeper objects
 
+// Numbers display objects in the order they are made (see Timeline::advance).
+uint64_t nextObjectSerial();
+
 // One placed object of a display list. It lives on the heap so that scripts and the renderer
 // can hold it while the list changes; sprites and buttons run a Timeline of their own.
 struct DisplayObject {
@@ -41,6 +44,7 @@ struct DisplayObject {
     // fields take too).
     enum Kind : uint8_t { Graphic, Sprite, Button, TextField } kind = Graphic;
     int depth = 0;  // signed, as scripts see it
+    uint64_t serial = nextObjectSerial();  // later objects have higher numbers
     uint16_t characterId = 0;
     const Character* character = nullptr;
     Matrix matrix;
