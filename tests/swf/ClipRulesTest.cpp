@@ -253,3 +253,23 @@ TEST(ClipRules, TheNewestClipRunsFirst) {
         EXPECT_EQ(runLines(movieOf(7, 3, tags), 2), c.expected) << c.name;
     }
 }
+
+// A backward goto drops what the rebuilt frame does not create again; a clip with unload handlers
+// leaves as a removed one does: what it had queued (its load handler) still runs, and its unload
+// handler runs after the rebuilt frame's script. Frame 2's script (before "x" is placed) goes
+// back to frame 1 and stops.
+TEST(ClipRules, AClipABackwardGotoDropsRunsItsUnloadHandlers) {
+    auto says = [](const std::string& s) {
+        Asm a;
+        a.traceValue({s});
+        return a.bytes();
+    };
+    Asm back;
+    back.traceValue({"f2"}).raw(actGotoFrame(0)).raw(actStop());
+    const Bytes bytes = movieOf(7, 2,
+                                {defineSprite(5, 1, {showFrame()}), doAction(says("f1")), showFrame(),
+                                 doAction(back.bytes()),
+                                 placeWithClipEvents(5, 1, "x", {{0x01, says("load x")}, {0x04, says("unload x")}}),
+                                 showFrame()});
+    EXPECT_EQ(runLines(bytes, 2), "f1|f2|load x|f1|unload x");
+}

@@ -148,6 +148,7 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
     auto& queue = (event & kClipEventConstruct)     ? ctx.constructQueue
                   : (event & kClipEventInitialize) ? ctx.initQueue
                                                    : ctx.queue;
+    const size_t first = queue.size();
     for (const ClipAction& a : clipEvents_)
         if ((a.events & event) && a.actions) queue.push_back(PendingActions(weak_from_this(), a.actions));
     // The methods (onLoad, onUnload) are the player's from version 6 on; onEnterFrame always.
@@ -157,6 +158,8 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
         else if (event == kClipEventLoad && methods) queue.push_back(PendingActions(weak_from_this(), nullptr, "onLoad"));
         else if (event == kClipEventUnload && methods) queue.push_back(PendingActions(weak_from_this(), nullptr, "onUnload"));
     }
+    if (event == kClipEventEnterFrame)
+        for (size_t i = first; i < queue.size(); ++i) queue[i].enterFrame = true;
     if (!children) return;
     for (auto& [depth, obj] : list_)
         if (obj->timeline && obj->timeline->def_) obj->timeline->queueEvent(ctx, event, true);
@@ -396,10 +399,14 @@ void Timeline::removeObject(int depth, PlayContext& ctx) {
     auto it = list_.find(depth);
     if (it == list_.end()) return;
     std::shared_ptr<DisplayObject> obj = it->second;
+    list_.erase(it);
+    leave(obj, depth, ctx);
+}
+
+void Timeline::leave(const std::shared_ptr<DisplayObject>& obj, int depth, PlayContext& ctx) {
     Timeline* t = obj->timeline.get();
     if (t && t->clip_ && ctx.machine && !obj->unloading && t->hasUnloadHandlers(ctx.machine)) {
         // It stays, below the removed depths, until its unload handlers ran.
-        list_.erase(it);
         obj->unloading = true;
         int moved = kRemovedDepthBase - depth;
         while (list_.count(moved) && moved > -0x7fffffff) --moved;
@@ -411,7 +418,6 @@ void Timeline::removeObject(int depth, PlayContext& ctx) {
         return;
     }
     if (t) t->detachClips();
-    list_.erase(it);
 }
 
 void Timeline::finishRemoval(const std::shared_ptr<DisplayObject>& obj) {
@@ -555,9 +561,10 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
         for (int f = 0; f < frame && f < stored; ++f) runFrame(f, ctx, false);
         runFrame(frame, ctx, true);
         previous_ = nullptr;
-        // What the rebuilt frame did not create again leaves; its unload handlers do not run.
-        for (auto& [d, obj] : previous)
-            if (obj->timeline) obj->timeline->detachClips();
+        // What the rebuilt frame did not create again leaves as a removed object does: its
+        // unload handlers run after the rebuilt frame's scripts (and what it had queued, its
+        // load handlers among them, still runs before).
+        for (auto& [d, obj] : previous) leave(obj, d, ctx);
         return;
     }
     // Frames without tags are passed over at once.
@@ -599,6 +606,9 @@ void runActions(PlayContext& ctx) {
         auto t = p.timeline.lock();
         // Blocks of clips removed since they were queued do not run.
         if (!t || !ctx.machine || !t->clip() || !t->clip()->display()) continue;
+        // Nor do the enterFrame handlers of a clip the tick's frames removed (it waits only for
+        // its unload handlers).
+        if (p.enterFrame && t->unloading()) continue;
         if (p.classStep) t->adoptClass(ctx, p.classStep == 2, false);
         else if (p.handler) ctx.machine->runHandler(t->clip(), p.handler);
         else if (p.actions) ctx.machine->runBlock(*p.actions, t->clip());

@@ -100,6 +100,7 @@ struct PendingActions {
     // Instead of either, for a clip whose symbol has a registered class: 1 takes the class's
     // prototype, 2 runs its constructor.
     uint8_t classStep = 0;
+    bool enterFrame = false;  // an enterFrame handler (it does not run once its clip is leaving)
 };
 
 struct PlayContext {
@@ -194,6 +195,9 @@ public:
                                    double height, PlayContext& ctx);
     // Takes the object out: at once, or (with unload handlers to run) after they ran.
     void removeObject(int depth, PlayContext& ctx);
+    // An object taken out of the list from that depth: gone at once, or (with unload handlers to
+    // run) back below the removed depths until they ran.
+    void leave(const std::shared_ptr<DisplayObject>& obj, int depth, PlayContext& ctx);
     // Moves the object at `from` to `to`, swapping with what is there.
     void swapDepths(int from, int to);
     // True while this timeline or one above it waits for its unload handlers.
