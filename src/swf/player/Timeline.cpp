@@ -1,7 +1,7 @@
 #include "player/Timeline.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
