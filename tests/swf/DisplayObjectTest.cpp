@@ -248,7 +248,8 @@ TEST(DisplayObjects, AScriptsMoveKeepsTheTimelineFromMovingTheObject) {
 
 TEST(DisplayObjects, ClipEventsComeInThePlayersOrder) {
     // A sprite with initialize, construct, load, enterFrame and unload handlers, placed in
-    // frame 1 after the frame's script, removed in frame 3 before that frame's script.
+    // frame 1 after the frame's script, removed in frame 3 before that frame's script (the
+    // tick that removes it runs its unload handler, not its enterFrame handler).
     auto says = [](const std::string& s) {
         Asm a;
         a.traceValue({s});
@@ -266,7 +267,7 @@ TEST(DisplayObjects, ClipEventsComeInThePlayersOrder) {
                              showFrame(), doAction(f2.bytes()), showFrame(), removeObject2(1), doAction(f3.bytes()),
                              showFrame(), doAction(Asm().getVar("mc").trace().bytes()), showFrame()});
     EXPECT_EQ(runLines(m, 3),
-              "initialize|construct|frame 1|load|enterFrame|frame 2|enterFrame|unload|frame 3|_level0.mc|undefined");
+              "initialize|construct|frame 1|load|enterFrame|frame 2|unload|frame 3|_level0.mc|undefined");
 }
 
 TEST(DisplayObjects, UnloadHandlersKeepTheClipBelowTheRemovedDepth) {

@@ -70,6 +70,9 @@ struct MovieDef : BitmapSource {
     std::map<uint16_t, DefineButtonSound> buttonSounds;  // by button id
     // ExportAssets: symbol names (as written) -> character id, for attachMovie.
     std::map<std::string, uint16_t> exports;
+    // The root frame (from 0) whose ExportAssets gave each name first: attachMovie finds the
+    // symbol once the movie has reached that frame.
+    std::map<std::string, int> exportFrames;
     std::string url;  // the movie's address (its _url): as the host or the loading script gave it
     // The host's device fonts, as the player was given them (none: the built-in metrics).
     std::shared_ptr<text::SystemFonts> systemFonts;

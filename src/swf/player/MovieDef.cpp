@@ -219,7 +219,9 @@ struct Loader {
                 for (uint16_t i = 0; i < count && r.ok() && def.exports.size() < kMaxExports; ++i) {
                     const uint16_t id = r.readU16();
                     std::string name = r.readString();
-                    if (r.ok()) def.exports.emplace(std::move(name), id);
+                    if (!r.ok()) break;
+                    const int at = nesting == 0 ? int(tl.frames.size()) - 1 : 0;
+                    if (def.exports.emplace(name, id).second) def.exportFrames.emplace(std::move(name), at);
                 }
                 break;
             }

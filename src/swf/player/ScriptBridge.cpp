@@ -291,7 +291,15 @@ void ScriptBridge::setProperty(script::ClipObject* clip, int property, const scr
         }
         Box box;
         contentBounds(*t, Matrix{}, box, 0);
-        if (!box.any) break;
+        if (!box.any) {
+            // A clip with nothing in it has no size to scale: setting either one flattens it,
+            // both scales become 0 (content placed later stays unseen until a script sets them).
+            takeUserTransform(*d);
+            d->xscale = d->yscale = 0;
+            applyUserTransform(*d);
+            d->scriptMatrix = true;
+            break;
+        }
         const double size = property == kPropWidth ? box.x1 - box.x0 : box.y1 - box.y0;
         if (size <= 0) break;
         takeUserTransform(*d);
@@ -439,7 +447,8 @@ int ScriptBridge::nextHighestDepth(script::ClipObject* clip) {
 }
 
 script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const std::string& exportName,
-                                             const std::string& name, int depth) {
+                                             const std::string& name, int depth,
+                                             const std::function<void(script::ClipObject*)>& init) {
     Timeline* t = timelineOf(parent);
     if (!t || !ctx_) return nullptr;
     // The symbols of the parent's own movie (a loaded one has its own).
@@ -452,11 +461,28 @@ script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const s
             if (lower(it->first) == key) break;
         if (it == movie.exports.end()) return nullptr;
     }
+    // A symbol is exported from the frame its ExportAssets tag is in: before the movie's root
+    // timeline has reached that frame, the name finds nothing.
+    const Timeline* movieRoot = t;
+    while (movieRoot->parent() && movieRoot->parent()->loadedMovie() == movieRoot->loadedMovie())
+        movieRoot = movieRoot->parent();
+    if (auto at = movie.exportFrames.find(it->first); at != movie.exportFrames.end() && movieRoot->reachedFrame() < at->second)
+        return nullptr;
     const Character* ch = movie.find(it->second);
     if (!ch || ch->kind != Character::Sprite) return nullptr;
     // Constructed at once (its registered class too), inside the attaching script.
     static const std::vector<ClipAction> kNoEvents;
-    return made(t->createChild(ch, name, depth, *ctx_, &kNoEvents));
+    // Movies of version 6 and before fill the clip in before its first frame is placed: sizes
+    // the init object sets find it empty. Later ones fill in a clip that shows its first frame.
+    if (movie.file.header.version <= 6) {
+        std::function<void(Timeline&)> fill = [&init](Timeline& c) {
+            if (init && c.clip()) init(c.clip());
+        };
+        return made(t->createChild(ch, name, depth, *ctx_, &kNoEvents, nullptr, &fill));
+    }
+    script::ClipObject* clip = made(t->createChild(ch, name, depth, *ctx_, &kNoEvents));
+    if (clip && init) init(clip);
+    return clip;
 }
 
 script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const std::string& name, int depth) {
@@ -485,7 +511,9 @@ void ScriptBridge::removeClip(script::ClipObject* clip) {
 }
 
 int ScriptBridge::swfVersion(script::ClipObject* clip) {
+    // A text field answers with the version of the movie its parent clip plays.
     Timeline* t = timelineOf(clip);
+    if (DisplayObject* f = t ? nullptr : fieldOf(clip)) t = f->parent;
     if (!t) return -1;
     return t->loadedMovie() ? t->loadedMovie()->file.header.version : movie_.file.header.version;
 }
@@ -550,8 +578,10 @@ void ScriptBridge::setMatrix(script::ClipObject* clip, const double m[6]) {
     if (!d) return;
     for (int i = 0; i < 6; ++i)
         if (!std::isfinite(m[i])) return;
+    // _xscale, _yscale and _rotation keep what they read before: a matrix set whole is not read
+    // back into them (a later scale or rotation rebuilds the matrix from those).
+    takeUserTransform(*d);
     d->matrix = Matrix{float(m[0]), float(m[1]), float(m[2]), float(m[3]), toTwips(m[4]), toTwips(m[5])};
-    d->hasUserTransform = false;
     d->scriptMatrix = true;
 }
 

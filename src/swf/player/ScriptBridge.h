@@ -48,7 +48,7 @@ public:
     script::ClipObject* instanceAtDepth(script::ClipObject* clip, int depth) override;
     int nextHighestDepth(script::ClipObject* clip) override;
     script::ClipObject* attachClip(script::ClipObject* parent, const std::string& exportName, const std::string& name,
-                                   int depth) override;
+                                   int depth, const std::function<void(script::ClipObject*)>& init) override;
     script::ClipObject* duplicateClip(script::ClipObject* clip, const std::string& name, int depth) override;
     void removeClip(script::ClipObject* clip) override;
     int swfVersion(script::ClipObject* clip) override;

@@ -1,6 +1,7 @@
 #include "player/Timeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -147,6 +148,7 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
     auto& queue = (event & kClipEventConstruct)     ? ctx.constructQueue
                   : (event & kClipEventInitialize) ? ctx.initQueue
                                                    : ctx.queue;
+    const size_t first = queue.size();
     for (const ClipAction& a : clipEvents_)
         if ((a.events & event) && a.actions) queue.push_back(PendingActions(weak_from_this(), a.actions));
     // The methods (onLoad, onUnload) are the player's from version 6 on; onEnterFrame always.
@@ -156,6 +158,8 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
         else if (event == kClipEventLoad && methods) queue.push_back(PendingActions(weak_from_this(), nullptr, "onLoad"));
         else if (event == kClipEventUnload && methods) queue.push_back(PendingActions(weak_from_this(), nullptr, "onUnload"));
     }
+    if (event == kClipEventEnterFrame)
+        for (size_t i = first; i < queue.size(); ++i) queue[i].enterFrame = true;
     if (!children) return;
     for (auto& [depth, obj] : list_)
         if (obj->timeline && obj->timeline->def_) obj->timeline->queueEvent(ctx, event, true);
@@ -163,7 +167,8 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
 
 // A sprite placed by a tag or a script: its handlers, its first frame, then its load handlers
 // (after the first frame's actions).
-void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow) {
+void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow,
+                           const std::function<void(Timeline&)>* beforeFirstFrame) {
     clipEvents_ = events;
     if (constructNow && (!ctx.machine || !clip_ || ctx.nestedConstructs >= kMaxNestedConstructs)) constructNow = false;
     if (constructNow) {
@@ -189,6 +194,12 @@ void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& c
             p.classStep = 2;
             ctx.constructQueue.push_back(p);
         }
+    }
+    if (beforeFirstFrame && *beforeFirstFrame) {
+        // It may remove this clip: stay alive until done.
+        std::shared_ptr<Timeline> self = shared_from_this();
+        (*beforeFirstFrame)(*this);
+        if (!object_) return;
     }
     start(ctx);
     queueEvent(ctx, kClipEventLoad, false);
@@ -232,22 +243,23 @@ bool swapsCharacter(const Character* from, const Character* to) {
 
 }  // namespace
 
-void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
+bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     const int depth = int(p.depth) + kTimelineDepthBase;
     auto it = list_.find(depth);
     const bool move = p.move && p.version > 1;
     if (it != list_.end() && !move) {
         // A placement without the move flag never takes a depth in use, except in movies of
         // version 5 and before, where a new character there takes the old one's place.
-        if (!p.hasCharacter || movieIn(ctx).file.header.version > 5) return;
+        if (!p.hasCharacter || movieIn(ctx).file.header.version > 5) return true;
         if (it->second->timeline) it->second->timeline->detachClips();
         list_.erase(it);
         it = list_.end();
     }
     if (it == list_.end()) {
-        // A move finds nothing to move on an empty depth.
-        if (!p.hasCharacter || move) return;
-        if (ctx.newObjectsLeft == 0) return;
+        // A move finds nothing to move on an empty depth. A placement that is neither a move
+        // nor names a character breaks its frame (see runFrame).
+        if (!p.hasCharacter) return move;
+        if (move || ctx.newObjectsLeft == 0) return true;
         --ctx.newObjectsLeft;
         const Character* ch = movieIn(ctx).find(p.characterId);
         if (previous_) {
@@ -256,7 +268,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
                 old->second->placedFrame == current_ && (old->second->timeline || old->second->field)) {
                 list_[depth] = std::move(old->second);
                 previous_->erase(old);
-                return;
+                return true;
             }
         }
         auto obj = std::make_shared<DisplayObject>();
@@ -292,7 +304,7 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
             }
         }
         if (ch && ch->kind == Character::EditText) startTextField(slot, ctx);
-        return;
+        return true;
     }
     DisplayObject& obj = *it->second;
     if (p.hasCharacter && p.characterId != obj.characterId) {
@@ -317,10 +329,12 @@ void Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     }
     if (p.hasVisible) obj.visible = p.visible != 0;
     applyBitmapOptions(obj, p);
+    return true;
 }
 
 std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
-                                                const std::vector<ClipAction>* events, const DisplayObject* like) {
+                                                const std::vector<ClipAction>* events, const DisplayObject* like,
+                                                const std::function<void(Timeline&)>* beforeFirstFrame) {
     static const TimelineDef kEmpty{0, 0, {}, {}, {}, {}};  // no frames at all
     if (nesting_ + 1 >= kMaxNesting || ctx.newObjectsLeft == 0) return nullptr;
     // The new clip's scripts may remove this timeline's own object: stay alive until done.
@@ -352,9 +366,12 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
     DisplayObject& slot = *(list_[depth] = obj);
     slot.timeline = std::make_shared<Timeline>(ch ? &ch->sprite : &kEmpty, nesting_ + 1);
     slot.timeline->bind(ctx, this, &slot);
-    if (ch || events) slot.timeline->startSprite(events ? *events : std::vector<ClipAction>{}, ctx, events != nullptr);
-    else slot.timeline->start(ctx);
-    return slot.timeline;
+    // The clip's scripts may take it out of the list: hold it until returned.
+    std::shared_ptr<Timeline> made = slot.timeline;
+    if (ch || events)
+        made->startSprite(events ? *events : std::vector<ClipAction>{}, ctx, events != nullptr, beforeFirstFrame);
+    else made->start(ctx);
+    return made;
 }
 
 DisplayObject* Timeline::createTextField(const std::string& name, int depth, double x, double y, double width,
@@ -382,10 +399,14 @@ void Timeline::removeObject(int depth, PlayContext& ctx) {
     auto it = list_.find(depth);
     if (it == list_.end()) return;
     std::shared_ptr<DisplayObject> obj = it->second;
+    list_.erase(it);
+    leave(obj, depth, ctx);
+}
+
+void Timeline::leave(const std::shared_ptr<DisplayObject>& obj, int depth, PlayContext& ctx) {
     Timeline* t = obj->timeline.get();
     if (t && t->clip_ && ctx.machine && !obj->unloading && t->hasUnloadHandlers(ctx.machine)) {
         // It stays, below the removed depths, until its unload handlers ran.
-        list_.erase(it);
         obj->unloading = true;
         int moved = kRemovedDepthBase - depth;
         while (list_.count(moved) && moved > -0x7fffffff) --moved;
@@ -397,7 +418,6 @@ void Timeline::removeObject(int depth, PlayContext& ctx) {
         return;
     }
     if (t) t->detachClips();
-    list_.erase(it);
 }
 
 void Timeline::finishRemoval(const std::shared_ptr<DisplayObject>& obj) {
@@ -438,23 +458,26 @@ void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
     }
 }
 
-void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
-    if (!def_ || frame < 0 || frame >= def_->frameCount) return;
+bool Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
+    if (!def_ || frame < 0 || frame >= def_->frameCount) return true;
     current_ = frame;
+    reached_ = std::max(reached_, frame);
     // A loaded movie's sounds are not the mixer's: they stay silent.
     Mixer* sound = movie_ ? nullptr : ctx.sound;
     if (withActions && sound) sound->timelineFrame(*this, *def_, frame);
-    if (frame >= static_cast<int>(def_->frames.size())) return;  // an empty frame
+    if (frame >= static_cast<int>(def_->frames.size())) return true;  // an empty frame
     const auto& tags = def_->frames[frame].tags;
     if (ctx.frameWorkLeft < tags.size() + 1) {
         ctx.frameWorkLeft = 0;
-        return;
+        return true;
     }
     ctx.frameWorkLeft -= tags.size() + 1;
     for (const ControlTag& t : tags) {
         switch (t.kind) {
         case ControlTag::Place:
-            place(t.place, ctx);
+            // A placement on an empty depth that names no character and is no move stops the
+            // frame there: the tags before it have run, the rest do not.
+            if (!place(t.place, ctx)) return false;
             break;
         case ControlTag::Remove: {
             // Objects scripts moved to other depths are left alone.
@@ -483,15 +506,23 @@ void Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
             break;
         }
     }
+    return true;
+}
+
+uint64_t nextObjectSerial() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
 }
 
 void Timeline::advance(PlayContext& ctx) {
-    // Children first, from the top of the list down as the player walks its clips, then this
-    // timeline's own frame; objects the new frame places show their first frame this tick.
-    std::vector<std::shared_ptr<Timeline>> children;
+    // Children first, the newest first as the player walks its clips (not by depth: a clip
+    // placed again at a depth under an older one runs before it), then this timeline's own
+    // frame; objects the new frame places show their first frame this tick.
+    std::vector<std::pair<uint64_t, std::shared_ptr<Timeline>>> children;
     for (auto it = list_.rbegin(); it != list_.rend(); ++it)
-        if (it->second->timeline) children.push_back(it->second->timeline);
-    for (auto& c : children) c->advance(ctx);
+        if (it->second->timeline) children.emplace_back(it->second->serial, it->second->timeline);
+    std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& c : children) c.second->advance(ctx);
     // Each clip's enterFrame handlers come just before its own frame's scripts.
     if (def_ && clip_ && (!object_ || !object_->unloading)) queueEvent(ctx, kClipEventEnterFrame, false);
     if (!def_ || !playing_) return;
@@ -499,7 +530,10 @@ void Timeline::advance(PlayContext& ctx) {
     if (count <= 1) return;
     int next = current_ + 1;
     if (next >= count) gotoFrame(0, ctx);
-    else runFrame(next, ctx, true);
+    // A frame broken by a placement without a character is not reached: the playhead stays
+    // on the frame before it, which is what the scripts of the tick (the unload handlers of
+    // what the frame removed among them) see, and the next tick tries the frame again.
+    else if (!runFrame(next, ctx, true)) current_ = next - 1;
 }
 
 void Timeline::gotoFrame(int frame, PlayContext& ctx) {
@@ -527,9 +561,10 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
         for (int f = 0; f < frame && f < stored; ++f) runFrame(f, ctx, false);
         runFrame(frame, ctx, true);
         previous_ = nullptr;
-        // What the rebuilt frame did not create again leaves; its unload handlers do not run.
-        for (auto& [d, obj] : previous)
-            if (obj->timeline) obj->timeline->detachClips();
+        // What the rebuilt frame did not create again leaves as a removed object does: its
+        // unload handlers run after the rebuilt frame's scripts (and what it had queued, its
+        // load handlers among them, still runs before).
+        for (auto& [d, obj] : previous) leave(obj, d, ctx);
         return;
     }
     // Frames without tags are passed over at once.
@@ -571,6 +606,9 @@ void runActions(PlayContext& ctx) {
         auto t = p.timeline.lock();
         // Blocks of clips removed since they were queued do not run.
         if (!t || !ctx.machine || !t->clip() || !t->clip()->display()) continue;
+        // Nor do the enterFrame handlers of a clip the tick's frames removed (it waits only for
+        // its unload handlers).
+        if (p.enterFrame && t->unloading()) continue;
         if (p.classStep) t->adoptClass(ctx, p.classStep == 2, false);
         else if (p.handler) ctx.machine->runHandler(t->clip(), p.handler);
         else if (p.actions) ctx.machine->runBlock(*p.actions, t->clip());

@@ -1,6 +1,7 @@
 // Timelines at run time: the display list of the root or of a sprite instance, its frame
 // position, and the frame actions that move it.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,6 +34,9 @@ constexpr int kTimelineDepthBase = -16384;
 constexpr int kRemovedDepthBase = -32769;
 constexpr int kMaxScriptDepth = 1048575;  // getNextHighestDepth's top; removeMovieClip leaves deeper objects
 
+// Numbers display objects in the order they are made (see Timeline::advance).
+uint64_t nextObjectSerial();
+
 // One placed object of a display list. It lives on the heap so that scripts and the renderer
 // can hold it while the list changes; sprites and buttons run a Timeline of their own.
 struct DisplayObject {
@@ -40,6 +44,7 @@ struct DisplayObject {
     // fields take too).
     enum Kind : uint8_t { Graphic, Sprite, Button, TextField } kind = Graphic;
     int depth = 0;  // signed, as scripts see it
+    uint64_t serial = nextObjectSerial();  // later objects have higher numbers
     uint16_t characterId = 0;
     const Character* character = nullptr;
     Matrix matrix;
@@ -95,6 +100,7 @@ struct PendingActions {
     // Instead of either, for a clip whose symbol has a registered class: 1 takes the class's
     // prototype, 2 runs its constructor.
     uint8_t classStep = 0;
+    bool enterFrame = false;  // an enterFrame handler (it does not run once its clip is leaving)
 };
 
 struct PlayContext {
@@ -147,6 +153,8 @@ public:
     void queueEvent(PlayContext& ctx, uint32_t event, bool children);
 
     int currentFrame() const { return current_; }
+    // The furthest frame it has reached (passed over on the way included); -1 before it starts.
+    int reachedFrame() const { return reached_; }
     int frameCount() const { return def_ ? def_->frameCount : 1; }
     int declaredFrames() const { return def_ ? def_->declaredFrames : 1; }
     bool playing() const { return playing_; }
@@ -176,14 +184,20 @@ public:
     // Duplicates bring the original's onClipEvent handlers.
     // Shared: the new clip's own scripts may remove it before the caller is done with it.
     // A duplicate starts with the original's matrix, colour and visibility (like).
+    // beforeFirstFrame, when given, runs on the new clip after its construction, before its
+    // first frame is placed.
     std::shared_ptr<Timeline> createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
                                           const std::vector<ClipAction>* events = nullptr,
-                                          const DisplayObject* like = nullptr);
+                                          const DisplayObject* like = nullptr,
+                                          const std::function<void(Timeline&)>* beforeFirstFrame = nullptr);
     // A script's new text field at the depth (replacing what is there); null past the object cap.
     DisplayObject* createTextField(const std::string& name, int depth, double x, double y, double width,
                                    double height, PlayContext& ctx);
     // Takes the object out: at once, or (with unload handlers to run) after they ran.
     void removeObject(int depth, PlayContext& ctx);
+    // An object taken out of the list from that depth: gone at once, or (with unload handlers to
+    // run) back below the removed depths until they ran.
+    void leave(const std::shared_ptr<DisplayObject>& obj, int depth, PlayContext& ctx);
     // Moves the object at `from` to `to`, swapping with what is there.
     void swapDepths(int from, int to);
     // True while this timeline or one above it waits for its unload handlers.
@@ -196,14 +210,18 @@ public:
     void finishRemoval(const std::shared_ptr<DisplayObject>& obj);
 
 private:
-    void runFrame(int frame, PlayContext& ctx, bool withActions);
+    // False when a placement broke the frame (the tags after it did not run).
+    bool runFrame(int frame, PlayContext& ctx, bool withActions);
     // A duplicate runs its construct handlers at once, inside the script that made it.
-    void startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow = false);
+    void startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow = false,
+                     const std::function<void(Timeline&)>* beforeFirstFrame = nullptr);
     // An unloading clip without handlers of its own lets go of the children that have none.
     void pruneForUnload(script::Machine* m, int nesting = 0);
     bool ownUnloadHandlers(script::Machine* m) const;
     void nameObject(DisplayObject& obj, PlayContext& ctx);
-    void place(const PlaceObject& p, PlayContext& ctx);
+    // False for a placement that breaks its frame: neither a move nor a character, on an empty
+    // depth.
+    bool place(const PlaceObject& p, PlayContext& ctx);
 
     const TimelineDef* def_;
     // While a backward goto rebuilds the list: the objects before it, for those the rebuilt
@@ -211,6 +229,7 @@ private:
     DisplayList* previous_ = nullptr;
     int nesting_;
     int current_ = -1;
+    int reached_ = -1;
     bool playing_ = true;
     script::ClipObject* clip_ = nullptr;
     Timeline* parent_ = nullptr;

@@ -528,9 +528,10 @@ void installClipClass(Machine& m) {
         if (!d || c.count() < 3) return Value();
         const double depth = m.toNumber(c.arg(2));
         if (std::isnan(depth)) return Value();
-        ClipObject* made = d->attachClip(clip, m.toString(c.arg(0)), m.toString(c.arg(1)), toInt32(depth));
+        const Value init = c.arg(3);
+        ClipObject* made = d->attachClip(clip, m.toString(c.arg(0)), m.toString(c.arg(1)), toInt32(depth),
+                                         [&m, &init](ClipObject* made) { copyInitObject(m, made, init); });
         if (!made) return Value();
-        copyInitObject(m, made, c.arg(3));
         return Value(static_cast<Object*>(made));
     });
     proto->defineNative(m, "duplicateMovieClip", [](Machine& m, NativeCall& c) -> Value {

@@ -2,6 +2,7 @@
 // instance) has a ClipObject; what scripts ask of the clip (its frame, its parent, its children
 // by name, its properties) goes through the DisplayHost interface the player implements.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,10 @@ public:
     virtual ClipObject* instanceAtDepth(ClipObject* clip, int depth) = 0;
     virtual int nextHighestDepth(ClipObject* clip) = 0;
     // attachMovie: the exported symbol of that name as a new child; null when there is none.
-    virtual ClipObject* attachClip(ClipObject* parent, const std::string& exportName, const std::string& name, int depth) = 0;
+    // init, when given, fills the new clip in (the init object): the host calls it at the point
+    // of the clip's start its movie's version puts it.
+    virtual ClipObject* attachClip(ClipObject* parent, const std::string& exportName, const std::string& name, int depth,
+                                   const std::function<void(ClipObject*)>& init = {}) = 0;
     // duplicateMovieClip: a copy of the clip in its parent.
     virtual ClipObject* duplicateClip(ClipObject* clip, const std::string& name, int depth) = 0;
     virtual void removeClip(ClipObject* clip) = 0;
