@@ -611,7 +611,7 @@ void installClipClass(Machine& m) {
     auto noOp = [](Machine&, NativeCall&) -> Value { return Value(); };
     proto->defineNative(m, "startDrag", noOp);
     proto->defineNative(m, "stopDrag", noOp);
-    proto->defineNative(m, "setMask", [](Machine& m, NativeCall& c) -> Value {
+    proto->defineNative(m, "setMask", [](Machine&, NativeCall& c) -> Value {
         ClipObject* self = thisClip(c);
         DisplayHost* d = self ? self->host() : nullptr;
         if (!d) return Value(false);

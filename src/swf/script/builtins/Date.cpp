@@ -169,10 +169,7 @@ Value setFields(Machine& m, NativeCall& c, Field first, bool utc, bool shortYear
     size_t n = std::max<size_t>(c.count(), 1);
     double given[7];
     size_t count = 0;
-    for (size_t i = 0; i < n && first + static_cast<int>(i) <= limit; ++i) {
-        int field = first + static_cast<int>(i);
-        given[count++] = timeNumber(m, c.arg(i));
-    }
+    for (size_t i = 0; i < n && first + static_cast<int>(i) <= limit; ++i) given[count++] = timeNumber(m, c.arg(i));
     double t = d->time;
     if (std::isnan(t)) return Value(kNaN);
     if (!utc) t = localTime(m, t);
