@@ -63,6 +63,16 @@ const CaseStatus kCases[] = {
     {"drawing_api__cursor", nullptr},
     {"drawing_api__fills_and_lines", nullptr},
     {"filters__avm1_convolution_initialization", "filters"},
+    {"blend_modes__add", nullptr},
+    {"blend_modes__darken", nullptr},
+    {"blend_modes__difference", nullptr},
+    {"blend_modes__hardlight", nullptr},
+    {"blend_modes__invert", nullptr},
+    {"blend_modes__layer_erase", nullptr},
+    {"blend_modes__multiply", nullptr},
+    {"blend_modes__overlay_onto_stage", nullptr},
+    {"blend_modes__screen", nullptr},
+    {"blend_modes__subtract", nullptr},
 };
 
 // Families of cases that need what a later release builds.

@@ -9,6 +9,7 @@
 
 #include "player/Character.h"
 #include "player/Drawing.h"
+#include "player/Effects.h"
 #include "player/HitTest.h"
 #include "player/Mixer.h"
 #include "player/MovieLoader.h"
@@ -112,6 +113,7 @@ struct Player::Impl {
     void drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawObject(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawContent(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
+    void drawBare(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawPlaced(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
     Matrix toDevice;  // stage twips to the surface's pixels, while a frame is drawn
     void drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx);
@@ -355,6 +357,16 @@ void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const Co
 }
 
 void Player::Impl::drawContent(DisplayObject& obj, const Matrix& placed, const ColorTransform& cx, int nesting) {
+    // A blend mode or filters: drawn into a layer of its own first.
+    if (beginEffects(renderer, obj, placed)) {
+        drawBare(obj, placed, cx, nesting);
+        endEffects(renderer, obj);
+    } else {
+        drawBare(obj, placed, cx, nesting);
+    }
+}
+
+void Player::Impl::drawBare(DisplayObject& obj, const Matrix& placed, const ColorTransform& cx, int nesting) {
     const Character* ch = obj.character;
     if (!ch && obj.field) {
         // A text field a script made.
