@@ -24,8 +24,10 @@ inline uint32_t pack(int a, int r, int g, int b) {
     return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 
-// The separable modes: f(s, d, sa, da) is the blended part where both are there; the rest is
-// each colour where the other is not.
+// The separable modes: f(s, d, sa, da) is the blended part where both are there, and the rest
+// is each colour where the other is not; all in 255ths of 255ths, rounded once.
+inline int div255(int v) { return v >= 0 ? (v + 127) / 255 : -((-v + 127) / 255); }
+
 template <class F>
 inline uint32_t separable(uint32_t d, uint32_t s, F f) {
     const int sa = channel(s, 24), da = channel(d, 24);
@@ -34,28 +36,28 @@ inline uint32_t separable(uint32_t d, uint32_t s, F f) {
     for (int k = 0; k < 3; ++k) {
         const int shift = 16 - 8 * k;
         const int sc = channel(s, shift), dc = channel(d, shift);
-        c[k] = f(sc, dc, sa, da) + mul(sc, 255 - da) + mul(dc, 255 - sa);
+        c[k] = div255(f(sc, dc, sa, da) + sc * (255 - da) + dc * (255 - sa));
     }
     return pack(a, c[0], c[1], c[2]);
 }
 
 inline int hardlight(int s, int d, int sa, int da) {
-    return 2 * s <= sa ? 2 * mul(s, d) : mul(sa, da) - 2 * mul(da - d, sa - s);
+    return 2 * s <= sa ? 2 * s * d : sa * da - 2 * (da - d) * (sa - s);
 }
 
 uint32_t blendPixel(uint32_t d, uint32_t s, uint8_t mode) {
     switch (mode) {
     case kBlendMultiply:
-        return separable(d, s, [](int s, int d, int, int) { return mul(s, d); });
+        return separable(d, s, [](int s, int d, int, int) { return s * d; });
     case kBlendScreen:
-        return separable(d, s, [](int s, int d, int sa, int da) { return mul(s, da) + mul(d, sa) - mul(s, d); });
+        return separable(d, s, [](int s, int d, int sa, int da) { return s * da + d * sa - s * d; });
     case kBlendLighten:
-        return separable(d, s, [](int s, int d, int sa, int da) { return std::max(mul(s, da), mul(d, sa)); });
+        return separable(d, s, [](int s, int d, int sa, int da) { return std::max(s * da, d * sa); });
     case kBlendDarken:
-        return separable(d, s, [](int s, int d, int sa, int da) { return std::min(mul(s, da), mul(d, sa)); });
+        return separable(d, s, [](int s, int d, int sa, int da) { return std::min(s * da, d * sa); });
     case kBlendDifference:
         return separable(d, s, [](int s, int d, int sa, int da) {
-            return mul(s, da) + mul(d, sa) - 2 * std::min(mul(s, da), mul(d, sa));
+            return s * da + d * sa - 2 * std::min(s * da, d * sa);
         });
     case kBlendOverlay:
         return separable(d, s, [](int s, int d, int sa, int da) { return hardlight(d, s, da, sa); });
@@ -101,10 +103,10 @@ void blendRow(uint32_t* dst, const uint32_t* src, int n, uint8_t mode, const uin
         }
         return;
     }
-    const bool keepsEmpty = mode != kBlendAlpha;  // a clear source changes nothing but under alpha
+    // Where the source left nothing the pixel below stays, under every mode (alpha included).
     for (int i = 0; i < n; ++i) {
         uint32_t s = mask ? scalePixel(src[i], mask[i]) : src[i];
-        if (!s && keepsEmpty) continue;
+        if (!s) continue;
         dst[i] = blendPixel(dst[i], s, mode);
     }
 }

@@ -305,12 +305,12 @@ void Renderer::popLayer(uint8_t blendMode, const std::vector<Filter>* filters) {
         for (const Filter& f : *filters)
             applyFilter(f, image.row(box.y0) + box.x0, w, h, image.stride, stageScale_, filterScratch_);
     }
-    // Alpha and erase act on the layer they are drawn into; with none under them they draw as
-    // a normal object would.
-    uint8_t mode = drawnBlendMode(blendMode);
-    if ((mode == kBlendAlpha || mode == kBlendErase) && layers_.empty()) mode = kBlendNormal;
+    // Alpha and erase act on the alpha of the layer they are drawn into; the stage's alpha
+    // shows nowhere, so with no layer under them they leave no mark.
+    const uint8_t mode = drawnBlendMode(blendMode);
+    const bool shows = !((mode == kBlendAlpha || mode == kBlendErase) && layers_.empty());
     const bool masked = masks_.size() > maskBase() && masks_.size() == l.maskBase;
-    for (int y = box.y0; y < box.y1; ++y) {
+    for (int y = box.y0; y < box.y1 && shows; ++y) {
         const uint8_t* m = masked && !masks_.back().alpha.empty() ? masks_.back().alpha.data() + size_t(y) * target_.width + box.x0 : nullptr;
         if (masked && !m) break;  // beyond the nesting bound: hidden
         blendRow(target_.row(y) + box.x0, image.row(y) + box.x0, box.x1 - box.x0, mode, m);
