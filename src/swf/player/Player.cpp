@@ -375,10 +375,12 @@ void Player::Impl::drawBare(DisplayObject& obj, const Matrix& placed, const Colo
     }
     Matrix m = placed;
     Rect box;
-    if ((obj.cacheAsBitmap || obj.hasOpaqueBackground) && objectLocalBounds(obj, box)) {
+    // A clip with filters is cached as a bitmap too.
+    const bool cached = obj.cacheAsBitmap || (obj.filters && !obj.filters->empty());
+    if ((cached || obj.hasOpaqueBackground) && objectLocalBounds(obj, box)) {
         // A cached clip is a bitmap the player lays on whole pixels: the corner of its box is
         // rounded to one (while it is neither rotated nor skewed).
-        if (obj.cacheAsBitmap && m.b == 0 && m.c == 0) {
+        if (cached && m.b == 0 && m.c == 0) {
             const float bx = m.a * box.xMin + m.tx, by = m.d * box.yMin + m.ty;
             m.tx += std::floor(bx + 0.5f) - bx;
             m.ty += std::floor(by + 0.5f) - by;

@@ -15,10 +15,10 @@ constexpr float kPi = 3.14159265358979f;
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-// A blur's radius in device pixels: a box of blur pixels, centred.
-int blurRadius(float blur, float scale) {
+// A blur's box in device pixels: blur pixels wide, made odd so that it is centred.
+int blurWidth(float blur, float scale) {
     const float v = std::min(finiteOr(blur, 0), kMaxFilterBlur) * scale;
-    return v > 0 ? static_cast<int>(v / 2) : 0;
+    return v >= 2 ? static_cast<int>(v) | 1 : 0;
 }
 
 int passesOf(const Filter& f) { return std::clamp(f.passes, 0, 15); }
@@ -38,18 +38,20 @@ uint8_t* bytes(std::vector<uint32_t>& v, size_t n) {
 
 // One direction of a box blur over `count` lines of n pixels: in and out step `step` bytes a
 // pixel and `lineStep` bytes a line.
-void blurLines(uint8_t* data, int n, int count, ptrdiff_t step, ptrdiff_t lineStep, int channels, int r,
+void blurLines(uint8_t* data, int n, int count, ptrdiff_t step, ptrdiff_t lineStep, int channels, int width,
                uint8_t outside, uint8_t* line) {
-    const uint64_t d = uint64_t(2 * r + 1);
+    // The box over [i - back, i + r].
+    const int back = width / 2, r = width - 1 - back;
+    const uint64_t d = uint64_t(width);
     const uint64_t inv = ((uint64_t(1) << 32) + d / 2) / d;
     for (int l = 0; l < count; ++l) {
         uint8_t* p = data + l * lineStep;
         for (int i = 0; i < n; ++i) std::memcpy(line + size_t(i) * channels, p + i * step, size_t(channels));
         for (int c = 0; c < channels; ++c) {
-            uint32_t sum = uint32_t(outside) * uint32_t(r + 1);
+            uint32_t sum = uint32_t(outside) * uint32_t(back + 1);
             for (int i = 0; i < r; ++i) sum += i < n ? line[size_t(i) * channels + c] : outside;
             for (int i = 0; i < n; ++i) {
-                const int add = i + r, sub = i - r - 1;
+                const int add = i + r, sub = i - back - 1;
                 sum += add < n ? line[size_t(add) * channels + c] : outside;
                 sum -= sub >= 0 ? line[size_t(sub) * channels + c] : outside;
                 p[i * step + c] = static_cast<uint8_t>((sum * inv + (uint64_t(1) << 31)) >> 32);
@@ -85,7 +87,7 @@ void shadow(const Filter& f, uint32_t* px, int w, int h, int stride, float scale
     uint8_t* plane = bytes(scratch[0], n);
     alphaPlane(px, w, h, stride, plane, f.inner);
     const uint8_t outside = f.inner ? 255 : 0;
-    boxBlur(plane, w, h, w, 1, blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), passesOf(f), outside, scratch[1]);
+    boxBlur(plane, w, h, w, 1, blurWidth(f.blurX, scale), blurWidth(f.blurY, scale), passesOf(f), outside, scratch[1]);
     strengthen(plane, n, f.strength);
     int dx = 0, dy = 0;
     if (f.kind == Filter::DropShadow) offsetOf(f, scale, dx, dy);
@@ -116,7 +118,7 @@ void bevel(const Filter& f, uint32_t* px, int w, int h, int stride, float scale,
     const size_t n = size_t(w) * h;
     uint8_t* plane = bytes(scratch[0], n);
     alphaPlane(px, w, h, stride, plane, false);
-    boxBlur(plane, w, h, w, 1, blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), passesOf(f), 0, scratch[1]);
+    boxBlur(plane, w, h, w, 1, blurWidth(f.blurX, scale), blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1]);
     int dx = 0, dy = 0;
     offsetOf(f, scale, dx, dy);
     const uint32_t hi = premultiply(f.highlight), lo = premultiply(f.color);
@@ -198,12 +200,12 @@ void convolution(const Filter& f, uint32_t* px, int w, int h, int stride, std::v
 void boxBlur(uint8_t* data, int w, int h, int strideBytes, int channels, int rx, int ry, int passes, uint8_t outside,
              std::vector<uint32_t>& scratch) {
     if (w <= 0 || h <= 0) return;
-    rx = std::min(rx, 4096);
-    ry = std::min(ry, 4096);
+    rx = std::min(rx, 8192);
+    ry = std::min(ry, 8192);
     uint8_t* line = bytes(scratch, size_t(std::max(w, h)) * channels);
     for (int p = 0; p < passes; ++p) {
-        if (rx > 0) blurLines(data, w, h, channels, strideBytes, channels, rx, outside, line);
-        if (ry > 0) blurLines(data, h, w, strideBytes, channels, channels, ry, outside, line);
+        if (rx > 1) blurLines(data, w, h, channels, strideBytes, channels, rx, outside, line);
+        if (ry > 1) blurLines(data, h, w, strideBytes, channels, channels, ry, outside, line);
     }
 }
 
@@ -216,7 +218,7 @@ FilterReach filterReach(const Filter& f, float scale) {
         return r;
     }
     const int passes = passesOf(f);
-    const int bx = blurRadius(f.blurX, scale) * passes + 1, by = blurRadius(f.blurY, scale) * passes + 1;
+    const int bx = (blurWidth(f.blurX, scale) / 2 + 1) * passes + 1, by = (blurWidth(f.blurY, scale) / 2 + 1) * passes + 1;
     r.left = r.right = bx;
     r.top = r.bottom = by;
     if (f.kind == Filter::DropShadow || f.kind == Filter::Bevel || f.kind == Filter::GradientBevel ||
@@ -235,8 +237,8 @@ void applyFilter(const Filter& f, uint32_t* px, int w, int h, int stride, float 
     if (w <= 0 || h <= 0) return;
     switch (f.kind) {
     case Filter::Blur:
-        boxBlur(reinterpret_cast<uint8_t*>(px), w, h, stride * 4, 4, blurRadius(f.blurX, scale),
-                blurRadius(f.blurY, scale), passesOf(f), 0, scratch[1]);
+        boxBlur(reinterpret_cast<uint8_t*>(px), w, h, stride * 4, 4, blurWidth(f.blurX, scale),
+                blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1]);
         break;
     case Filter::DropShadow:
     case Filter::Glow:

@@ -19,7 +19,7 @@ FilterReach filterReach(const Filter& f, float scale);
 void applyFilter(const Filter& f, uint32_t* pixels, int w, int h, int stride, float scale,
                  std::vector<uint32_t> scratch[3]);
 
-// Box blur of an image of `channels` bytes a pixel, radius rx across and ry down, `passes`
+// Box blur of an image of `channels` bytes a pixel, boxes rx wide across and ry down, `passes`
 // times; what lies outside the image counts as `outside`.
 void boxBlur(uint8_t* data, int w, int h, int strideBytes, int channels, int rx, int ry, int passes,
              uint8_t outside, std::vector<uint32_t>& scratch);
