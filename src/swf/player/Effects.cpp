@@ -43,6 +43,7 @@ bool beginEffects(Renderer& renderer, const DisplayObject& obj, const Matrix& m)
                           toInt(std::ceil(y1)) + 4};
         }
     }
+    int reachX = 0, reachY = 0;
     if (hasFilters(obj)) {
         const size_t n = std::min(obj.filters->size(), kMaxFiltersDrawn);
         for (size_t i = 0; i < n; ++i) {
@@ -51,9 +52,11 @@ bool beginEffects(Renderer& renderer, const DisplayObject& obj, const Matrix& m)
             box.y0 = static_cast<int>(std::max<int64_t>(int64_t(box.y0) - r.top, -(1 << 28)));
             box.x1 = static_cast<int>(std::min<int64_t>(int64_t(box.x1) + r.right, 1 << 28));
             box.y1 = static_cast<int>(std::min<int64_t>(int64_t(box.y1) + r.bottom, 1 << 28));
+            reachX = std::min(reachX + std::max(r.left, r.right), 1 << 16);
+            reachY = std::min(reachY + std::max(r.top, r.bottom), 1 << 16);
         }
     }
-    return renderer.pushLayer(box);
+    return renderer.pushLayer(box, reachX, reachY);
 }
 
 void endEffects(Renderer& renderer, const DisplayObject& obj) {

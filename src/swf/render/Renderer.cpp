@@ -261,12 +261,14 @@ void Renderer::popMask() {
 
 namespace swf {
 
-bool Renderer::pushLayer(const ClipBox& wanted) {
+bool Renderer::pushLayer(const ClipBox& wanted, int reachX, int reachY) {
+    // What lies up to the filters' reach beyond the drawing area still draws into the layer
+    // (within the surface's columns), as it shows through a shadow or a blur.
     ClipBox box;
-    box.x0 = std::max(wanted.x0, clip_.x0);
-    box.y0 = std::max(wanted.y0, clip_.y0);
-    box.x1 = std::min(wanted.x1, clip_.x1);
-    box.y1 = std::min(wanted.y1, clip_.y1);
+    box.x0 = std::max({wanted.x0, clip_.x0 - reachX, 0});
+    box.y0 = std::max(wanted.y0, clip_.y0 - reachY);
+    box.x1 = std::min({wanted.x1, clip_.x1 + reachX, target_.width});
+    box.y1 = std::min(wanted.y1, clip_.y1 + reachY);
     if (box.x1 <= box.x0 || box.y1 <= box.y0 || maskDrawing_ || layers_.size() >= kMaxLayers) return false;
     // A layer keeps the surface's row length (its spans index rows by device x), its own rows only.
     const size_t pixels = size_t(target_.width) * size_t(box.y1 - box.y0);
@@ -310,10 +312,12 @@ void Renderer::popLayer(uint8_t blendMode, const std::vector<Filter>* filters) {
     const uint8_t mode = drawnBlendMode(blendMode);
     const bool shows = !((mode == kBlendAlpha || mode == kBlendErase) && layers_.empty());
     const bool masked = masks_.size() > maskBase() && masks_.size() == l.maskBase;
-    for (int y = box.y0; y < box.y1 && shows; ++y) {
-        const uint8_t* m = masked && !masks_.back().alpha.empty() ? masks_.back().alpha.data() + size_t(y) * target_.width + box.x0 : nullptr;
+    const int x0 = std::max(box.x0, clip_.x0), x1 = std::min(box.x1, clip_.x1);
+    const int y0 = std::max(box.y0, clip_.y0), y1 = std::min(box.y1, clip_.y1);
+    for (int y = y0; y < y1 && x0 < x1 && shows; ++y) {
+        const uint8_t* m = masked && !masks_.back().alpha.empty() ? masks_.back().alpha.data() + size_t(y) * target_.width + x0 : nullptr;
         if (masked && !m) break;  // beyond the nesting bound: hidden
-        blendRow(target_.row(y) + box.x0, image.row(y) + box.x0, box.x1 - box.x0, mode, m);
+        blendRow(target_.row(y) + x0, image.row(y) + x0, x1 - x0, mode, m);
     }
     if (sparePixels_.size() < 4) sparePixels_.push_back(std::move(l.pixels));
 }

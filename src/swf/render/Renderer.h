@@ -51,7 +51,8 @@ public:
     // box (device pixels, cut to the drawing area), which popLayer then filters and blends onto
     // what is below, through the masks in effect when it was pushed. False (and no layer) when
     // the box is empty or larger than kMaxLayerPixels: the object is then drawn as it is.
-    bool pushLayer(const ClipBox& box);
+    // reachX and reachY: how far beyond the drawing area the layer may still be drawn.
+    bool pushLayer(const ClipBox& box, int reachX = 0, int reachY = 0);
     void popLayer(uint8_t blendMode, const std::vector<Filter>* filters);
     size_t layerDepth() const { return layers_.size(); }
     const ClipBox& drawingArea() const { return clip_; }

@@ -658,6 +658,7 @@ void installClipClass(Machine& m) {
     }, kHidden | kOnlySwf8Up);
     installTextFieldMethods(m);
     installClipLoading(m, proto);
+    installClipEffects(m, proto);
 }
 
 }  // namespace swf::script
