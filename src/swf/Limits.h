@@ -54,9 +54,11 @@ constexpr size_t kMaxGlyphsPerText = 4096;  // glyphs of one static text drawn
 constexpr int kMaxCurveSteps = 256;         // line segments of one flattened curve
 constexpr size_t kMaxMasks = 16;            // masks in effect at once
 // Objects drawn apart for a blend mode or filters: layers open at once, and the pixels one may
-// hold (rows of the surface's width); past either the object is drawn without its effects.
+// hold (rows of the surface's width), and all open layers together; past any of them the object
+// is drawn without its effects.
 constexpr size_t kMaxLayers = 16;
 constexpr size_t kMaxLayerPixels = 16u << 20;
+constexpr size_t kMaxOpenLayerPixels = 40u << 20;
 // Filters of one object that are drawn, and the widest blur (stage pixels, per pass).
 constexpr size_t kMaxFiltersDrawn = 16;
 constexpr float kMaxFilterBlur = 255;

@@ -71,7 +71,7 @@ const CaseStatus kCases[] = {
     {"filters__drop_shadow_scales_with_screen", "a rotated filtered bitmap: one aliased edge row differs"},
     {"filters__blur_size_grows", "blurs of 30 pixels: its player's box is not the centred odd one"},
     {"filters__blur_scales_with_screen", "blurs scaled with the stage: its player's box sizes differ"},
-    {"filters__any_blur_scales_with_screen", "gradient glows and bevels are not drawn"},
+    {"filters__any_blur_scales_with_screen", nullptr},
     {"filters__bevel_full", "bevels: the edge colours and their reach differ from its player's"},
     {"filters__bevel_inner", "bevels: the edge colours and their reach differ from its player's"},
     {"filters__bevel_outer", "bevels: the edge colours and their reach differ from its player's"},

@@ -15,10 +15,11 @@ constexpr float kPi = 3.14159265358979f;
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-// A blur's box in device pixels: blur pixels wide, made odd so that it is centred.
+// A blur's box in device pixels: blur pixels wide, one less when even, so that it is centred.
 int blurWidth(float blur, float scale) {
     const float v = std::min(finiteOr(blur, 0), kMaxFilterBlur) * scale;
-    return v >= 2 ? static_cast<int>(v) | 1 : 0;
+    const int w = static_cast<int>(v);
+    return w >= 2 ? ((w & 1) ? w : w - 1) : 0;
 }
 
 int passesOf(const Filter& f) { return std::clamp(f.passes, 0, 15); }
@@ -60,6 +61,36 @@ void blurLines(uint8_t* data, int n, int count, ptrdiff_t step, ptrdiff_t lineSt
     }
 }
 
+// The vertical direction of a box blur, row by row (a running sum for every column), so that it
+// reads memory in order; work holds the sums and a copy of the image.
+void blurColumns(uint8_t* data, int w, int h, ptrdiff_t strideBytes, int channels, int width, uint8_t outside,
+                 std::vector<uint32_t>& work) {
+    const size_t n = size_t(w) * channels;
+    const size_t words = n + (n * size_t(h) + 3) / 4;
+    if (work.size() < words) work.resize(words);
+    uint32_t* sums = work.data();
+    uint8_t* copy = reinterpret_cast<uint8_t*>(work.data() + n);
+    for (int y = 0; y < h; ++y) std::memcpy(copy + size_t(y) * n, data + y * strideBytes, n);
+    const int back = width / 2, r = width - 1 - back;
+    const uint64_t d = uint64_t(width);
+    const uint64_t inv = ((uint64_t(1) << 32) + d / 2) / d;
+    for (size_t i = 0; i < n; ++i) sums[i] = uint32_t(outside) * uint32_t(back + 1);
+    for (int y = 0; y < r; ++y) {
+        const uint8_t* row = y < h ? copy + size_t(y) * n : nullptr;
+        for (size_t i = 0; i < n; ++i) sums[i] += row ? row[i] : outside;
+    }
+    for (int y = 0; y < h; ++y) {
+        const int add = y + r, sub = y - back - 1;
+        const uint8_t* in = add < h ? copy + size_t(add) * n : nullptr;
+        const uint8_t* out = sub >= 0 ? copy + size_t(sub) * n : nullptr;
+        uint8_t* dst = data + y * strideBytes;
+        for (size_t i = 0; i < n; ++i) {
+            sums[i] += (in ? in[i] : outside) - (out ? out[i] : outside);
+            dst[i] = static_cast<uint8_t>((sums[i] * inv + (uint64_t(1) << 31)) >> 32);
+        }
+    }
+}
+
 // The alpha of each pixel as a plane of bytes.
 void alphaPlane(const uint32_t* px, int w, int h, int stride, uint8_t* out, bool inverted) {
     for (int y = 0; y < h; ++y)
@@ -87,7 +118,7 @@ void shadow(const Filter& f, uint32_t* px, int w, int h, int stride, float scale
     uint8_t* plane = bytes(scratch[0], n);
     alphaPlane(px, w, h, stride, plane, f.inner);
     const uint8_t outside = f.inner ? 255 : 0;
-    boxBlur(plane, w, h, w, 1, blurWidth(f.blurX, scale), blurWidth(f.blurY, scale), passesOf(f), outside, scratch[1]);
+    boxBlur(plane, w, h, w, 1, blurWidth(f.blurX, scale), blurWidth(f.blurY, scale), passesOf(f), outside, scratch[1], scratch[2]);
     strengthen(plane, n, f.strength);
     int dx = 0, dy = 0;
     if (f.kind == Filter::DropShadow) offsetOf(f, scale, dx, dy);
@@ -118,7 +149,7 @@ void bevel(const Filter& f, uint32_t* px, int w, int h, int stride, float scale,
     const size_t n = size_t(w) * h;
     uint8_t* plane = bytes(scratch[0], n);
     alphaPlane(px, w, h, stride, plane, false);
-    boxBlur(plane, w, h, w, 1, blurWidth(f.blurX, scale), blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1]);
+    boxBlur(plane, w, h, w, 1, blurWidth(f.blurX, scale), blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1], scratch[2]);
     int dx = 0, dy = 0;
     offsetOf(f, scale, dx, dy);
     const uint32_t hi = premultiply(f.highlight), lo = premultiply(f.color);
@@ -198,14 +229,14 @@ void convolution(const Filter& f, uint32_t* px, int w, int h, int stride, std::v
 }  // namespace
 
 void boxBlur(uint8_t* data, int w, int h, int strideBytes, int channels, int rx, int ry, int passes, uint8_t outside,
-             std::vector<uint32_t>& scratch) {
+             std::vector<uint32_t>& scratch, std::vector<uint32_t>& work) {
     if (w <= 0 || h <= 0) return;
     rx = std::min(rx, 8192);
     ry = std::min(ry, 8192);
-    uint8_t* line = bytes(scratch, size_t(std::max(w, h)) * channels);
+    uint8_t* line = bytes(scratch, size_t(w) * channels);
     for (int p = 0; p < passes; ++p) {
         if (rx > 1) blurLines(data, w, h, channels, strideBytes, channels, rx, outside, line);
-        if (ry > 1) blurLines(data, h, w, strideBytes, channels, channels, ry, outside, line);
+        if (ry > 1) blurColumns(data, w, h, strideBytes, channels, ry, outside, work);
     }
 }
 
@@ -238,7 +269,7 @@ void applyFilter(const Filter& f, uint32_t* px, int w, int h, int stride, float 
     switch (f.kind) {
     case Filter::Blur:
         boxBlur(reinterpret_cast<uint8_t*>(px), w, h, stride * 4, 4, blurWidth(f.blurX, scale),
-                blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1]);
+                blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1], scratch[2]);
         break;
     case Filter::DropShadow:
     case Filter::Glow:

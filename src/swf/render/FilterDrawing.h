@@ -20,8 +20,8 @@ void applyFilter(const Filter& f, uint32_t* pixels, int w, int h, int stride, fl
                  std::vector<uint32_t> scratch[3]);
 
 // Box blur of an image of `channels` bytes a pixel, boxes rx wide across and ry down, `passes`
-// times; what lies outside the image counts as `outside`.
+// times; what lies outside the image counts as `outside`. scratch and work are working space.
 void boxBlur(uint8_t* data, int w, int h, int strideBytes, int channels, int rx, int ry, int passes,
-             uint8_t outside, std::vector<uint32_t>& scratch);
+             uint8_t outside, std::vector<uint32_t>& scratch, std::vector<uint32_t>& work);
 
 }  // namespace swf

@@ -272,13 +272,16 @@ bool Renderer::pushLayer(const ClipBox& wanted, int reachX, int reachY) {
     if (box.x1 <= box.x0 || box.y1 <= box.y0 || maskDrawing_ || layers_.size() >= kMaxLayers) return false;
     // A layer keeps the surface's row length (its spans index rows by device x), its own rows only.
     const size_t pixels = size_t(target_.width) * size_t(box.y1 - box.y0);
-    if (pixels > kMaxLayerPixels) return false;
+    size_t open = pixels;
+    for (const Layer& l : layers_) open += l.used;
+    if (pixels > kMaxLayerPixels || open > kMaxOpenLayerPixels) return false;
     Layer l;
     if (!sparePixels_.empty()) {
         l.pixels = std::move(sparePixels_.back());
         sparePixels_.pop_back();
     }
     if (l.pixels.size() < pixels) l.pixels.resize(pixels);
+    l.used = pixels;
     for (int y = box.y0; y < box.y1; ++y) {
         uint32_t* row = l.pixels.data() + size_t(y - box.y0) * target_.width;
         std::fill(row + box.x0, row + box.x1, 0u);

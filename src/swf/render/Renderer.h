@@ -85,6 +85,7 @@ private:
     std::vector<Point> points_;
     struct Layer {
         std::vector<uint32_t> pixels;
+        size_t used = 0;  // of pixels, for the box
         RenderTarget under;  // the target it blends onto
         ClipBox underClip;
         size_t maskBase = 0;  // masks pushed before the layer apply when it is blended
