@@ -289,3 +289,33 @@ TEST(Effects, ScriptsSetBlendModesByNameAndNumber) {
     Image img = render(*loaded.player, 100, 100);
     EXPECT_TRUE(near(img.at(40, 40), RGBA{255, 250, 250, 255})) << hex(img.at(40, 40));
 }
+
+// Scripts set filters as an array of filter objects, and read back copies of them.
+TEST(Effects, ScriptsSetAndReadFilters) {
+    enum : uint8_t { kGetMember = 0x4e, kSetMember = 0x4f, kNewMethod = 0x53, kInitArray = 0x42 };
+    Asm a;
+    a.getVar("mc").push({"filters"});
+    a.push({0}).getVar("flash").push({"filters"}).op(kGetMember).push({"GlowFilter"}).op(kNewMethod);
+    a.push({1}).op(kInitArray).op(kSetMember);
+    a.getVar("mc").push({"filters"}).op(kGetMember).push({"length"}).op(kGetMember).trace();
+    a.getVar("mc").push({"filters"}).op(kGetMember).push({"0"}).op(kGetMember).push({"color"}).op(kGetMember).trace();
+    Place clip(1, 2);
+    clip.name = "mc";
+    MovieSpec header;
+    header.version = 8;
+    const Bytes bytes = movie(header, {background(kWhiteC), square(1, kBlackC, 40, 40, 60, 60),
+                                       defineSprite(2, 1, {placeObject2(Place(1, 1)), showFrame()}),
+                                       placeObject2(clip), doAction(a.bytes()), showFrame()});
+    std::string out;
+    swf::ScriptOptions options;
+    options.trace = [&out](const std::string& line) { out += line + "|"; };
+    auto loaded = swf::Player::load(bytes.data(), bytes.size(), options);
+    ASSERT_TRUE(loaded.player);
+    loaded.player->advance();
+    EXPECT_EQ(out, "1|16711680|");
+    Image img = render(*loaded.player, 100, 100);
+    EXPECT_EQ(img.at(50, 50), kBlack);
+    const uint32_t edge = img.at(38, 50);
+    EXPECT_EQ((edge >> 16) & 0xff, 255u) << hex(edge);
+    EXPECT_LT(edge & 0xff, 200u) << "the default glow is red: " << hex(edge);
+}
