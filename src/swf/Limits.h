@@ -53,6 +53,15 @@ constexpr int kMaxNestedConstructs = 8;
 constexpr size_t kMaxGlyphsPerText = 4096;  // glyphs of one static text drawn
 constexpr int kMaxCurveSteps = 256;         // line segments of one flattened curve
 constexpr size_t kMaxMasks = 16;            // masks in effect at once
+// Objects drawn apart for a blend mode or filters: layers open at once, and the pixels one may
+// hold (rows of the surface's width), and all open layers together; past any of them the object
+// is drawn without its effects.
+constexpr size_t kMaxLayers = 16;
+constexpr size_t kMaxLayerPixels = 16u << 20;
+constexpr size_t kMaxOpenLayerPixels = 40u << 20;
+// Filters of one object that are drawn, and the widest blur (stage pixels, per pass).
+constexpr size_t kMaxFiltersDrawn = 16;
+constexpr float kMaxFilterBlur = 255;
 // Scripted drawing (moveTo, lineTo, beginFill ...): commands one clip records, and all the
 // clips of a movie together; calls past either are ignored until clear() gives room again.
 constexpr size_t kMaxDrawingCommandsPerClip = 1u << 18;

@@ -143,6 +143,33 @@ struct ClipAction {
     std::shared_ptr<const ActionBlock> actions;
 };
 
+// BlendMode of PlaceObject3 (and MovieClip.blendMode): 0 and 1 are both normal.
+enum BlendModeValue : uint8_t {
+    kBlendNormal = 1, kBlendLayer, kBlendMultiply, kBlendScreen, kBlendLighten, kBlendDarken,
+    kBlendDifference, kBlendAdd, kBlendSubtract, kBlendInvert, kBlendAlpha, kBlendErase, kBlendOverlay,
+    kBlendHardlight, kBlendLast = kBlendHardlight
+};
+
+// One filter of a SURFACEFILTERLIST (or of a script's filters array). Blurs are in stage
+// pixels, distances too, angles in radians; each kind uses its own fields.
+struct Filter {
+    enum Kind : uint8_t {
+        DropShadow = 0, Blur, Glow, Bevel, GradientGlow, Convolution, ColorMatrix, GradientBevel
+    } kind = Blur;
+    RGBA color{0, 0, 0, 255};      // shadow, glow; bevel: the shadow; convolution: the default
+    RGBA highlight{255, 255, 255, 255};  // bevel
+    float blurX = 4, blurY = 4;
+    float angle = 0, distance = 0;
+    float strength = 1;
+    bool inner = false, knockout = false, compositeSource = true, onTop = false;
+    int passes = 1;
+    std::vector<GradRecord> gradient;  // gradient glow and bevel
+    int matrixX = 0, matrixY = 0;
+    float divisor = 1, bias = 0;
+    bool clamp = true, preserveAlpha = true;
+    std::vector<float> matrix;  // convolution cells, or the colour matrix's 20
+};
+
 struct PlaceObject {
     int version = 1;
     bool move = false;  // PlaceFlagMove: modify the character at this depth
@@ -157,7 +184,7 @@ struct PlaceObject {
     uint16_t ratio = 0;
     std::string name;
     uint16_t clipDepth = 0;
-    std::vector<uint8_t> filterIds;  // FilterID of each filter, drawn by a later release
+    std::vector<Filter> filters;
     uint8_t blendMode = 0;
     uint8_t bitmapCache = 0;
     uint8_t visible = 1;

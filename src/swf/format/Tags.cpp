@@ -101,31 +101,93 @@ bool readLineStyles(Reader& r, int shapeVersion, std::vector<LineStyle2>& out) {
     return true;
 }
 
-// SurfaceFilterList: each filter's fields are skipped by the sizes the format gives them.
-bool readFilterList(Reader& r, std::vector<uint8_t>& ids) {
-    unsigned count = r.readU8();
+// SurfaceFilterList. Every count is checked against the bytes left before anything is sized
+// from it; an unknown filter ends the list (the rest of the record cannot be found).
+bool readFilterList(Reader& r, std::vector<Filter>& out) {
+    const unsigned count = r.readU8();
     for (unsigned i = 0; i < count && r.ok(); ++i) {
-        uint8_t id = r.readU8();
-        ids.push_back(id);
-        switch (id) {
-        case 0: r.skip(23); break;  // DropShadowFilter
-        case 1: r.skip(9); break;   // BlurFilter
-        case 2: r.skip(15); break;  // GlowFilter
-        case 3: r.skip(27); break;  // BevelFilter
-        case 4:                     // GradientGlowFilter
-        case 7: {                   // GradientBevelFilter
-            unsigned colors = r.readU8();
-            r.skip(colors * 5 + 19);
+        Filter f;
+        const uint8_t id = r.readU8();
+        if (id > Filter::GradientBevel) return false;
+        f.kind = static_cast<Filter::Kind>(id);
+        auto flags = [&](bool bevelLike) {
+            const uint8_t b = r.readU8();
+            f.inner = b & 0x80;
+            f.knockout = b & 0x40;
+            f.compositeSource = b & 0x20;
+            if (bevelLike) f.onTop = b & 0x10;
+            f.passes = bevelLike ? (b & 0x0f) : (b & 0x1f);
+        };
+        switch (f.kind) {
+        case Filter::DropShadow:
+            f.color = r.readRGBA();
+            f.blurX = r.readFixed();
+            f.blurY = r.readFixed();
+            f.angle = r.readFixed();
+            f.distance = r.readFixed();
+            f.strength = r.readFixed8();
+            flags(false);
+            break;
+        case Filter::Blur:
+            f.blurX = r.readFixed();
+            f.blurY = r.readFixed();
+            f.passes = r.readU8() >> 3;
+            break;
+        case Filter::Glow:
+            f.color = r.readRGBA();
+            f.blurX = r.readFixed();
+            f.blurY = r.readFixed();
+            f.strength = r.readFixed8();
+            flags(false);
+            break;
+        case Filter::Bevel:
+            // The files hold the highlight first, whatever the field names say.
+            f.highlight = r.readRGBA();
+            f.color = r.readRGBA();
+            f.blurX = r.readFixed();
+            f.blurY = r.readFixed();
+            f.angle = r.readFixed();
+            f.distance = r.readFixed();
+            f.strength = r.readFixed8();
+            flags(true);
+            break;
+        case Filter::GradientGlow:
+        case Filter::GradientBevel: {
+            const unsigned n = r.readU8();
+            if (size_t(n) * 5 > r.remaining()) return false;
+            f.gradient.resize(n);
+            for (auto& g : f.gradient) g.color = r.readRGBA();
+            for (auto& g : f.gradient) g.ratio = r.readU8();
+            f.blurX = r.readFixed();
+            f.blurY = r.readFixed();
+            f.angle = r.readFixed();
+            f.distance = r.readFixed();
+            f.strength = r.readFixed8();
+            flags(true);
             break;
         }
-        case 5: {  // ConvolutionFilter
-            unsigned mx = r.readU8(), my = r.readU8();
-            r.skip(8 + 4 * mx * my + 5);
+        case Filter::Convolution: {
+            f.matrixX = r.readU8();
+            f.matrixY = r.readU8();
+            f.divisor = r.readFloat();
+            f.bias = r.readFloat();
+            const size_t cells = size_t(f.matrixX) * size_t(f.matrixY);
+            if (cells * 4 > r.remaining()) return false;
+            f.matrix.resize(cells);
+            for (float& v : f.matrix) v = r.readFloat();
+            f.color = r.readRGBA();
+            const uint8_t b = r.readU8();
+            f.clamp = b & 0x02;
+            f.preserveAlpha = b & 0x01;
             break;
         }
-        case 6: r.skip(80); break;  // ColorMatrixFilter
-        default: return false;
+        case Filter::ColorMatrix:
+            f.matrix.resize(20);
+            for (float& v : f.matrix) v = r.readFloat();
+            break;
         }
+        if (!r.ok()) return false;
+        out.push_back(std::move(f));
     }
     return r.ok();
 }
@@ -397,7 +459,7 @@ bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out, A
         return true;
     }
     // What follows only PlaceObject3 has; a damaged tail leaves the placement as read so far.
-    if (out.hasFilterList && !readFilterList(r, out.filterIds)) return true;
+    if (out.hasFilterList && !readFilterList(r, out.filters)) return true;
     if (out.hasBlendMode) out.blendMode = r.readU8();
     if (out.hasCacheAsBitmap) out.bitmapCache = r.readU8();
     if (out.hasVisible) out.visible = r.readU8();
@@ -585,7 +647,7 @@ bool readDefineButton(Reader& r, int version, DefineButton& out, ActionBudget* a
         b.placeMatrix = r.readMatrix();
         if (version == 2) {
             b.colorTransform = r.readCxform(true);
-            std::vector<uint8_t> filters;
+            std::vector<Filter> filters;
             if ((flags & 0x10) && !readFilterList(r, filters)) break;
             if (flags & 0x20) r.readU8();  // blend mode
         }

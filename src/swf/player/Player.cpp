@@ -9,6 +9,7 @@
 
 #include "player/Character.h"
 #include "player/Drawing.h"
+#include "player/Effects.h"
 #include "player/HitTest.h"
 #include "player/Mixer.h"
 #include "player/MovieLoader.h"
@@ -112,6 +113,7 @@ struct Player::Impl {
     void drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawObject(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawContent(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
+    void drawBare(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
     void drawPlaced(DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting);
     Matrix toDevice;  // stage twips to the surface's pixels, while a frame is drawn
     void drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx);
@@ -355,6 +357,16 @@ void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const Co
 }
 
 void Player::Impl::drawContent(DisplayObject& obj, const Matrix& placed, const ColorTransform& cx, int nesting) {
+    // A blend mode or filters: drawn into a layer of its own first.
+    if (beginEffects(renderer, obj, placed)) {
+        drawBare(obj, placed, cx, nesting);
+        endEffects(renderer, obj);
+    } else {
+        drawBare(obj, placed, cx, nesting);
+    }
+}
+
+void Player::Impl::drawBare(DisplayObject& obj, const Matrix& placed, const ColorTransform& cx, int nesting) {
     const Character* ch = obj.character;
     if (!ch && obj.field) {
         // A text field a script made.
@@ -363,10 +375,12 @@ void Player::Impl::drawContent(DisplayObject& obj, const Matrix& placed, const C
     }
     Matrix m = placed;
     Rect box;
-    if ((obj.cacheAsBitmap || obj.hasOpaqueBackground) && objectLocalBounds(obj, box)) {
+    // A clip with filters is cached as a bitmap too.
+    const bool cached = obj.cacheAsBitmap || (obj.filters && !obj.filters->empty());
+    if ((cached || obj.hasOpaqueBackground) && objectLocalBounds(obj, box)) {
         // A cached clip is a bitmap the player lays on whole pixels: the corner of its box is
         // rounded to one (while it is neither rotated nor skewed).
-        if (obj.cacheAsBitmap && m.b == 0 && m.c == 0) {
+        if (cached && m.b == 0 && m.c == 0) {
             const float bx = m.a * box.xMin + m.tx, by = m.d * box.yMin + m.ty;
             m.tx += std::floor(bx + 0.5f) - bx;
             m.ty += std::floor(by + 0.5f) - by;

@@ -683,6 +683,27 @@ void ScriptBridge::setOpaqueBackground(script::ClipObject* clip, int32_t rgb) {
     if (rgb >= 0) d->opaqueBackground = RGBA{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
 }
 
+int ScriptBridge::blendMode(script::ClipObject* clip) {
+    DisplayObject* d = objectOf(clip);
+    return d ? d->blendMode : 0;
+}
+
+void ScriptBridge::setBlendMode(script::ClipObject* clip, int mode) {
+    if (DisplayObject* d = objectOf(clip)) d->blendMode = static_cast<uint8_t>(mode);
+}
+
+bool ScriptBridge::filters(script::ClipObject* clip, std::vector<Filter>& out) {
+    DisplayObject* d = objectOf(clip);
+    if (!d) return false;
+    if (d->filters) out = *d->filters;
+    return true;
+}
+
+void ScriptBridge::setFilters(script::ClipObject* clip, const std::vector<Filter>& filters) {
+    if (DisplayObject* d = objectOf(clip))
+        d->filters = filters.empty() ? nullptr : std::make_shared<const std::vector<Filter>>(filters);
+}
+
 bool ScriptBridge::registerClass(const std::string& symbol, script::Object* ctor) {
     if (!ctor) {
         classes_.erase(symbol);

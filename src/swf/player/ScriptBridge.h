@@ -65,6 +65,10 @@ public:
     void draw(script::ClipObject* clip, const script::DrawCommand& command) override;
     int32_t opaqueBackground(script::ClipObject* clip) override;
     void setOpaqueBackground(script::ClipObject* clip, int32_t rgb) override;
+    int blendMode(script::ClipObject* clip) override;
+    void setBlendMode(script::ClipObject* clip, int mode) override;
+    bool filters(script::ClipObject* clip, std::vector<Filter>& out) override;
+    void setFilters(script::ClipObject* clip, const std::vector<Filter>& filters) override;
     bool registerClass(const std::string& symbol, script::Object* ctor) override;
     script::ClipObject* createTextField(script::ClipObject* parent, const std::string& name, int depth, double x,
                                         double y, double width, double height) override;

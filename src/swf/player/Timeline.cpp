@@ -19,8 +19,11 @@
 
 namespace swf {
 
-// PlaceObject3's cacheAsBitmap and opaque background.
+// PlaceObject3's cacheAsBitmap, opaque background, blend mode and filters.
 static void applyBitmapOptions(DisplayObject& obj, const PlaceObject& p) {
+    if (p.hasBlendMode) obj.blendMode = p.blendMode;
+    if (p.hasFilterList)
+        obj.filters = p.filters.empty() ? nullptr : std::make_shared<const std::vector<Filter>>(p.filters);
     if (p.hasCacheAsBitmap) obj.cacheAsBitmap = p.bitmapCache != 0;
     if (p.hasOpaqueBackground) {
         obj.hasOpaqueBackground = true;

@@ -84,6 +84,10 @@ struct DisplayObject {
     bool cacheAsBitmap = false;
     bool hasOpaqueBackground = false;
     RGBA opaqueBackground;
+    // Drawn apart and then blended by this mode (BlendModeValue; 0 normal), through these
+    // filters (shared: a copy of a clip keeps the same list until one of them sets another).
+    uint8_t blendMode = 0;
+    std::shared_ptr<const std::vector<Filter>> filters;
 
     ~DisplayObject();
 };

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/Blend.h"
+#include "render/FilterDrawing.h"
 #include "render/Paint.h"
 #include "render/Pixel.h"
 #include "render/Stroker.h"
@@ -38,12 +40,16 @@ void Renderer::begin(const RenderTarget& target, const ClipBox& clip, bool antia
     bitmaps_ = bitmaps;
     raster_.reset(clip_, antialias);
     scratch_.resize(size_t(target.width) + 2);
+    for (Layer& l : layers_)
+        if (sparePixels_.size() < 4) sparePixels_.push_back(std::move(l.pixels));
+    layers_.clear();
     while (!masks_.empty()) popMask();
     maskDrawing_ = false;
 }
 
 void Renderer::emit(const Paint* paint, int y, int x0, int x1, const uint8_t* cov) {
-    if (!masks_.empty() && masks_.back().alpha.empty()) return;  // beyond the nesting bound
+    const bool masked = masks_.size() > maskBase();
+    if (masked && masks_.back().alpha.empty()) return;  // beyond the nesting bound
     if (maskDrawing_) {
         uint8_t* dst = masks_.back().alpha.data() + size_t(y) * target_.width;
         for (int x = x0; x < x1; ++x) {
@@ -52,23 +58,23 @@ void Renderer::emit(const Paint* paint, int y, int x0, int x1, const uint8_t* co
         }
         return;
     }
-    if (!masks_.empty()) {
+    if (masked) {
         const uint8_t* m = masks_.back().alpha.data() + size_t(y) * target_.width;
         uint8_t* s = scratch_.data();
         for (int x = x0; x < x1; ++x) s[x - x0] = static_cast<uint8_t>((cov[x - x0] * m[x] + 127) / 255);
         cov = s;
     }
-    paint->fill(target_.pixels + size_t(y) * target_.stride, y, x0, x1, cov);
+    paint->fill(target_.row(y), y, x0, x1, cov);
 }
 
 void Renderer::emitRun(const Paint* paint, int y, int x0, int x1, uint8_t cov) {
-    if (maskDrawing_ || !masks_.empty()) {
+    if (maskDrawing_ || masks_.size() > maskBase()) {
         uint8_t* s = scratch_.data();
         std::memset(s, cov, size_t(x1 - x0));
         emit(paint, y, x0, x1, s);
         return;
     }
-    paint->fillRun(target_.pixels + size_t(y) * target_.stride, y, x0, x1, cov);
+    paint->fillRun(target_.row(y), y, x0, x1, cov);
 }
 
 void Renderer::fillPath(FillRule rule, const Paint& paint) {
@@ -237,7 +243,7 @@ void Renderer::beginMask() {
 
 void Renderer::endMask() {
     maskDrawing_ = false;
-    if (masks_.size() >= 2 && !masks_.back().alpha.empty() && !masks_[masks_.size() - 2].alpha.empty()) {
+    if (masks_.size() >= 2 && masks_.size() - 2 >= maskBase() && !masks_.back().alpha.empty() && !masks_[masks_.size() - 2].alpha.empty()) {
         auto& top = masks_.back().alpha;
         const auto& under = masks_[masks_.size() - 2].alpha;
         for (size_t i = 0; i < top.size(); ++i) top[i] = static_cast<uint8_t>((top[i] * under[i] + 127) / 255);
@@ -249,6 +255,74 @@ void Renderer::popMask() {
     if (!masks_.back().alpha.empty() && spare_.size() < 4) spare_.push_back(std::move(masks_.back()));
     masks_.pop_back();
     maskDrawing_ = false;
+}
+
+}  // namespace swf
+
+namespace swf {
+
+bool Renderer::pushLayer(const ClipBox& wanted, int reachX, int reachY) {
+    // What lies up to the filters' reach beyond the drawing area still draws into the layer
+    // (within the surface's columns), as it shows through a shadow or a blur.
+    ClipBox box;
+    box.x0 = std::max({wanted.x0, clip_.x0 - reachX, 0});
+    box.y0 = std::max(wanted.y0, clip_.y0 - reachY);
+    box.x1 = std::min({wanted.x1, clip_.x1 + reachX, target_.width});
+    box.y1 = std::min(wanted.y1, clip_.y1 + reachY);
+    if (box.x1 <= box.x0 || box.y1 <= box.y0 || maskDrawing_ || layers_.size() >= kMaxLayers) return false;
+    // A layer keeps the surface's row length (its spans index rows by device x), its own rows only.
+    const size_t pixels = size_t(target_.width) * size_t(box.y1 - box.y0);
+    size_t open = pixels;
+    for (const Layer& l : layers_) open += l.used;
+    if (pixels > kMaxLayerPixels || open > kMaxOpenLayerPixels) return false;
+    Layer l;
+    if (!sparePixels_.empty()) {
+        l.pixels = std::move(sparePixels_.back());
+        sparePixels_.pop_back();
+    }
+    if (l.pixels.size() < pixels) l.pixels.resize(pixels);
+    l.used = pixels;
+    for (int y = box.y0; y < box.y1; ++y) {
+        uint32_t* row = l.pixels.data() + size_t(y - box.y0) * target_.width;
+        std::fill(row + box.x0, row + box.x1, 0u);
+    }
+    l.under = target_;
+    l.underClip = clip_;
+    l.maskBase = masks_.size();
+    layers_.push_back(std::move(l));
+    target_ = RenderTarget{layers_.back().pixels.data(), target_.width, target_.height, target_.width, box.y0};
+    clip_ = box;
+    raster_.reset(clip_, antialias_);
+    return true;
+}
+
+void Renderer::popLayer(uint8_t blendMode, const std::vector<Filter>* filters) {
+    if (layers_.empty()) return;
+    Layer l = std::move(layers_.back());
+    layers_.pop_back();
+    const ClipBox box = clip_;
+    const RenderTarget image = target_;
+    target_ = l.under;
+    clip_ = l.underClip;
+    raster_.reset(clip_, antialias_);
+    if (filters) {
+        const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+        for (const Filter& f : *filters)
+            applyFilter(f, image.row(box.y0) + box.x0, w, h, image.stride, stageScale_, filterScratch_);
+    }
+    // Alpha and erase act on the alpha of the layer they are drawn into; the stage's alpha
+    // shows nowhere, so with no layer under them they leave no mark.
+    const uint8_t mode = drawnBlendMode(blendMode);
+    const bool shows = !((mode == kBlendAlpha || mode == kBlendErase) && layers_.empty());
+    const bool masked = masks_.size() > maskBase() && masks_.size() == l.maskBase;
+    const int x0 = std::max(box.x0, clip_.x0), x1 = std::min(box.x1, clip_.x1);
+    const int y0 = std::max(box.y0, clip_.y0), y1 = std::min(box.y1, clip_.y1);
+    for (int y = y0; y < y1 && x0 < x1 && shows; ++y) {
+        const uint8_t* m = masked && !masks_.back().alpha.empty() ? masks_.back().alpha.data() + size_t(y) * target_.width + x0 : nullptr;
+        if (masked && !m) break;  // beyond the nesting bound: hidden
+        blendRow(target_.row(y) + x0, image.row(y) + x0, x1 - x0, mode, m);
+    }
+    if (sparePixels_.size() < 4) sparePixels_.push_back(std::move(l.pixels));
 }
 
 }  // namespace swf

@@ -23,6 +23,8 @@ struct RenderTarget {
     uint32_t* pixels = nullptr;
     int width = 0, height = 0;
     int stride = 0;  // in pixels
+    int originY = 0;  // the device row pixels starts at (layers hold only their own rows)
+    uint32_t* row(int y) const { return pixels + size_t(y - originY) * stride; }
 };
 
 class Renderer {
@@ -44,6 +46,17 @@ public:
     void popMask();
     bool drawingMask() const { return maskDrawing_; }
     size_t maskDepth() const { return masks_.size(); }
+
+    // Layers: between pushLayer and popLayer every draw goes into a transparent layer over the
+    // box (device pixels, cut to the drawing area), which popLayer then filters and blends onto
+    // what is below, through the masks in effect when it was pushed. False (and no layer) when
+    // the box is empty or larger than kMaxLayerPixels: the object is then drawn as it is.
+    // reachX and reachY: how far beyond the drawing area the layer may still be drawn.
+    bool pushLayer(const ClipBox& box, int reachX = 0, int reachY = 0);
+    void popLayer(uint8_t blendMode, const std::vector<Filter>* filters);
+    size_t layerDepth() const { return layers_.size(); }
+    const ClipBox& drawingArea() const { return clip_; }
+    float stageScale() const { return stageScale_; }
 
     // Used by the span sink.
     void emit(const Paint* paint, int y, int x0, int x1, const uint8_t* cov);
@@ -70,6 +83,17 @@ private:
     std::vector<Mask> spare_;
     bool maskDrawing_ = false;
     std::vector<Point> points_;
+    struct Layer {
+        std::vector<uint32_t> pixels;
+        size_t used = 0;  // of pixels, for the box
+        RenderTarget under;  // the target it blends onto
+        ClipBox underClip;
+        size_t maskBase = 0;  // masks pushed before the layer apply when it is blended
+    };
+    size_t maskBase() const { return layers_.empty() ? 0 : layers_.back().maskBase; }
+    std::vector<Layer> layers_;
+    std::vector<std::vector<uint32_t>> sparePixels_;
+    std::vector<uint32_t> filterScratch_[3];
 };
 
 }  // namespace swf

@@ -659,6 +659,7 @@ void installClipClass(Machine& m) {
     }, kHidden | kOnlySwf8Up);
     installTextFieldMethods(m);
     installClipLoading(m, proto);
+    installClipEffects(m, proto);
 }
 
 }  // namespace swf::script

@@ -12,6 +12,7 @@
 
 namespace swf {
 struct ActionBlock;
+struct Filter;
 }
 
 namespace swf::script {
@@ -120,6 +121,11 @@ public:
     // MovieClip.opaqueBackground: 0xRRGGBB, or -1 for none.
     virtual int32_t opaqueBackground(ClipObject* clip) = 0;
     virtual void setOpaqueBackground(ClipObject* clip, int32_t rgb) = 0;
+    // MovieClip.blendMode (BlendModeValue numbers, 0 for normal) and filters (ClipEffects.cpp).
+    virtual int blendMode(ClipObject*) { return 0; }
+    virtual void setBlendMode(ClipObject*, int) {}
+    virtual bool filters(ClipObject*, std::vector<Filter>&) { return false; }
+    virtual void setFilters(ClipObject*, const std::vector<Filter>&) {}
 
     // Object.registerClass: clips of the exported symbol are made as instances of the class
     // (null ctor: no longer). False when there is no display to register with.
@@ -181,5 +187,7 @@ public:
 void installClipClass(class Machine& m);
 // loadMovie, unloadMovie, loadVariables (ClipLoading.cpp).
 void installClipLoading(class Machine& m, Object* clipProto);
+// blendMode and filters (ClipEffects.cpp).
+void installClipEffects(class Machine& m, Object* clipProto);
 
 }  // namespace swf::script

@@ -33,7 +33,8 @@ constexpr int kHeight = 1080;
 constexpr size_t kFramePixels = size_t(kWidth) * kHeight;
 
 // Corpus cases that together cover what the engine draws: many small shapes, gradients of every
-// kind, masks, strokes, layered shapes, nested sprites with colour transforms.
+// kind, masks, strokes, layered shapes, nested sprites with colour transforms, glows and blurs
+// drawn through layers, a blend mode.
 const char* const kCorpusMovies[] = {
     "simple_shapes__heavy_tesselation",
     "simple_shapes__gradients__gradients",
@@ -42,6 +43,9 @@ const char* const kCorpusMovies[] = {
     "simple_shapes__strokes__scale",
     "simple_shapes__layers",
     "cache_as_bitmap__nested_color_transform",
+    "filters__glow_with_alpha_strength",
+    "filters__blur_size_grows",
+    "blend_modes__add",
 };
 
 struct Result {

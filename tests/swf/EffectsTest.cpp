@@ -1,0 +1,321 @@
+// Blend modes and filters: objects drawn into a layer of their own, then filtered and blended
+// onto what is below. Opaque squares over an opaque backdrop make each mode's pixel a plain
+// sum; filters are checked by where they reach and in what colour.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ActionAssembler.h"
+#include "SwfWriter.h"
+#include "TestUtil.h"
+#include "swf/Player.h"
+
+using namespace swftest;
+
+namespace {
+
+constexpr RGBA kBackdrop{200, 100, 50, 255};
+constexpr RGBA kSource{100, 150, 200, 255};
+
+uint32_t argb(RGBA c) { return 0xff000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
+
+bool near(uint32_t got, RGBA want, int tolerance = 1) {
+    const int g[3] = {int((got >> 16) & 0xff), int((got >> 8) & 0xff), int(got & 0xff)};
+    const int w[3] = {want.r, want.g, want.b};
+    for (int k = 0; k < 3; ++k)
+        if (std::abs(g[k] - w[k]) > tolerance) return false;
+    return true;
+}
+
+std::string hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08x", v);
+    return b;
+}
+
+Bytes square(uint16_t id, RGBA c, int x0, int y0, int x1, int y1) {
+    ShapeBuilder s;
+    s.rect(twips(x0), twips(y0), twips(x1), twips(y1), s.solidFill(c));
+    return s.define(id, 3);
+}
+
+// PlaceObject3 of a character with a filter list (raw bytes, count first) and a blend mode
+// (0: none given).
+Bytes placeWithEffects(uint16_t depth, uint16_t id, uint8_t blend, const Bytes& filters) {
+    BitWriter w;
+    w.u8(0x02);  // character
+    w.u8((blend ? 0x02 : 0) | (filters.empty() ? 0 : 0x01));
+    w.u16(depth);
+    w.u16(id);
+    w.bytes(filters);
+    if (blend) w.u8(blend);
+    return tag(70, w.data());
+}
+
+void fixed(BitWriter& w, float v) { w.u32(static_cast<uint32_t>(static_cast<int32_t>(v * 65536))); }
+
+struct ShadowSpec {
+    uint8_t id = 2;  // 0 drop shadow, 2 glow
+    RGBA color{255, 0, 0, 255};
+    float blur = 8, angle = 0, distance = 0, strength = 1;
+    bool inner = false, knockout = false;
+};
+Bytes shadowFilter(const ShadowSpec& s) {
+    BitWriter w;
+    w.u8(1);
+    w.u8(s.id);
+    w.rgba(s.color);
+    fixed(w, s.blur);
+    fixed(w, s.blur);
+    if (s.id == 0) {
+        fixed(w, s.angle);
+        fixed(w, s.distance);
+    }
+    w.u16(static_cast<uint16_t>(s.strength * 256));
+    w.u8((s.inner ? 0x80 : 0) | (s.knockout ? 0x40 : 0) | 0x20 | 1);
+    return w.data();
+}
+
+// A 100 x 100 stage, white, with a 20 x 20 black square at 40..60 drawn with the filters.
+swf::Player* filtered(std::unique_ptr<swf::Player>& holder, const Bytes& filters, RGBA fill = kBlackC) {
+    holder = load(movie(MovieSpec{}, {background(kWhiteC), square(1, fill, 40, 40, 60, 60),
+                                      placeWithEffects(1, 1, 0, filters), showFrame()}));
+    return holder.get();
+}
+
+struct BlendCase {
+    const char* name;
+    uint8_t mode;
+    RGBA expected;
+};
+
+}  // namespace
+
+// A square of kSource over a backdrop of kBackdrop, blended by each mode.
+TEST(Effects, EachBlendModeGivesItsPixel) {
+    const BlendCase cases[] = {
+        {"normal", 1, kSource},
+        {"layer", 2, kSource},
+        {"multiply", 3, {78, 59, 39, 255}},
+        {"screen", 4, {222, 191, 211, 255}},
+        {"lighten", 5, {200, 150, 200, 255}},
+        {"darken", 6, {100, 100, 50, 255}},
+        {"difference", 7, {100, 50, 150, 255}},
+        {"add", 8, {255, 250, 250, 255}},
+        {"subtract", 9, {100, 0, 0, 255}},
+        {"invert", 10, {55, 155, 205, 255}},
+        {"alpha without a layer leaves no mark", 11, kBackdrop},
+        {"erase without a layer leaves no mark", 12, kBackdrop},
+        {"overlay", 13, {188, 118, 78, 255}},
+        {"hardlight", 14, {157, 127, 167, 255}},
+        {"an unknown mode draws as normal", 200, kSource},
+    };
+    for (const BlendCase& c : cases) {
+        auto p = load(movie(MovieSpec{}, {background(kWhiteC), square(1, kBackdrop, 0, 0, 100, 100),
+                                          square(2, kSource, 20, 20, 60, 60), placeObject2(Place(1, 1)),
+                                          placeWithEffects(2, 2, c.mode, {}), showFrame()}));
+        ASSERT_TRUE(p) << c.name;
+        Image img = render(*p, 100, 100);
+        EXPECT_TRUE(near(img.at(40, 40), c.expected)) << c.name << ": " << hex(img.at(40, 40));
+        EXPECT_EQ(img.at(80, 80), argb(kBackdrop)) << c.name << ": outside the square";
+        EXPECT_EQ(img.at(19, 40), argb(kBackdrop)) << c.name << ": just left of the square";
+    }
+}
+
+// Erase and alpha act on the layer of a parent drawn as a layer: erase cuts a hole through it
+// to what is under the parent; alpha keeps the parent only where it draws.
+TEST(Effects, EraseAndAlphaCutThroughTheirParentsLayer) {
+    for (uint8_t mode : {uint8_t(12), uint8_t(11)}) {
+        // The child: the left half of the stage.
+        const Bytes child = square(2, kSource, 0, 0, 50, 100);
+        const Bytes sprite = defineSprite(3, 1, {placeObject2(Place(1, 1)), placeWithEffects(2, 2, mode, {}), showFrame()});
+        auto p = load(movie(MovieSpec{}, {background(kWhiteC), square(1, kRedC, 0, 0, 100, 100), child, sprite,
+                                          placeWithEffects(1, 3, 2 /* layer */, {}), showFrame()}));
+        ASSERT_TRUE(p);
+        Image img = render(*p, 100, 100);
+        if (mode == 12) {
+            EXPECT_EQ(img.at(20, 50), kWhite) << "erased to the stage";
+            EXPECT_EQ(img.at(80, 50), kRed);
+        } else {
+            EXPECT_EQ(img.at(20, 50), kRed) << "the parent kept where the child is opaque";
+            EXPECT_EQ(img.at(80, 50), kRed) << "nothing drawn: the parent as it was";
+        }
+    }
+}
+
+// A mask clips a blended object where it is blended, not before it: outside the mask the
+// backdrop is untouched.
+TEST(Effects, MasksClipBlendedObjects) {
+    Place mask(2, 3);
+    mask.clipDepth = 3;
+    auto p = load(movie(MovieSpec{}, {background(kWhiteC), square(1, kBackdrop, 0, 0, 100, 100),
+                                      square(2, kSource, 20, 20, 80, 60), square(3, kBlackC, 0, 0, 50, 100),
+                                      placeObject2(Place(1, 1)), placeObject2(mask), placeWithEffects(3, 2, 8, {}),
+                                      showFrame()}));
+    ASSERT_TRUE(p);
+    Image img = render(*p, 100, 100);
+    EXPECT_TRUE(near(img.at(30, 40), RGBA{255, 250, 250, 255})) << hex(img.at(30, 40));
+    EXPECT_EQ(img.at(70, 40), argb(kBackdrop));
+    EXPECT_EQ(img.at(30, 70), argb(kBackdrop));
+}
+
+TEST(Effects, GlowReachesAsFarAsItsBlurInItsColour) {
+    std::unique_ptr<swf::Player> holder;
+    ShadowSpec glow;  // red, 8 pixels, one pass
+    Image img = render(*filtered(holder, shadowFilter(glow)), 100, 100);
+    EXPECT_EQ(img.at(50, 50), kBlack) << "the object over its glow";
+    const uint32_t edge = img.at(38, 50);
+    EXPECT_EQ((edge >> 16) & 0xff, 255u) << hex(edge);
+    EXPECT_LT(edge & 0xff, 200u) << "reddened within the reach: " << hex(edge);
+    EXPECT_EQ(img.at(30, 50), kWhite) << "beyond half the blur";
+    EXPECT_EQ(img.at(50, 30), kWhite);
+}
+
+TEST(Effects, InnerGlowStaysInsideAndKnockoutHidesTheObject) {
+    std::unique_ptr<swf::Player> holder;
+    ShadowSpec glow;
+    glow.inner = true;
+    Image img = render(*filtered(holder, shadowFilter(glow), kWhiteC), 100, 100);
+    EXPECT_EQ(img.at(38, 50), kWhite) << "nothing outside";
+    const uint32_t rim = img.at(41, 50);
+    EXPECT_EQ((rim >> 16) & 0xff, 255u);
+    EXPECT_LT(rim & 0xff, 200u) << "the rim reddened: " << hex(rim);
+    EXPECT_EQ(img.at(50, 50), kWhite) << "the middle beyond the blur";
+
+    glow.inner = false;
+    glow.knockout = true;
+    Image knocked = render(*filtered(holder, shadowFilter(glow)), 100, 100);
+    EXPECT_EQ(knocked.at(50, 50), kWhite) << "the object knocked out";
+    EXPECT_LT(knocked.at(38, 50) & 0xff, 200u) << "its glow stays";
+}
+
+TEST(Effects, DropShadowFallsAtItsAngleAndDistance) {
+    std::unique_ptr<swf::Player> holder;
+    ShadowSpec shadow;
+    shadow.id = 0;
+    shadow.color = RGBA{0, 0, 255, 255};
+    shadow.blur = 0;
+    shadow.distance = 10;
+    shadow.angle = 0;  // to the right
+    Image img = render(*filtered(holder, shadowFilter(shadow)), 100, 100);
+    EXPECT_EQ(img.at(50, 50), kBlack);
+    EXPECT_EQ(img.at(65, 50), kBlue) << hex(img.at(65, 50));
+    EXPECT_EQ(img.at(69, 59), kBlue);
+    EXPECT_EQ(img.at(70, 50), kWhite);
+    EXPECT_EQ(img.at(35, 50), kWhite) << "nothing on the side away from the light";
+    EXPECT_EQ(img.count(kBlue), 10 * 20);
+}
+
+TEST(Effects, BlurSpreadsTheObjectByHalfItsSize) {
+    std::unique_ptr<swf::Player> holder;
+    BitWriter w;
+    w.u8(1);
+    w.u8(1);  // blur
+    fixed(w, 10);
+    fixed(w, 10);
+    w.u8(1 << 3);  // one pass
+    Image img = render(*filtered(holder, w.data()), 100, 100);
+    EXPECT_EQ(img.at(50, 50), kBlack) << "the middle is far from every edge";
+    const uint32_t edge = img.at(38, 50);
+    EXPECT_NE(edge, kWhite);
+    EXPECT_NE(edge, kBlack);
+    EXPECT_EQ(img.at(34, 50), kWhite) << "beyond the box";
+}
+
+TEST(Effects, ColorMatrixSwapsChannels) {
+    std::unique_ptr<swf::Player> holder;
+    BitWriter w;
+    w.u8(1);
+    w.u8(6);
+    const float swap[20] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    for (float v : swap) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        w.u32(bits);
+    }
+    Image img = render(*filtered(holder, w.data(), kRedC), 100, 100);
+    EXPECT_EQ(img.at(50, 50), kBlue);
+    EXPECT_EQ(img.at(30, 50), kWhite);
+}
+
+// Filter lists that claim more than their bytes hold: the object is still placed and drawn,
+// without them.
+TEST(Effects, DamagedFilterListsLeaveThePlacementDrawn) {
+    const Bytes lists[] = {
+        {3, 1},                    // three filters, one byte of the first
+        {1, 5, 15, 15, 0, 0},      // a 15 x 15 convolution without its cells
+        {1, 4, 200, 0, 0},         // a gradient glow of 200 colours
+        {1, 9},                    // no such filter
+    };
+    for (const Bytes& list : lists) {
+        std::unique_ptr<swf::Player> holder;
+        swf::Player* p = filtered(holder, list);
+        ASSERT_TRUE(p);
+        Image img = render(*p, 100, 100);
+        EXPECT_EQ(img.at(50, 50), kBlack);
+        EXPECT_EQ(img.count(kBlack), 20 * 20);
+    }
+}
+
+// Scripts set a blend mode by name or by number and read back its name.
+TEST(Effects, ScriptsSetBlendModesByNameAndNumber) {
+    enum : uint8_t { kGetMember = 0x4e, kSetMember = 0x4f };
+    Asm a;
+    a.getVar("mc").push({"blendMode", "difference"}).op(kSetMember);
+    a.getVar("mc").push({"blendMode"}).op(kGetMember).trace();
+    a.getVar("mc").push({"blendMode", 8}).op(kSetMember);
+    a.getVar("mc").push({"blendMode"}).op(kGetMember).trace();
+    a.getVar("mc").push({"blendMode", "no such mode"}).op(kSetMember);
+    a.getVar("mc").push({"blendMode"}).op(kGetMember).trace();
+    Place clip(2, 3);
+    clip.name = "mc";
+    MovieSpec header;
+    header.version = 8;
+    const Bytes bytes = movie(header, {background(kWhiteC), square(1, kBackdrop, 0, 0, 100, 100),
+                                       square(2, kSource, 20, 20, 60, 60),
+                                       defineSprite(3, 1, {placeObject2(Place(1, 2)), showFrame()}),
+                                       placeObject2(Place(1, 1)), placeObject2(clip), doAction(a.bytes()), showFrame()});
+    std::string out;
+    swf::ScriptOptions options;
+    options.trace = [&out](const std::string& line) { out += line + "|"; };
+    auto loaded = swf::Player::load(bytes.data(), bytes.size(), options);
+    ASSERT_TRUE(loaded.player);
+    loaded.player->advance();
+    EXPECT_EQ(out, "difference|add|add|");
+    Image img = render(*loaded.player, 100, 100);
+    EXPECT_TRUE(near(img.at(40, 40), RGBA{255, 250, 250, 255})) << hex(img.at(40, 40));
+}
+
+// Scripts set filters as an array of filter objects, and read back copies of them.
+TEST(Effects, ScriptsSetAndReadFilters) {
+    enum : uint8_t { kGetMember = 0x4e, kSetMember = 0x4f, kNewMethod = 0x53, kInitArray = 0x42 };
+    Asm a;
+    a.getVar("mc").push({"filters"});
+    a.push({0}).getVar("flash").push({"filters"}).op(kGetMember).push({"GlowFilter"}).op(kNewMethod);
+    a.push({1}).op(kInitArray).op(kSetMember);
+    a.getVar("mc").push({"filters"}).op(kGetMember).push({"length"}).op(kGetMember).trace();
+    a.getVar("mc").push({"filters"}).op(kGetMember).push({"0"}).op(kGetMember).push({"color"}).op(kGetMember).trace();
+    Place clip(1, 2);
+    clip.name = "mc";
+    MovieSpec header;
+    header.version = 8;
+    const Bytes bytes = movie(header, {background(kWhiteC), square(1, kBlackC, 40, 40, 60, 60),
+                                       defineSprite(2, 1, {placeObject2(Place(1, 1)), showFrame()}),
+                                       placeObject2(clip), doAction(a.bytes()), showFrame()});
+    std::string out;
+    swf::ScriptOptions options;
+    options.trace = [&out](const std::string& line) { out += line + "|"; };
+    auto loaded = swf::Player::load(bytes.data(), bytes.size(), options);
+    ASSERT_TRUE(loaded.player);
+    loaded.player->advance();
+    EXPECT_EQ(out, "1|16711680|");
+    Image img = render(*loaded.player, 100, 100);
+    EXPECT_EQ(img.at(50, 50), kBlack);
+    const uint32_t edge = img.at(38, 50);
+    EXPECT_EQ((edge >> 16) & 0xff, 255u) << hex(edge);
+    EXPECT_LT(edge & 0xff, 200u) << "the default glow is red: " << hex(edge);
+}
