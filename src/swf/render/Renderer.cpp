@@ -43,6 +43,7 @@ void Renderer::begin(const RenderTarget& target, const ClipBox& clip, bool antia
     for (Layer& l : layers_)
         if (sparePixels_.size() < 4) sparePixels_.push_back(std::move(l.pixels));
     layers_.clear();
+    filterWork_ = 0;
     while (!masks_.empty()) popMask();
     maskDrawing_ = false;
 }
@@ -307,8 +308,13 @@ void Renderer::popLayer(uint8_t blendMode, const std::vector<Filter>* filters) {
     raster_.reset(clip_, antialias_);
     if (filters) {
         const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-        for (const Filter& f : *filters)
+        for (const Filter& f : *filters) {
+            // Each pass of a blur reads the layer twice; past the frame's budget filters are left out.
+            const uint64_t work = uint64_t(w) * uint64_t(h) * uint64_t(2 * std::clamp(f.passes, 0, 15) + 1);
+            if (filterWork_ + work > kMaxFilterWorkPerFrame) break;
+            filterWork_ += work;
             applyFilter(f, image.row(box.y0) + box.x0, w, h, image.stride, stageScale_, filterScratch_);
+        }
     }
     // Alpha and erase act on the alpha of the layer they are drawn into; the stage's alpha
     // shows nowhere, so with no layer under them they leave no mark.
