@@ -51,6 +51,8 @@ void Renderer::begin(const RenderTarget& target, const ClipBox& clip, bool antia
 void Renderer::emit(const Paint* paint, int y, int x0, int x1, const uint8_t* cov) {
     const bool masked = masks_.size() > maskBase();
     if (masked && masks_.back().alpha.empty()) return;  // beyond the nesting bound
+    // A filtered layer reaches past the surface's rows, where masks have none: nothing shows.
+    if ((masked || maskDrawing_) && (y < 0 || y >= target_.height)) return;
     if (maskDrawing_) {
         uint8_t* dst = masks_.back().alpha.data() + size_t(y) * target_.width;
         for (int x = x0; x < x1; ++x) {
