@@ -61,6 +61,9 @@ constexpr size_t kMaxLayerPixels = 16u << 20;
 constexpr size_t kMaxOpenLayerPixels = 40u << 20;
 // Filters of one object that are drawn, and the widest blur (stage pixels, per pass).
 constexpr size_t kMaxFiltersDrawn = 16;
+// Pixels all filters of one frame may go over (a pass of a blur counts twice); filters past it
+// are left out of that frame, so that a movie of many large blurs stays a movie, not a hang.
+constexpr uint64_t kMaxFilterWorkPerFrame = 256u << 20;
 constexpr float kMaxFilterBlur = 255;
 // Scripted drawing (moveTo, lineTo, beginFill ...): commands one clip records, and all the
 // clips of a movie together; calls past either are ignored until clear() gives room again.

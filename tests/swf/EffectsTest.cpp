@@ -319,3 +319,20 @@ TEST(Effects, ScriptsSetAndReadFilters) {
     EXPECT_EQ((edge >> 16) & 0xff, 255u) << hex(edge);
     EXPECT_LT(edge & 0xff, 200u) << "the default glow is red: " << hex(edge);
 }
+
+// A filtered clip's layer reaches past the top of the surface; a mask inside it there neither
+// reads nor writes beyond the mask's rows.
+TEST(Effects, MasksInsideAFilteredLayerBeyondTheSurface) {
+    ShadowSpec glow;
+    glow.blur = 40;
+    Place mask(1, 1);
+    mask.clipDepth = 2;
+    const Bytes sprite = defineSprite(3, 1, {placeObject2(mask), placeObject2(Place(2, 2)), showFrame()});
+    auto p = load(movie(MovieSpec{}, {background(kWhiteC), square(1, kBlackC, 0, -30, 100, 10),
+                                      square(2, kBlackC, 20, -30, 60, 10), sprite,
+                                      placeWithEffects(1, 3, 0, shadowFilter(glow)), showFrame()}));
+    ASSERT_TRUE(p);
+    Image img = render(*p, 100, 100);
+    EXPECT_EQ(img.at(40, 5), kBlack);
+    EXPECT_NE(img.at(70, 5), kBlack) << "the mask holds";
+}

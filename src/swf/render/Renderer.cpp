@@ -43,6 +43,7 @@ void Renderer::begin(const RenderTarget& target, const ClipBox& clip, bool antia
     for (Layer& l : layers_)
         if (sparePixels_.size() < 4) sparePixels_.push_back(std::move(l.pixels));
     layers_.clear();
+    filterWork_ = 0;
     while (!masks_.empty()) popMask();
     maskDrawing_ = false;
 }
@@ -50,6 +51,8 @@ void Renderer::begin(const RenderTarget& target, const ClipBox& clip, bool antia
 void Renderer::emit(const Paint* paint, int y, int x0, int x1, const uint8_t* cov) {
     const bool masked = masks_.size() > maskBase();
     if (masked && masks_.back().alpha.empty()) return;  // beyond the nesting bound
+    // A filtered layer reaches past the surface's rows, where masks have none: nothing shows.
+    if ((masked || maskDrawing_) && (y < 0 || y >= target_.height)) return;
     if (maskDrawing_) {
         uint8_t* dst = masks_.back().alpha.data() + size_t(y) * target_.width;
         for (int x = x0; x < x1; ++x) {
@@ -307,8 +310,13 @@ void Renderer::popLayer(uint8_t blendMode, const std::vector<Filter>* filters) {
     raster_.reset(clip_, antialias_);
     if (filters) {
         const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-        for (const Filter& f : *filters)
+        for (const Filter& f : *filters) {
+            // Each pass of a blur reads the layer twice; past the frame's budget filters are left out.
+            const uint64_t work = uint64_t(w) * uint64_t(h) * uint64_t(2 * std::clamp(f.passes, 0, 15) + 1);
+            if (filterWork_ + work > kMaxFilterWorkPerFrame) break;
+            filterWork_ += work;
             applyFilter(f, image.row(box.y0) + box.x0, w, h, image.stride, stageScale_, filterScratch_);
+        }
     }
     // Alpha and erase act on the alpha of the layer they are drawn into; the stage's alpha
     // shows nowhere, so with no layer under them they leave no mark.

@@ -94,6 +94,7 @@ private:
     std::vector<Layer> layers_;
     std::vector<std::vector<uint32_t>> sparePixels_;
     std::vector<uint32_t> filterScratch_[3];
+    uint64_t filterWork_ = 0;  // pixels filters went over this frame
 };
 
 }  // namespace swf
