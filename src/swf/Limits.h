@@ -152,6 +152,9 @@ constexpr size_t kMaxActionRecordsPerMovie = 8u << 20;
 constexpr size_t kMaxRegisters = 256;
 // Frames with..end may nest; try blocks nest within a call.
 constexpr int kMaxWithDepth = 16;
+// Try blocks open at once, in all the running blocks and calls together (each runs its body on
+// the native stack); a block ends at a deeper one, as at a prototype chain too long.
+constexpr int kMaxTryDepth = 256;
 // Timers (setInterval/setTimeout) alive at once.
 constexpr size_t kMaxTimers = 10000;
 // Trace lines one frame may write (a runaway loop of trace calls).

@@ -37,11 +37,18 @@ std::string renderChecked(swf::Player& player, int width, int height, const swf:
 ExerciseResult exerciseMovie(const uint8_t* data, size_t size) {
     ExerciseResult result;
     // Scripts run too, on a small budget so that an input's loops end quickly; trace lines and
-    // URL requests are taken and dropped.
+    // URL requests are taken and dropped. Every file a script loads (movies into levels and
+    // clips, variables, XML) is the input itself, so that loading reaches a movie's scripts too.
     swf::ScriptOptions scripts;
     size_t traced = 0;
     scripts.trace = [&traced](const std::string& line) { traced += line.size() + 1; };
     scripts.getURL = [](const std::string&, const std::string&) {};
+    scripts.load = [data, size](const std::string&) {
+        swf::LoadedFile file;
+        file.status = swf::LoadedFile::Loaded;
+        file.data.assign(reinterpret_cast<const char*>(data), size);
+        return file;
+    };
     scripts.actionBudgetPerFrame = 200000;
     swf::LoadResult load = swf::Player::load(data, size, scripts);
     if (!load.player) {
@@ -53,8 +60,10 @@ ExerciseResult exerciseMovie(const uint8_t* data, size_t size) {
     swf::Player& player = *load.player;
 
     // The second render's scale mode, alignment and quality come from the input's last byte, so
-    // that every combination is reached without a larger per-input cost.
+    // that every combination is reached without a larger per-input cost; the frame the host
+    // jumps to midway comes from the one before it.
     const uint8_t pick = size ? data[size - 1] : 0;
+    const uint8_t jump = size > 1 ? data[size - 2] : 0;
     swf::RenderOptions first;
     first.scaleMode = swf::ScaleMode::ShowAll;
     first.quality = swf::Quality::High;
@@ -67,9 +76,16 @@ ExerciseResult exerciseMovie(const uint8_t* data, size_t size) {
     result.fault = renderChecked(player, 64, 48, first);
     if (!result.fault.empty()) return result;
     // Sound is decoded only as it is mixed: a frame's worth after each frame reaches the decoders.
+    // Several frames run, so that scripts see their clips' events, timers, loads and the
+    // collector between frames; midway the host jumps and plays as a control may.
     std::vector<int16_t> sound(2 * 2048);
     player.mixAudio(sound.data(), 2048);
-    for (int i = 0; i < 2; ++i) {
+    constexpr int kFrames = 6;
+    for (int i = 0; i < kFrames; ++i) {
+        if (i == kFrames / 2 && player.frameCount() > 0) {
+            player.gotoFrame(jump % player.frameCount());
+            if (jump & 0x80) player.stop(); else player.play();
+        }
         player.advance();
         player.mixAudio(sound.data(), 2048);
     }

@@ -799,6 +799,44 @@ TEST(ScriptObjects, SetsFindSettersPastPlainPrototypeMembers) {
     EXPECT_EQ(e.num(e.get(Value(o), "x")), 4);
 }
 
+TEST(ScriptLimits, TryBlocksNestedTooDeepEndTheBlock) {
+    // try { try { ... trace("inner") ... } finally {} } finally {}; trace("after") in one block,
+    // trace("second") in the next. Each open try block holds the native stack: past 256 of them
+    // the block ends there (nothing of it runs further), the movie's other scripts go on.
+    const struct {
+        int levels;
+        const char* expected;
+    } cases[] = {{200, "inner|after|second"}, {256, "inner|after|second"}, {257, "second"}, {5000, "second"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        Asm nested;
+        nested.traceValue({"inner"});
+        const Asm empty;
+        // Try records whose blocks run to the end of the block when the nesting is too deep
+        // for their 16-bit sizes: the same nesting, as the decoder reads it.
+        Bytes raw;
+        if (c.levels <= 1000) {
+            for (int i = 0; i < c.levels; ++i) {
+                Asm outer;
+                outer.tryCatch(nested, "", nullptr, &empty);
+                nested = outer;
+            }
+            nested.traceValue({"after"});
+            raw = nested.bytes();
+        } else {
+            for (int i = 0; i < c.levels; ++i) raw.insert(raw.end(), {0x8f, 8, 0, 0, 0xff, 0xff, 0, 0, 0, 0, 0});
+            raw = concat({raw, Asm().traceValue({"inner"}).bytes()});
+        }
+        Asm second;
+        second.traceValue({"second"});
+        MovieSpec header;
+        header.version = 7;
+        MovieRun r = runMovie(movie(header, {doAction(raw), doAction(second.bytes()), showFrame()}));
+        EXPECT_EQ(joined(r.lines), c.expected);
+        EXPECT_EQ(r.player->scriptsStoppedReason(), "");
+    }
+}
+
 TEST(ScriptLimits, EndlessLoopsStopTheScriptsNotTheTimeline) {
     Asm loop;
     loop.traceValue({"start"}).label("top").jump("top");

@@ -651,6 +651,16 @@ void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
     const int tryEnd = at(t.catchStart);
     const int catchEnd = at(t.finallyStart);
     const int finallyEnd = at(t.end);
+    if (m_.tryDepth >= kMaxTryDepth) {
+        m_.unwindBlock("try blocks nested too deep");
+        return;
+    }
+    // Leaving by any path below undoes the count (the nested runs return before this does).
+    struct Nested {
+        int& depth;
+        explicit Nested(int& d) : depth(++d) {}
+        ~Nested() { --depth; }
+    } nested(m_.tryDepth);
     int next = run(pc, pc, tryEnd);
     if (m_.lostException && !m_.hasException() && !c_.returned) {
         m_.lostException = false;

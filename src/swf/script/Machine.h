@@ -269,6 +269,8 @@ public:
     // For each of them, whether it runs as a constructor (new), as ASnative(2, 0) tells.
     std::vector<bool> callersConstructing;
     int scriptDepth = 0;
+    // Try blocks open in all the running blocks together (each holds the native stack).
+    int tryDepth = 0;
     // An exception put aside by a finally block that returned (see the Try action).
     bool lostException = false;
     // The prototype a method was found on when called through super (see SuperObject).
