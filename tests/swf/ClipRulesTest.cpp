@@ -8,6 +8,7 @@
 
 #include "ActionAssembler.h"
 #include "SwfWriter.h"
+#include "TestUtil.h"
 #include "swf/Player.h"
 
 using namespace swftest;
@@ -18,27 +19,7 @@ enum Op : uint8_t {
     kAdd2 = 0x47, kGetMember = 0x4e, kSetMember = 0x4f, kCallMethod = 0x52, kPop = 0x17, kInitObject = 0x43,
 };
 
-// The traces of the first frame and `advances` more, joined by "|".
-std::string runLines(const Bytes& movieBytes, int advances) {
-    std::string out;
-    bool first = true;
-    swf::ScriptOptions options;
-    options.trace = [&out, &first](const std::string& line) {
-        out += (first ? "" : "|") + line;
-        first = false;
-    };
-    auto loaded = swf::Player::load(movieBytes.data(), movieBytes.size(), options);
-    if (!loaded.player) return "not loaded: " + loaded.error;
-    for (int i = 0; i < advances; ++i) loaded.player->advance();
-    return out;
-}
 
-Bytes movieOf(int version, int frames, const std::vector<Bytes>& tags) {
-    MovieSpec header;
-    header.version = version;
-    header.frameCount = frames;
-    return movie(header, tags);
-}
 
 // trace(prefix + _root._currentframe)
 Asm traceFrame(const std::string& prefix) {

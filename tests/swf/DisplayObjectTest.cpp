@@ -20,19 +20,6 @@ enum Op : uint8_t {
     kSetVariable = 0x1d,
 };
 
-std::string runLines(const Bytes& movieBytes, int advances) {
-    std::string out;
-    bool first = true;
-    swf::ScriptOptions options;
-    options.trace = [&out, &first](const std::string& line) {
-        out += (first ? "" : "|") + line;
-        first = false;
-    };
-    auto loaded = swf::Player::load(movieBytes.data(), movieBytes.size(), options);
-    if (!loaded.player) return "not loaded: " + loaded.error;
-    for (int i = 0; i < advances; ++i) loaded.player->advance();
-    return out;
-}
 
 // target.method(args...), the result left on the stack. Arguments are given last first, as
 // they are pushed.
@@ -43,12 +30,6 @@ Asm& callMethod(Asm& a, const std::string& target, const std::string& method, st
 }
 
 
-Bytes movieOf(int version, int frames, const std::vector<Bytes>& tags) {
-    MovieSpec header;
-    header.version = version;
-    header.frameCount = frames;
-    return movie(header, tags);
-}
 
 }  // namespace
 

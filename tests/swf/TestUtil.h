@@ -1,12 +1,35 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "SwfWriter.h"
 #include "swf/Player.h"
 
 namespace swftest {
+
+// The traces of the first frame and `advances` more, joined by "|".
+inline std::string runLines(const Bytes& movieBytes, int advances) {
+    std::string out;
+    bool first = true;
+    swf::ScriptOptions options;
+    options.trace = [&out, &first](const std::string& line) {
+        out += (first ? "" : "|") + line;
+        first = false;
+    };
+    auto loaded = swf::Player::load(movieBytes.data(), movieBytes.size(), options);
+    if (!loaded.player) return "not loaded: " + loaded.error;
+    for (int i = 0; i < advances; ++i) loaded.player->advance();
+    return out;
+}
+
+inline Bytes movieOf(int version, int frames, const std::vector<Bytes>& tags) {
+    MovieSpec header;
+    header.version = version;
+    header.frameCount = frames;
+    return movie(header, tags);
+}
 
 inline std::unique_ptr<swf::Player> load(const Bytes& bytes) {
     auto r = swf::Player::load(bytes.data(), bytes.size());
