@@ -22,12 +22,12 @@ std::vector<uint8_t> scriptMovie(const uint8_t* data, size_t size) {
     Place placePlain(2, 2);
     placePlain.name = "plain";
 
-    MovieSpec spec;
-    spec.width = 40;
-    spec.height = 30;
-    spec.frameCount = 3;
-    spec.version = version;
-    return movie(spec, {square.define(1, 1), plain, runs, placeObject2(placePlain), placeRuns, doAction(body),
+    MovieSpec header;
+    header.width = 40;
+    header.height = 30;
+    header.frameCount = 3;
+    header.version = version;
+    return movie(header, {square.define(1, 1), plain, runs, placeObject2(placePlain), placeRuns, doAction(body),
                         showFrame(), frameLabel("second"), doAction(body), showFrame(), showFrame()});
 }
 
