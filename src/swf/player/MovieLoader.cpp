@@ -10,7 +10,11 @@ namespace swf {
 
 namespace {
 
-const TimelineDef kNoFrames{0, 0, {}, {}, {}, {}};
+const TimelineDef kNoFrames = [] {
+    TimelineDef t;
+    t.frameCount = t.declaredFrames = 0;
+    return t;
+}();
 
 }  // namespace
 
