@@ -1060,7 +1060,9 @@ TEST(ScriptPaths, NamesSplitAtTheLastColonOrDot) {
         std::string path, var;
         const bool split = swf::script::splitVariablePath(r.name, r.version, path, var);
         EXPECT_EQ(split, r.split) << r.name << " in SWF " << r.version;
-        if (split && r.split) EXPECT_EQ(path + "|" + var, std::string(r.path) + "|" + r.var) << r.name;
+        if (split && r.split) {
+            EXPECT_EQ(path + "|" + var, std::string(r.path) + "|" + r.var) << r.name;
+        }
     }
 }
 

@@ -44,6 +44,16 @@ struct TimelineDef {
     std::vector<uint32_t> frameEnds;
 };
 
+// A timeline with no frames at all: a script's new empty clip, a level before its movie comes.
+inline const TimelineDef& emptyTimeline() {
+    static const TimelineDef none = [] {
+        TimelineDef t;
+        t.frameCount = t.declaredFrames = 0;
+        return t;
+    }();
+    return none;
+}
+
 struct Character {
     enum Kind : uint8_t { Shape, MorphShape, Sprite, BitmapChar, Font, Text, Button, EditText, Sound } kind = Shape;
     ShapeGeometry shape;

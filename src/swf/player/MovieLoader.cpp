@@ -10,11 +10,7 @@ namespace swf {
 
 namespace {
 
-const TimelineDef kNoFrames = [] {
-    TimelineDef t;
-    t.frameCount = t.declaredFrames = 0;
-    return t;
-}();
+const TimelineDef& kNoFrames = emptyTimeline();
 
 }  // namespace
 

@@ -338,7 +338,7 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
 std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
                                                 const std::vector<ClipAction>* events, const DisplayObject* like,
                                                 const std::function<void(Timeline&)>* beforeFirstFrame) {
-    static const TimelineDef kEmpty{0, 0, {}, {}, {}, {}};  // no frames at all
+    const TimelineDef& kEmpty = emptyTimeline();
     if (nesting_ + 1 >= kMaxNesting || ctx.newObjectsLeft == 0) return nullptr;
     // The new clip's scripts may remove this timeline's own object: stay alive until done.
     std::shared_ptr<Timeline> self = shared_from_this();
