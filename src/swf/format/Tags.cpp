@@ -118,14 +118,20 @@ bool readFilterList(Reader& r, std::vector<Filter>& out) {
             if (bevelLike) f.onTop = b & 0x10;
             f.passes = bevelLike ? (b & 0x0f) : (b & 0x1f);
         };
+        // The blur, the offset (shadows and bevels only) and the strength, in that order.
+        auto spread = [&](bool offset) {
+            f.blurX = r.readFixed();
+            f.blurY = r.readFixed();
+            if (offset) {
+                f.angle = r.readFixed();
+                f.distance = r.readFixed();
+            }
+            f.strength = r.readFixed8();
+        };
         switch (f.kind) {
         case Filter::DropShadow:
             f.color = r.readRGBA();
-            f.blurX = r.readFixed();
-            f.blurY = r.readFixed();
-            f.angle = r.readFixed();
-            f.distance = r.readFixed();
-            f.strength = r.readFixed8();
+            spread(true);
             flags(false);
             break;
         case Filter::Blur:
@@ -135,20 +141,14 @@ bool readFilterList(Reader& r, std::vector<Filter>& out) {
             break;
         case Filter::Glow:
             f.color = r.readRGBA();
-            f.blurX = r.readFixed();
-            f.blurY = r.readFixed();
-            f.strength = r.readFixed8();
+            spread(false);
             flags(false);
             break;
         case Filter::Bevel:
             // The files hold the highlight first, whatever the field names say.
             f.highlight = r.readRGBA();
             f.color = r.readRGBA();
-            f.blurX = r.readFixed();
-            f.blurY = r.readFixed();
-            f.angle = r.readFixed();
-            f.distance = r.readFixed();
-            f.strength = r.readFixed8();
+            spread(true);
             flags(true);
             break;
         case Filter::GradientGlow:
@@ -158,11 +158,7 @@ bool readFilterList(Reader& r, std::vector<Filter>& out) {
             f.gradient.resize(n);
             for (auto& g : f.gradient) g.color = r.readRGBA();
             for (auto& g : f.gradient) g.ratio = r.readU8();
-            f.blurX = r.readFixed();
-            f.blurY = r.readFixed();
-            f.angle = r.readFixed();
-            f.distance = r.readFixed();
-            f.strength = r.readFixed8();
+            spread(true);
             flags(true);
             break;
         }

@@ -207,7 +207,10 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
     case kPropFramesLoaded:
         if (!t) return Value();
         if (property == kPropCurrentFrame) return Value(std::max(1, t->currentFrame() + 1));
-        if (property == kPropFramesLoaded && framesLoaded(clip) < t->frameCount()) return Value(framesLoaded(clip));
+        if (property == kPropFramesLoaded) {
+            const int loaded = framesLoaded(clip);
+            if (loaded < t->frameCount()) return Value(loaded);
+        }
         return Value(t->declaredFrames());
     case kPropAlpha: return Value(d ? double(d->colorTransform.mult[3]) * 100.0 : 100.0);
     case kPropVisible: return Value(d ? d->visible : true);

@@ -458,11 +458,11 @@ std::u32string writeHtml(const StyledText& text) {
             const TextFormat& f = text.formatAt(pos);
             size_t runEnd = run < text.runs().size() ? std::min(end, text.runs()[run].end) : end;
             if (runEnd <= pos) runEnd = end;
-            size_t same = fonts.size();
-            while (same-- > 0 && !fontAttributes(f, &fonts[same]).empty()) {
-            }
-            if (same < fonts.size()) {
-                for (; fonts.size() > same + 1; fonts.pop_back()) appendAscii(out, "</FONT>");
+            // The open FONTs up to the innermost one with the run's attributes (none: 0).
+            size_t keep = fonts.size();
+            while (keep > 0 && !fontAttributes(f, &fonts[keep - 1]).empty()) --keep;
+            if (keep > 0) {
+                for (; fonts.size() > keep; fonts.pop_back()) appendAscii(out, "</FONT>");
             } else if (fonts.size() < kMaxHtmlNesting) {
                 appendAscii(out, "<FONT");
                 out += fontAttributes(f, &fonts.back());
