@@ -2,7 +2,7 @@
 
 namespace fs {
 
-std::unique_ptr<WaveOutput> WaveOutput::open(HWND notify) {
+std::unique_ptr<WaveOutput> WaveOutput::open(HANDLE playedEvent) {
   std::unique_ptr<WaveOutput> out(new WaveOutput());
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
@@ -11,8 +11,8 @@ std::unique_ptr<WaveOutput> WaveOutput::open(HWND notify) {
   format.wBitsPerSample = 16;
   format.nBlockAlign = 4;
   format.nAvgBytesPerSec = kRate * 4;
-  if (waveOutOpen(&out->device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(notify), 0,
-                  CALLBACK_WINDOW) != MMSYSERR_NOERROR) {
+  if (waveOutOpen(&out->device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(playedEvent), 0,
+                  CALLBACK_EVENT) != MMSYSERR_NOERROR) {
     out->device_ = nullptr;
     return nullptr;
   }

@@ -1,6 +1,6 @@
 // Sound output of the built-in engine's control: the default wave-out device at 44.1 kHz stereo
-// 16-bit, fed from a small ring of buffers on the thread that owns the control's window. The
-// device reports each played buffer to that window (MM_WOM_DONE); the control then refills it.
+// 16-bit, fed from a small ring of buffers on the engine's thread. The device sets an event as
+// each buffer is played; that thread then refills it.
 #pragma once
 #include <windows.h>
 #include <mmsystem.h>
@@ -19,7 +19,7 @@ class WaveOutput {
   static constexpr size_t kBufferFrames = 2048;  // 46 ms a buffer, 186 ms in all
 
   // Null when the device cannot be opened: the movie then plays without sound.
-  static std::unique_ptr<WaveOutput> open(HWND notify);
+  static std::unique_ptr<WaveOutput> open(HANDLE playedEvent);
   // Stops at once: the buffers still queued are dropped.
   ~WaveOutput();
 

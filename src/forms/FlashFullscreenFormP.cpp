@@ -42,6 +42,7 @@ TFlashFullscreenForm::TFlashFullscreenForm(SettingsStore& store, bool saverMode,
       settings_(playerSettings(store.SaverSetting)),
       flashList_(store.SaverSetting.FlashList),
       controls_(controls),
+      frameDeadlineMs_(store.SaverSetting.FlashFrameDeadline),
       random_(store.RandomSeed),
       playback_(settings_, flashList_, saverMode, *this, random_),
       exitRules_(settings_, playback_.state().MouseMoveBudget, *this) {
@@ -124,7 +125,7 @@ bool TFlashFullscreenForm::createControl(FlashControl*& created) {
   GetWindowRect(handle(), &outer);
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   if (controls_.activeX) flashControl_ = CreateActiveXFlashControl(handle(), width, height);
-  if (!flashControl_ && controls_.engine) flashControl_ = CreateEngineFlashControl(handle(), width, height, soundMuted_);
+  if (!flashControl_ && controls_.engine) flashControl_ = CreateEngineFlashControl(handle(), width, height, soundMuted_, frameDeadlineMs_);
   if (!flashControl_) return false;
   created = flashControl_.get();
   HWND control = static_cast<HWND>(flashControl_->window());

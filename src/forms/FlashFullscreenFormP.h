@@ -55,6 +55,7 @@ class TFlashFullscreenForm : public ui::Form, private PlaybackHost, private Exit
   PlayerSettings settings_;
   const std::vector<std::string>& flashList_;
   FlashControlChoice controls_;
+  int frameDeadlineMs_;  // the built-in engine's frame deadline ("FlashFrameDeadline")
   LinearRandom random_;
   FlashPlayback playback_;
   ExitRules exitRules_;

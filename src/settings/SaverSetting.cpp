@@ -134,6 +134,7 @@ const std::vector<SettingKey>& writtenSettingKeys() {
 const std::vector<SettingKey>& readOnlySettingKeys() {
   static const std::vector<SettingKey> keys = {
       flag(S, "resell", &R::resell, false),
+      number(S, "FlashFrameDeadline", &R::FlashFrameDeadline, 1500),
       text(S, "Author", &R::Author),
       text(S, "Website", &R::Website),
       text(S, "ScrEmail", &R::ScrEmail),

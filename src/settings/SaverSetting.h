@@ -50,6 +50,9 @@ struct TSaverSetting {
   bool FlashMute = false;
   int32_t FlashStopTime = 10;
   int32_t FlashDownloadTime = 20;
+  // Milliseconds the built-in engine may spend on one frame before it abandons it; read, never
+  // written (the builder does not know it).
+  int32_t FlashFrameDeadline = 1500;
   bool FlashPreview = true;
   MediaList VideoList;
   bool VideoRandom = false;

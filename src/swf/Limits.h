@@ -160,4 +160,14 @@ constexpr size_t kMaxTimers = 10000;
 // Trace lines one frame may write (a runaway loop of trace calls).
 constexpr size_t kMaxTraceLinesPerFrame = 100000;
 
+// ---- Driving a player (the host's side)
+// A frame (advance and render together) that has not finished this long after it began is
+// abandoned: the driver sets the player's interrupt, the frame's scripts are stopped for good as
+// a script that runs too long, its picture is not shown (the last finished one stays), and its
+// frame number is not reported, so that a movie whose frames never finish looks stalled to the
+// saver's watchdog. A setting of the engine's driver.
+constexpr int kDefaultFrameDeadlineMs = 1500;
+// TEMPORARY until the script nesting cap lands
+constexpr size_t kEngineStackBytes = 64u << 20;
+
 }  // namespace swf

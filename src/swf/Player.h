@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HostFonts.h"
+#include "Interrupt.h"
 
 namespace swf {
 
@@ -76,6 +77,11 @@ struct ScriptOptions {
     uint64_t randomSeed = 1;
     uint64_t actionBudgetPerFrame = 0;   // 0: the engine's default
     uint64_t collectorWorkPerFrame = 0;  // the script collector's slice; 0: the engine's default
+    // Set by the thread that drives the player (from any thread) to end the frame under way: its
+    // scripts are stopped for good, as a script that runs too long, and its drawing is cut short.
+    // The driver abandons a frame this way once it has run past its deadline
+    // (kDefaultFrameDeadlineMs), and when it closes the player. None: no one interrupts.
+    std::shared_ptr<Interrupt> interrupt;
 };
 
 class Player;
@@ -103,8 +109,10 @@ public:
     int stageHeight() const;
     uint32_t backgroundColor() const;  // 0xRRGGBB
 
-    void advance();  // one frame of the root and of every sprite, then the frame actions
-    void gotoFrame(int frame);
+    // One frame of the root and of every sprite, then the frame actions. False when the frame was
+    // cut short by the interrupt (see ScriptOptions::interrupt): it is not to be shown.
+    bool advance();
+    bool gotoFrame(int frame);  // false when cut short by the interrupt, as advance()
     void play();
     void stop();
     bool isPlaying() const;
@@ -120,7 +128,9 @@ public:
     };
     CollectorStats collectorStats() const;
 
-    void render(const Surface& surface, const RenderOptions& options);
+    // Draws the stage into the surface. False when the interrupt cut the drawing short: the surface
+    // then holds part of a frame, which the caller does not show.
+    bool render(const Surface& surface, const RenderOptions& options);
 
     // Sound, mixed at kSoundRate Hz, stereo, 16-bit. While sound is on (the default) the movie's
     // sound tags start sounds, decoded only as mixAudio asks for them; turning it off stops every

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ActionAssembler.h"
 #include "Clock.h"
 #include "SwfWriter.h"
 
@@ -245,9 +246,63 @@ int writeSineStream(const char* hzText, const char* path) {
   return 0;
 }
 
+// Movies that keep the engine busy, for the end-to-end tests of a movie whose frames run long.
+// Both are two frames at 12 a second, looping, each frame one colour over the whole stage.
+//   stall: the second frame's script loops for ever, so that the second frame never finishes
+//          (only the frame deadline or the action budget ends it); the first frame shows.
+//   busy:  each frame's script counts to 1,000,000 (about 5 million actions, well under the
+//          action budget), so that the engine is at work most of the time and every frame ends.
+enum class Busy { Stall, Loop };
+
+int writeBusy(const char* hex, const char* path, Busy kind) {
+  constexpr uint8_t kIncrement = 0x50, kLess2 = 0x48, kNot = 0x12, kPop = 0x17;
+  unsigned long rgb = std::strtoul(hex, nullptr, 16);
+  RGBA color{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
+  MovieSpec header;
+  header.width = 160;
+  header.height = 120;
+  header.frameRate = 12;
+  header.frameCount = 2;
+  header.version = 6;
+  ShapeBuilder s;
+  s.rect(0, 0, header.width * 20, header.height * 20, s.solidFill(color));
+  Asm work;
+  if (kind == Busy::Stall) {
+    // for (;;) Math.sin(1); each round calls into the engine, so that the action budget takes
+    // several times longer to run out than a frame deadline of a tenth of a second.
+    constexpr uint8_t kCallMethod = 0x52;
+    work.label("again").push({1, 1}).getVar("Math").push({"sin"}).op(kCallMethod).op(kPop);
+    work.push({true}).ifTrue("again");
+  } else {
+    // i = 0; while (i < 1000000) i++;
+    work.setVar("i", 0);
+    work.label("test").getVar("i").push({1000000}).op(kLess2).op(kNot).ifTrue("done");
+    work.push({"i"}).getVar("i").op(kIncrement).op(0x1d).jump("test");
+    work.label("done").push({0}).op(kPop);
+  }
+  // The second frame covers the first with another colour (red for stall, blue for busy), so that
+  // a screen shows which frame finished last.
+  ShapeBuilder second;
+  second.rect(0, 0, header.width * 20, header.height * 20,
+              second.solidFill(kind == Busy::Stall ? RGBA{255, 0, 0, 255} : RGBA{0, 0, 255, 255}));
+  std::vector<Bytes> tags{background(color), s.define(1, 3), second.define(2, 3), place(1, 1, Matrix{})};
+  if (kind == Busy::Loop) tags.push_back(doAction(work.bytes()));
+  tags.push_back(showFrame());
+  tags.push_back(place(2, 2, Matrix{}));
+  tags.push_back(doAction(work.bytes()));
+  tags.push_back(showFrame());
+  if (!writeFile(path, movie(header, tags))) {
+    std::fprintf(stderr, "makesample: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--stall") return writeBusy(argv[2], argv[3], Busy::Stall);
+  if (argc == 4 && std::string(argv[1]) == "--busy") return writeBusy(argv[2], argv[3], Busy::Loop);
   if (argc == 3 && std::string(argv[1]) == "--clock") return writeFile(argv[2], clockMovie()) ? 0 : 1;
   if (argc == 4 && std::string(argv[1]) == "--sine-stream") return writeSineStream(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "--solid") return writeSolid(argv[2], argv[3], Storage::Plain);

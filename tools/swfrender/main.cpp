@@ -8,7 +8,18 @@
 // Text in device fonts is drawn with the TrueType fonts of --fonts DIR (may repeat; by default
 // the system's Liberation fonts); --no-fonts measures it by the engine's built-in widths and
 // leaves it undrawn.
+// --deadline MS abandons a frame (its loading, advance or drawing) still unfinished MS
+// milliseconds after it began, as the saver does: the movie's scripts stop, no further frame
+// runs, and the stage is drawn as it stands (the drawing held to the deadline too). The engine
+// runs on a thread with the native stack its deepest allowed nesting needs.
+#include <pthread.h>
+
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +32,7 @@
 #include "MovieFolder.h"
 #include "FontFiles.h"
 #include "PngWriter.h"
+#include "swf/Limits.h"
 #include "swf/Player.h"
 
 namespace {
@@ -74,11 +86,90 @@ bool parseNumber(const std::string& s, long lo, long hi, long& out) {
     return true;
 }
 
+// Interrupts the frame under way once it has run `deadlineMs` (none when 0), from a thread of its
+// own.
+class FrameDeadline {
+public:
+    FrameDeadline(long deadlineMs, std::shared_ptr<swf::Interrupt> interrupt)
+        : deadline_(deadlineMs), interrupt_(std::move(interrupt)) {
+        if (deadline_ > 0) watcher_ = std::thread([this] { watch(); });
+    }
+    ~FrameDeadline() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        if (watcher_.joinable()) watcher_.join();
+    }
+    void begin() {
+        std::lock_guard<std::mutex> guard(lock_);
+        began_ = std::chrono::steady_clock::now();
+        busy_ = true;
+        wake_.notify_all();
+    }
+    // True when the frame finished in time.
+    bool end() {
+        std::lock_guard<std::mutex> guard(lock_);
+        busy_ = false;
+        return !interrupt_->requested();
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> guard(lock_);
+        while (!done_) {
+            if (!busy_) {
+                wake_.wait(guard);
+                continue;
+            }
+            const auto until = began_ + std::chrono::milliseconds(deadline_);
+            if (wake_.wait_until(guard, until) == std::cv_status::timeout && busy_ &&
+                std::chrono::steady_clock::now() >= began_ + std::chrono::milliseconds(deadline_))
+                interrupt_->request();
+        }
+    }
+    const long deadline_;
+    std::shared_ptr<swf::Interrupt> interrupt_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::chrono::steady_clock::time_point began_;
+    bool busy_ = false;
+    bool done_ = false;
+    std::thread watcher_;
+};
+
+int run(int argc, char** argv);
+
 }  // namespace
 
+// The engine runs on a thread with the stack its deepest allowed nesting needs.
 int main(int argc, char** argv) {
+    struct Call {
+        int argc;
+        char** argv;
+        int result = 1;
+    } call{argc, argv};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, swf::kEngineStackBytes);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, [](void* p) -> void* {
+            auto* c = static_cast<Call*>(p);
+            c->result = run(c->argc, c->argv);
+            return nullptr;
+        }, &call) != 0)
+        return fail("cannot start the engine's thread");
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    return call.result;
+}
+
+namespace {
+
+int run(int argc, char** argv) {
     std::string movie, out, audio, quality = "high", tracePath;
-    long frames = -1, width = 0, height = 0;
+    long frames = -1, width = 0, height = 0, deadlineMs = 0;
     swf::ScriptOptions scripts;
     std::vector<std::string> fontFolders = swftools::FontFiles::defaultFolders();
     bool givenFolders = false, fonts = true;
@@ -126,6 +217,8 @@ int main(int argc, char** argv) {
             if (!givenFolders) fontFolders.clear();
             givenFolders = true;
             fontFolders.push_back(v);
+        } else if (a == "--deadline") {
+            if (!value(v) || !parseNumber(v, 1, 3600000, deadlineMs)) return fail("--deadline needs milliseconds from 1 to 3600000");
         } else if (a == "--no-fonts") {
             fonts = false;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -138,7 +231,7 @@ int main(int argc, char** argv) {
     }
     if (movie.empty())
         return fail("usage: swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] "
-                    "[--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--fonts DIR | --no-fonts]");
+                    "[--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--fonts DIR | --no-fonts] [--deadline MS]");
     if (frames < 0) return fail("--frames is missing");
     if (out.empty() && audio.empty() && tracePath.empty()) return fail("--out, --audio or --trace is missing");
     if ((width == 0) != (height == 0)) return fail("--width and --height go together");
@@ -178,7 +271,11 @@ int main(int argc, char** argv) {
     scripts.url = std::filesystem::path(movie).filename().string();
     std::shared_ptr<swf::HostFonts> hostFonts;
     if (fonts) hostFonts = std::make_shared<swftools::FontFiles>(fontFolders);
+    scripts.interrupt = std::make_shared<swf::Interrupt>();
+    FrameDeadline deadline(deadlineMs, scripts.interrupt);
+    deadline.begin();
     swf::LoadResult loaded = swf::Player::load(bytes.data(), bytes.size(), scripts, hostFonts);
+    bool abandoned = !deadline.end();
     if (!loaded.player) {
         if (trace && trace != stdout) std::fclose(trace);
         return fail(movie + ": " + loaded.error);
@@ -190,8 +287,13 @@ int main(int argc, char** argv) {
     if (!audio.empty() && double(frames) / rate * swf::Player::kSoundRate * 4 > double(kMaxAudioBytes))
         return fail("--audio: that many frames make a sound larger than the tool writes");
     size_t mixed = 0;
-    for (long f = 1; f <= frames && !(f > 1 && quit); ++f) {
-        if (f > 1) player.advance();
+    for (long f = 1; f <= frames && !(f > 1 && quit) && !abandoned; ++f) {
+        if (f > 1) {
+            deadline.begin();
+            player.advance();
+            abandoned = !deadline.end();
+            if (abandoned) break;
+        }
         if (audio.empty()) continue;
         // Each frame shows for one frame's time; its sound is mixed while it shows.
         const size_t until = size_t(double(f) * swf::Player::kSoundRate / rate + 0.5);
@@ -209,6 +311,7 @@ int main(int argc, char** argv) {
         if (trace != stdout) good = std::fclose(trace) == 0 && good;
         if (!good) return fail("cannot write " + tracePath);
     }
+    if (abandoned) std::fprintf(stderr, "swfrender: %s: a frame ran past its deadline of %ld ms and was abandoned\n", movie.c_str(), deadlineMs);
     std::string stopped = player.scriptsStoppedReason();
     if (!stopped.empty()) std::fprintf(stderr, "swfrender: %s: scripts stopped: %s\n", movie.c_str(), stopped.c_str());
     if (out.empty()) return 0;
@@ -226,8 +329,13 @@ int main(int argc, char** argv) {
                       : quality == "medium" ? swf::Quality::Medium
                       : quality == "best" ? swf::Quality::Best
                                           : swf::Quality::High;
-    player.render(surface, options);
+    deadline.begin();
+    if (!player.render(surface, options))
+        std::fprintf(stderr, "swfrender: %s: the drawing ran past its deadline; what was drawn is written\n", movie.c_str());
+    deadline.end();
     std::string error;
     if (!writePng(out, pixels.data(), int(width), int(height), error)) return fail(error);
     return 0;
 }
+
+}  // namespace

@@ -80,6 +80,9 @@ struct Player::Impl {
     Renderer renderer;
     std::unique_ptr<Mixer> mixer;
     bool soundOn = true;
+    // The driver's request to end the frame under way (ScriptOptions::interrupt); may be null.
+    std::shared_ptr<Interrupt> interrupt;
+    bool interrupted() const { return interrupt && interrupt->requested(); }
     Mixer* sound() { return soundOn ? mixer.get() : nullptr; }
 
     PlayContext context() {
@@ -140,6 +143,7 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
         }
         Impl& im = *p->impl_;
         im.movie.url = scripts.url;
+        im.interrupt = scripts.interrupt;
         if (fonts) im.movie.systemFonts = std::make_shared<text::SystemFonts>(std::move(fonts));
         im.root = std::make_shared<Timeline>(&im.movie.root, 0);
         im.rootObject = std::make_shared<DisplayObject>();
@@ -201,9 +205,9 @@ uint32_t Player::backgroundColor() const {
     return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
 }
 
-void Player::advance() {
+bool Player::advance() {
+    Impl& im = *impl_;
     try {
-        Impl& im = *impl_;
         float rate = im.movie.file.header.frameRate;
         im.scriptHost.movieMs += rate > 0 ? 1000.0 / rate : 1000.0 / 12;
         PlayContext ctx = im.context();
@@ -233,9 +237,10 @@ void Player::advance() {
     } catch (const std::exception&) {
         // Out of memory while playing: the frame stays as it is.
     }
+    return !im.interrupted();
 }
 
-void Player::gotoFrame(int frame) {
+bool Player::gotoFrame(int frame) {
     try {
         PlayContext ctx = impl_->context();
         if (ctx.machine) ctx.machine->beginFrame();
@@ -244,6 +249,7 @@ void Player::gotoFrame(int frame) {
         impl_->finishTick(ctx);
     } catch (const std::exception&) {
     }
+    return !impl_->interrupted();
 }
 
 void Player::play() { impl_->root->setPlaying(true); }
@@ -485,8 +491,8 @@ void Player::Impl::drawList(Timeline& tl, const Matrix& m, const ColorTransform&
     }
 }
 
-void Player::render(const Surface& s, const RenderOptions& o) {
-    if (!s.pixels || s.width <= 0 || s.height <= 0 || int64_t(s.strideBytes) < int64_t(s.width) * 4) return;
+bool Player::render(const Surface& s, const RenderOptions& o) {
+    if (!s.pixels || s.width <= 0 || s.height <= 0 || int64_t(s.strideBytes) < int64_t(s.width) * 4) return true;
     const int W = s.width, H = s.height;
     const Rect& stage = impl_->movie.file.header.frameSize;
     const float sw = (float(stage.xMax) - stage.xMin) / 20.0f, sh = (float(stage.yMax) - stage.yMin) / 20.0f;
@@ -533,7 +539,7 @@ void Player::render(const Surface& s, const RenderOptions& o) {
     clip.y0 = static_cast<int>(std::max(0.0f, std::round(oy)));
     clip.x1 = static_cast<int>(std::min(float(W), std::round(ox + sw * sx)));
     clip.y1 = static_cast<int>(std::min(float(H), std::round(oy + sh * sy)));
-    if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return;
+    if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return true;
     if (borderPixel != bgPixel)
         for (int y = clip.y0; y < clip.y1; ++y)
             std::fill(s.pixels + size_t(y) * stridePx + clip.x0, s.pixels + size_t(y) * stridePx + clip.x1, bgPixel);
@@ -549,6 +555,7 @@ void Player::render(const Surface& s, const RenderOptions& o) {
     } catch (const std::exception&) {
         // Out of memory while drawing: what was drawn stays.
     }
+    return !impl_->interrupted();
 }
 
 }  // namespace swf

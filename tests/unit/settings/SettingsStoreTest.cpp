@@ -271,6 +271,7 @@ const KeyRow kKeyTable[] = {
     {57, "ScrName", "Set", kText, "Screensaver Setting"},
     {56, "RandomPosition", "Set", kFlag, "0"},
     {0, "resell", "Set", kFlag, "0"},
+    {0, "FlashFrameDeadline", "Set", kNumber, "1500"},
     {58, "BuildName", "Set", kText, ""},
     {59, "BuildAuthor", "Set", kText, ""},
     {60, "BuildWebsite", "Set", kText, ""},
