@@ -95,20 +95,39 @@ Asm lengthOf64MB() {
     return a;
 }
 
-Asm pushOf65535() {
-    // p(65535 values) for ever: one Push record, passed on as the call's arguments.
-    Asm a;
-    a.function("p", {}, Asm()).label("top").raw(pushUndefined(65535)).push({65535, "p"}).op(kCallFunction).op(kPop).jump("top");
-    return a;
+// A movie of two frames: the first runs `first`, the second `second`. A jump cannot pass a
+// 64 KB record, so loops around one call the second frame's block (the Call action) instead.
+Bytes twoFrames(const Asm& first, const Asm& second) {
+    MovieSpec header;
+    header.version = 7;
+    header.frameCount = 2;
+    return movie(header, {doAction(first.bytes()), showFrame(), doAction(second.bytes()), showFrame()});
 }
 
-Asm timersWith65535Arguments() {
+// Calls frame 2's block: `times` times, or for ever when 0; then stops the timeline.
+Asm callFrame2(const Asm& before, int times) {
+    Asm a = before;
+    a.setVar("i", 0).label("top").push({"2"}).raw({0x9e, 0, 0});
+    if (times == 0) {
+        a.jump("top");
+    } else {
+        a.push({"i"}).getVar("i").op(0x50).op(kSetVariable).getVar("i").push({times}).op(0x48).ifTrue("top");
+    }
+    return a.raw({0x07});
+}
+
+Bytes pushOf65535() {
+    // p(65535 values) for ever: one Push record, passed on as the call's arguments.
+    Asm second;
+    second.raw(pushUndefined(65535)).push({65535, "p"}).op(kCallFunction).op(kPop);
+    return twoFrames(callFrame2(Asm().function("p", {}, Asm()), 0), second);
+}
+
+Bytes timersWith65535Arguments() {
     // Four times setInterval(f, 0, 65535 arguments): each fire passes them all.
-    Asm a;
-    a.function("f", {}, Asm()).setVar("i", 0).label("top");
-    a.raw(pushUndefined(65535)).push({0}).getVar("f").push({65537, "setInterval"}).op(kCallFunction).op(kPop);
-    a.push({"i"}).getVar("i").op(0x50).op(0x1d).getVar("i").push({4}).op(0x48).ifTrue("top");
-    return a;
+    Asm second;
+    second.raw(pushUndefined(65535)).push({0}).getVar("f").push({65537, "setInterval"}).op(kCallFunction).op(kPop);
+    return twoFrames(callFrame2(Asm().function("f", {}, Asm()), 4), second);
 }
 
 Asm hugeStrings() {
@@ -154,10 +173,11 @@ std::vector<HostileMovie> hostileScriptMovies() {
          "length and StringLength decoded a 64 MB string at every call for the price of one action",
          scriptMovie(lengthOf64MB(), 7)},
         {"push-of-65535-values.swf", "scripts-stop",
-         "a Push record of 65535 values in a loop cost one action each time", scriptMovie(pushOf65535(), 7)},
+         "a Push record of 65535 values (and the call they were passed to) cost one action each time",
+         pushOf65535()},
         {"timers-with-65535-arguments.swf", "scripts-stop",
          "an interval timer with 65535 arguments copied them all at each of its fires, unbudgeted",
-         scriptMovie(timersWith65535Arguments(), 7)},
+         timersWith65535Arguments()},
         {"huge-strings-past-the-memory-cap.swf", "scripts-stop",
          "a few 32 MB strings kept in an array grew past the memory cap (checked only when a "
          "collection ended, and none began for so few objects)",

@@ -179,19 +179,17 @@ TEST(ScriptCost, PushesAndTimersCostTheirValues) {
         uint64_t budget;
         bool stops;
     } cases[] = {
-        {"push of 100 values, 20 times", 100, 10000, false},
-        {"push of 65535 values, 20 times", 65535, 2000000, true},
+        {"push of 100 values", 100, 50000, false},
+        {"push of 65535 values", 65535, 50000, true},
     };
     for (const Case& c : cases) {
         Bytes push{0x96, static_cast<uint8_t>(c.values & 0xff), static_cast<uint8_t>(c.values >> 8)};
         push.insert(push.end(), c.values, 0x03);
-        // p(values...) with the pushed values as its arguments.
         Asm a;
-        a.function("p", {}, Asm()).setVar("i", 0).label("top").raw(push).push({double(c.values), "p"}).op(kCallFunction).op(kPop);
-        a.push({"i"}).getVar("i").op(kIncrement).op(kSetVariable).getVar("i").push({20}).op(kLess2).ifTrue("top");
-        a.traceValue({"done"});
+        a.raw(push).traceValue({"done"});
         MovieOutcome r = play(scriptMovie(a, 7), 1, c.budget);
         EXPECT_EQ(!r.stoppedReason.empty(), c.stops) << c.name << ": " << r.stoppedReason;
+        EXPECT_EQ(joined(r.lines), c.stops ? "" : "done") << c.name;
     }
     for (size_t args : {size_t(10), size_t(60000)}) {
         // setInterval(f, 0, args...): the fires of a few frames.
