@@ -125,9 +125,9 @@ constexpr int kMaxCallDepth = 256;
 constexpr int kMaxPrototypeDepth = 256;
 // Nesting of everything that runs on the engine's native stack, counted together in one counter
 // across calls: script calls, native code calling back into scripts (sort comparators, getters,
-// watches, toString), with bodies, try bodies and frames run by Call. Past it the running
-// block ends (as at a too long prototype chain) and the next frame's scripts run; the visible
-// limits above and below (256 calls, 16 withs a block, 256 tries) are checked first.
+// watches, toString), with bodies, try bodies and frames run by Call. Past it the movie's
+// scripts stop, as past 256 levels of recursion (the timeline goes on); the visible limits
+// above and below (256 calls, 16 withs a block, 256 tries) are checked first.
 constexpr int kMaxEngineNesting = 1024;
 // Native stack the engine's thread must have for the deepest nesting kMaxEngineNesting allows
 // (ScriptCostTest measures it: the deepest kind of level, a script call made from inside a with

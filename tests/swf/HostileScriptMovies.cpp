@@ -157,11 +157,11 @@ Asm joinPastTheCap() {
 
 std::vector<HostileMovie> hostileScriptMovies() {
     return {
-        {"with-recursion-past-the-stack.swf", "goes-on",
+        {"with-recursion-past-the-stack.swf", "scripts-stop",
          "a function calling itself inside 16 nested with blocks: 256 calls of 16 withs each "
          "overflowed the native stack",
          scriptMovie(withRecursion(), 7)},
-        {"nesting-mix-past-the-stack.swf", "goes-on",
+        {"nesting-mix-past-the-stack.swf", "scripts-stop",
          "calls, try and with blocks, a getter and a sort comparator nested in turn, each kind "
          "within its own limit, together past the native stack",
          scriptMovie(nestingMix(), 7)},

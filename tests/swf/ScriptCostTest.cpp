@@ -345,6 +345,7 @@ TEST(ScriptCost, HostileMoviesEndAsListed) {
         ASSERT_TRUE(r.loaded);
         const std::string outcome = r.stoppedReason.empty() ? "goes-on" : "scripts-stop";
         EXPECT_EQ(outcome, m.outcome) << r.stoppedReason;
+        if (m.file.find("-past-the-stack") != std::string::npos) EXPECT_EQ(r.stoppedReason, "scripts nested too deep");
         EXPECT_EQ(std::string(joined(r.lines)).find("not reached"), std::string::npos);
     }
 }

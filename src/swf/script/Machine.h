@@ -275,13 +275,14 @@ public:
 
     // --- Nesting on the native stack (see kMaxEngineNesting): a call, a with or try body, a
     // frame run by Call enters one level and leaves it when done. enterNested is false (and
-    // the running block ended) when the level would pass the cap; leave only what was entered.
+    // the scripts stopped, as a too deep recursion stops them) when the level would pass the
+    // cap; leave only what was entered.
     bool enterNested() {
         if (nesting_ < kMaxEngineNesting) {
             ++nesting_;
             return true;
         }
-        unwindBlock("scripts nested too deep");
+        abort("scripts nested too deep");
         return false;
     }
     void leaveNested() { --nesting_; }
