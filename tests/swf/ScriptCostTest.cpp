@@ -268,10 +268,17 @@ TEST(ScriptCost, JoinChecksTheStringCapBeforeAppending) {
     }
 }
 
-// Nesting: the deepest a level of each kind takes on the native stack, measured from a native
-// function called at the bottom of each chain, and checked against kEngineStackBytes: the cap
-// times the deepest level must fit with room to spare.
+// Nesting: the native stack one level of each kind takes, measured from a native function
+// called at the bottom of each chain, times the most levels of that kind a movie can reach
+// (script calls stop at kMaxCallDepth; withs, tries and native callbacks at kMaxEngineNesting),
+// must fit kEngineStackBytes: with twice that room in the release build, and at all in the
+// sanitized one (whose frames are several times larger).
 TEST(ScriptCost, NestingFitsTheEngineStack) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kMargin = 1.0;
+#else
+    constexpr double kMargin = 2.0;
+#endif
     struct Probe {
         const char* frameTop = nullptr;
         const char* lowest = nullptr;
@@ -280,6 +287,7 @@ TEST(ScriptCost, NestingFitsTheEngineStack) {
     struct Case {
         const char* name;
         std::function<Asm()> program;
+        int reachable;  // the most levels of this kind a movie reaches
     };
     // f() recurses inside the given wrapping; probe() is called at each level.
     auto recursion = [](int withs, bool tryBlock) {
@@ -302,12 +310,14 @@ TEST(ScriptCost, NestingFitsTheEngineStack) {
         return a;
     };
     const std::vector<Case> cases = {
-        {"calls", [&] { return recursion(0, false); }},
-        {"calls in a with", [&] { return recursion(1, false); }},
-        {"calls in 16 withs", [&] { return recursion(16, false); }},
-        {"calls in a try", [&] { return recursion(0, true); }},
+        {"script calls", [&] { return recursion(0, false); }, swf::kMaxCallDepth},
+        {"calls in a with", [&] { return recursion(1, false); }, swf::kMaxEngineNesting},
+        {"calls in 16 withs", [&] { return recursion(16, false); }, swf::kMaxEngineNesting},
+        {"calls in a try", [&] { return recursion(0, true); }, swf::kMaxEngineNesting},
+        // A native calling itself back through the machine (as toString and sort comparators do).
+        {"native callbacks", [] { return Asm().push({0, "recurse"}).op(kCallFunction).op(kPop); }, swf::kMaxEngineNesting},
     };
-    double worstPerLevel = 0;
+    double needed = 0;
     for (const Case& c : cases) {
         Probe probe;
         onStackOf(swf::kEngineStackBytes, [&] {
@@ -315,23 +325,30 @@ TEST(ScriptCost, NestingFitsTheEngineStack) {
             probe.frameTop = &top;
             probe.lowest = &top;
             Env e(7);
-            e.machine.global()->defineNative(e.machine, "probe", [&probe](Machine& m, NativeCall&) -> Value {
+            auto look = [&probe](Machine& m) {
                 char here;
                 if (&here < probe.lowest) probe.lowest = &here;
                 if (m.nesting() > probe.deepest) probe.deepest = m.nesting();
+            };
+            e.machine.global()->defineNative(e.machine, "probe", [look](Machine& m, NativeCall&) -> Value {
+                look(m);
                 return Value();
+            });
+            e.machine.global()->defineNative(e.machine, "recurse", [look](Machine& m, NativeCall& call) -> Value {
+                look(m);
+                return m.call(Value(static_cast<swf::script::Object*>(call.callee)), call.thisValue, {});
             });
             runActions(e.machine, c.program());
         });
         ASSERT_GT(probe.deepest, 100) << c.name;
         const double perLevel = double(probe.frameTop - probe.lowest) / probe.deepest;
-        std::printf("[ stack    ] %-20s %d levels, %.0f bytes a level\n", c.name, probe.deepest, perLevel);
-        worstPerLevel = std::max(worstPerLevel, perLevel);
+        std::printf("[ stack    ] %-18s %4d levels, %6.0f bytes a level, %5.1f MB at %d\n", c.name, probe.deepest,
+                    perLevel, perLevel * c.reachable / 1048576.0, c.reachable);
+        needed = std::max(needed, perLevel * c.reachable);
     }
-    const double needed = worstPerLevel * swf::kMaxEngineNesting;
-    std::printf("[ stack    ] deepest allowed nesting takes %.1f MB of %.1f MB\n", needed / 1048576.0,
+    std::printf("[ stack    ] the deepest nesting allowed takes %.1f MB of %.1f MB\n", needed / 1048576.0,
                 swf::kEngineStackBytes / 1048576.0);
-    EXPECT_LT(needed * 1.5, double(swf::kEngineStackBytes));
+    EXPECT_LT(needed * kMargin, double(swf::kEngineStackBytes));
 }
 
 // The hostile movies, each on a thread with exactly the engine's stack: the outcome each is
