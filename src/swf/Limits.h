@@ -129,10 +129,13 @@ constexpr int kMaxPrototypeDepth = 256;
 // scripts stop, as past 256 levels of recursion (the timeline goes on); the visible limits
 // above and below (256 calls, 16 withs a block, 256 tries) are checked first.
 constexpr int kMaxEngineNesting = 1024;
-// Native stack the engine's thread must have for the deepest nesting kMaxEngineNesting allows
-// (ScriptCostTest measures it: the deepest kind of level, a script call made from inside a with
-// body, takes about 1.9 KB in the release build and 7.3 KB with the address sanitizer; 1024 such
-// levels take 7.5 MB there). About twice that: the engine thread is made with this much.
+// Native stack the engine's thread must have for the deepest nesting kMaxEngineNesting allows.
+// Measured (ScriptCostTest.NestingFitsTheEngineStack, x86-64): a script call takes 2.1 KB in the
+// release build (21 KB with the address sanitizer) but script calls stop at 256; a call with a
+// with or try body around it 1.25 KB a level (12.9 KB sanitized), native callbacks 0.3 KB
+// (1.1 KB). The deepest nesting allowed so takes at most 1.2 MB released and 12.6 MB sanitized;
+// 16 MB leaves more than twice that in the release build and room in the sanitized one. The
+// engine's thread is made with this much; the tests play the deepest movies on such a thread.
 constexpr size_t kEngineStackBytes = 16u << 20;
 // Values on one block's stack.
 constexpr size_t kMaxStackValues = 1u << 20;
@@ -152,7 +155,8 @@ constexpr size_t kValuesPerAction = 1;
 // one between frames (as kCollectAfterObjects does by count). Live bytes (what the last
 // collection kept, plus everything made since) past kMaxScriptBytes stop the scripts at once
 // ("the movie took too much memory"); past half of it between frames, the collection under way
-// runs to its end first.
+// runs to its end first. What is made counts until a collection tells it was garbage, so one
+// frame that makes more than kMaxScriptBytes of strings stops even if it keeps none of them.
 constexpr size_t kCollectAfterBytes = 64u << 20;
 // Bytes of one string (concatenation, repetition, joins); a result that would be longer stops
 // the scripts before it is made (a join checks before each piece it appends).
