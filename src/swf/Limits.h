@@ -123,18 +123,43 @@ constexpr int kMaxCallDepth = 256;
 // too deep recursion does (and a chain made into a loop ends there too). The end of a chain
 // counts as a link: a lookup that misses on a chain of more than this many objects ends it.
 constexpr int kMaxPrototypeDepth = 256;
-// Native code calling back into scripts (sort comparators, getters, watches) counts as calls too;
-// this bounds the C++ stack under every mix of the two.
-constexpr int kMaxNativeDepth = 512;
+// Nesting of everything that runs on the engine's native stack, counted together in one counter
+// across calls: script calls, native code calling back into scripts (sort comparators, getters,
+// watches, toString), with bodies, try bodies and frames run by Call. Past it the movie's
+// scripts stop, as past 256 levels of recursion (the timeline goes on); the visible limits
+// above and below (256 calls, 16 withs a block, 256 tries) are checked first.
+constexpr int kMaxEngineNesting = 1024;
+// Native stack the engine's thread must have for the deepest nesting kMaxEngineNesting allows.
+// Measured (ScriptCostTest.NestingFitsTheEngineStack, x86-64): a script call takes 2.1 KB in the
+// release build (21 KB with the address sanitizer) but script calls stop at 256; a call with a
+// with or try body around it 1.25 KB a level (12.9 KB sanitized), native callbacks 0.3 KB
+// (1.1 KB). The deepest nesting allowed so takes at most 1.2 MB released and 12.6 MB sanitized;
+// 16 MB leaves more than twice that in the release build and room in the sanitized one. The
+// engine's thread is made with this much; the tests play the deepest movies on such a thread.
+constexpr size_t kEngineStackBytes = 16u << 20;
 // Values on one block's stack.
 constexpr size_t kMaxStackValues = 1u << 20;
 // Script objects alive at once (and made within one frame); a movie above it has its scripts
 // stopped. The bytes its objects hold (strings counted where referenced) are capped likewise.
 constexpr size_t kMaxScriptObjects = 300'000;
 constexpr size_t kMaxScriptBytes = 512u << 20;
-// Building strings costs actions too: one for each this many bytes made.
+// Work other than actions is charged to the same budget by what it does: one action for each
+// this many bytes or characters a string operation reads or makes (searches, splits, length,
+// case changes, concatenation, comparisons, escaping, parsing), and for each this many elements
+// a native loop visits (sort, join, reverse, splice, concat, slice, XML), a pushed value, an
+// argument passed, a timer's argument. A frame that spends the budget stops the scripts as a
+// long loop does.
 constexpr size_t kStringBytesPerAction = 64;
-// Bytes of one string (concatenation, repetition, joins); longer results stop the scripts.
+constexpr size_t kValuesPerAction = 1;
+// Bytes of strings and of objects' members made since a collection began that start the next
+// one between frames (as kCollectAfterObjects does by count). Live bytes (what the last
+// collection kept, plus everything made since) past kMaxScriptBytes stop the scripts at once
+// ("the movie took too much memory"); past half of it between frames, the collection under way
+// runs to its end first. What is made counts until a collection tells it was garbage, so one
+// frame that makes more than kMaxScriptBytes of strings stops even if it keeps none of them.
+constexpr size_t kCollectAfterBytes = 64u << 20;
+// Bytes of one string (concatenation, repetition, joins); a result that would be longer stops
+// the scripts before it is made (a join checks before each piece it appends).
 constexpr size_t kMaxStringBytes = 64u << 20;
 // Elements an array may be given at once (new Array(n), length = n) ...
 constexpr uint32_t kMaxArrayLength = 1u << 24;
@@ -155,7 +180,8 @@ constexpr int kMaxWithDepth = 16;
 // Try blocks open at once, in all the running blocks and calls together (each runs its body on
 // the native stack); a block ends at a deeper one, as at a prototype chain too long.
 constexpr int kMaxTryDepth = 256;
-// Timers (setInterval/setTimeout) alive at once.
+// Timers (setInterval/setTimeout) alive at once. Each fire costs an action, one more for each
+// of its arguments (they are copied for the call), and a share of the timers it was chosen among.
 constexpr size_t kMaxTimers = 10000;
 // Trace lines one frame may write (a runaway loop of trace calls).
 constexpr size_t kMaxTraceLinesPerFrame = 100000;

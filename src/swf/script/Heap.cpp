@@ -65,6 +65,7 @@ void Heap::startCycle(const Roots& roots) {
     if (phase_ != Phase::Idle) return;
     phase_ = Phase::Mark;
     made_ = 0;
+    bytesMade_ = 0;
     HeapMarker marker(work_);
     roots(marker);
 }

@@ -44,6 +44,7 @@
 #include <utility>
 #include <vector>
 
+#include "Limits.h"
 #include "script/Object.h"
 
 namespace swf::script {
@@ -97,6 +98,14 @@ public:
     bool exhausted() const { return exhausted_; }
     // What the live objects held at the end of the last cycle (strings counted where referenced).
     size_t liveBytes() const { return liveBytes_; }
+    // Bytes made since the last cycle began (strings the machine built, members objects were
+    // given): counted when made, so that a movie holding a few huge strings is seen before any
+    // collection ends.
+    void noteBytes(size_t n) { bytesMade_ += n; }
+    size_t bytesMadeSinceCollect() const { return bytesMade_; }
+    // What the movie may hold at most now: the last cycle's live bytes and all made since.
+    size_t liveBytesBound() const { return liveBytes_ + bytesMade_; }
+    bool overBytes() const { return liveBytesBound() > kMaxScriptBytes; }
 
     enum class Phase { Idle, Mark, Sweep };
     Phase phase() const { return phase_; }
@@ -139,6 +148,7 @@ private:
     std::vector<Object*> work_;  // the grey objects
     Phase phase_ = Phase::Idle;
     size_t made_ = 0;
+    size_t bytesMade_ = 0;
     size_t liveBytes_ = 0;
     size_t sweptBytes_ = 0, sweptKept_ = 0, sweptFreed_ = 0;
     size_t freedLastCycle_ = 0;

@@ -490,6 +490,10 @@ int Runner::run(int pc, int begin, int end, int bodyBegin, int bodyEnd) {
             m_.abort("the movie made too many objects");
             break;
         }
+        if (m_.heap().overBytes()) {
+            m_.abort("the movie took too much memory");
+            break;
+        }
         const int from = pc;
         if (!step(pc, end)) break;
         if (bodyEnd >= 0 && (pc < bodyBegin || pc >= bodyEnd)) {
@@ -571,7 +575,10 @@ bool Runner::step(int& pc, int end) {
         return true;
     }
     case 10: {  // Push
-        for (const act::PushValue& v : std::get<act::Push>(rec).values) {
+        // A push of n values costs n actions (the first was paid for as the action).
+        const auto& values = std::get<act::Push>(rec).values;
+        if (values.size() > 1 && !m_.spendValues(values.size() - 1)) return false;
+        for (const act::PushValue& v : values) {
             switch (v.kind) {
             case act::PushValue::String: c_.push(Value(v.text)); break;
             case act::PushValue::Float:
@@ -629,6 +636,7 @@ bool Runner::step(int& pc, int end) {
             pc = bodyEnd;
             return true;
         }
+        if (!m_.enterNested()) return false;
         c_.scope.push_back(obj);
         ++c_.withDepth;
         // The object leaves the scope when an action other than a jump leads out of the body: a
@@ -636,6 +644,7 @@ bool Runner::step(int& pc, int end) {
         pc = run(pc, 0, end, pc, bodyEnd);
         --c_.withDepth;
         c_.scope.pop_back();
+        m_.leaveNested();
         return true;
     }
     case 17:  // Try
@@ -655,12 +664,16 @@ void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
         m_.unwindBlock("try blocks nested too deep");
         return;
     }
-    // Leaving by any path below undoes the count (the nested runs return before this does).
+    if (!m_.enterNested()) return;
+    // Leaving by any path below undoes the counts (the nested runs return before this does).
     struct Nested {
-        int& depth;
-        explicit Nested(int& d) : depth(++d) {}
-        ~Nested() { --depth; }
-    } nested(m_.tryDepth);
+        Machine& m;
+        explicit Nested(Machine& machine) : m(machine) { ++m.tryDepth; }
+        ~Nested() {
+            --m.tryDepth;
+            m.leaveNested();
+        }
+    } nested(m_);
     int next = run(pc, pc, tryEnd);
     if (m_.lostException && !m_.hasException() && !c_.returned) {
         m_.lostException = false;
@@ -781,31 +794,29 @@ void Runner::simple(uint8_t code) {
     case kActionNot:
         c_.pushBool(!m_.toBoolean(c_.pop()));
         break;
-    case kActionStringEquals: {
-        std::string b = str(c_.pop()), a = str(c_.pop());
-        c_.pushBool(a == b);
-        break;
-    }
-    case kActionStringLess: {
-        std::string b = str(c_.pop()), a = str(c_.pop());
-        c_.pushBool(a < b);
-        break;
-    }
+    case kActionStringEquals:
+    case kActionStringLess:
     case kActionStringGreater: {
         std::string b = str(c_.pop()), a = str(c_.pop());
-        c_.pushBool(a > b);
+        // A comparison reads as far as the shorter string (and the conversions made both).
+        if (!m_.spendBytes(a.size() + b.size())) break;
+        c_.pushBool(code == kActionStringEquals ? a == b : code == kActionStringLess ? a < b : a > b);
         break;
     }
     case kActionStringLength:
-    case kActionMBStringLength:
-        // Both count bytes before SWF 6 and characters from it.
-        c_.push(Value(static_cast<double>(builtins::decodeChars(m_, str(c_.pop())).size())));
+    case kActionMBStringLength: {
+        // Both count bytes before SWF 6 and characters from it; counting reads the string.
+        const std::string s = str(c_.pop());
+        if (!m_.spendBytes(s.size())) break;
+        c_.push(Value(static_cast<double>(builtins::charCount(m_, s))));
         break;
+    }
     case kActionStringExtract:
     case kActionMBStringExtract: {
         double count = num(c_.pop());
         double index = num(c_.pop());
         std::string s = str(c_.pop());
+        if (!m_.spendBytes(s.size())) break;
         const std::vector<uint32_t> chars = builtins::decodeChars(m_, s);
         const double len = double(chars.size());
         if (!(index >= 1)) index = 1;
@@ -816,7 +827,9 @@ void Runner::simple(uint8_t code) {
             break;
         }
         double n = std::min(std::floor(count), len - start);
-        c_.push(Value(builtins::encodeChars(m_, chars, static_cast<size_t>(start), static_cast<size_t>(start + n))));
+        std::string part = builtins::encodeChars(m_, chars, static_cast<size_t>(start), static_cast<size_t>(start + n));
+        if (!m_.takeBytes(part.size())) break;
+        c_.push(Value(std::move(part)));
         break;
     }
     case kActionPop:
@@ -855,7 +868,7 @@ void Runner::simple(uint8_t code) {
             m_.abort("a string grew too long");
             break;
         }
-        if (!m_.spendBytes(a.size() + b.size())) break;
+        if (!m_.takeBytes(a.size() + b.size())) break;
         c_.push(Value(a + b));
         break;
     }
@@ -925,6 +938,7 @@ void Runner::simple(uint8_t code) {
         Value ctor = c_.pop();
         double n = num(c_.pop());
         size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size()))) : 0;
+        if (count > 1 && !m_.spendValues(count)) break;
         Object* proto = ctor.object() ? m_.getMember(ctor.object(), "prototype").object() : nullptr;
         ArrayObject* list = nullptr;
         if (proto) {
@@ -940,6 +954,7 @@ void Runner::simple(uint8_t code) {
     case kActionFSCommand2: {
         double n = num(c_.pop());
         size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size()))) : 0;
+        if (count > 1 && !m_.spendValues(count)) break;
         std::vector<std::string> parts;
         for (size_t i = 0; i < count; ++i) parts.push_back(str(c_.pop()));
         m_.host().fscommand(parts.empty() ? std::string() : parts[0], parts.size() > 1 ? parts[1] : std::string());
@@ -953,8 +968,10 @@ void Runner::simple(uint8_t code) {
     }
     case kActionCharToAscii:
     case kActionMBCharToAscii: {
-        // The first character's code: a byte before SWF 6, a code point from it.
-        const std::vector<uint32_t> chars = builtins::decodeChars(m_, str(c_.pop()));
+        // The first character's code: a byte before SWF 6, a code point from it (no character
+        // takes more than four bytes, so no more is decoded).
+        const std::string s = str(c_.pop());
+        const std::vector<uint32_t> chars = builtins::decodeChars(m_, s.substr(0, 4));
         c_.push(Value(chars.empty() ? 0.0 : static_cast<double>(chars[0])));
         break;
     }
@@ -1031,6 +1048,7 @@ void Runner::simple(uint8_t code) {
         size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size()))) : 0;
         // An array literal is an array of what _global.Array is now: its prototype and its
         // constructor (hidden, undeletable); none once a movie deleted Array.
+        if (count > 1 && !m_.spendValues(count)) break;
         ArrayObject* a = m_.make<ArrayObject>(nullptr);
         const Property* ctorProp = m_.global()->findOwn("Array");
         if (ctorProp && !ctorProp->getter && ctorProp->value.isObject()) {
@@ -1047,6 +1065,7 @@ void Runner::simple(uint8_t code) {
         double n = num(c_.pop());
         // Pairs past the bottom of the stack read as undefined; one such pair is enough.
         size_t count = n > 0 ? static_cast<size_t>(std::min(n, double(c_.stack.size() / 2 + 1))) : 0;
+        if (count > 1 && !m_.spendValues(count)) break;
         // An object literal owns its constructor (hidden, undeletable): what _global.Object is now.
         Object* o = m_.newObject();
         const Property* ctorProp = m_.global()->findOwn("Object");
@@ -1075,6 +1094,7 @@ void Runner::simple(uint8_t code) {
         c_.push(Value::null());
         if (!obj) break;
         std::vector<std::string> names = m_.enumerableNames(obj);
+        if (!m_.spendValues(names.size())) break;
         for (size_t i = names.size(); i-- > 0;) c_.push(Value(names[i]));
         break;
     }
@@ -1096,11 +1116,13 @@ void Runner::simple(uint8_t code) {
     }
     case kActionEquals2: {
         Value b = c_.pop(), a = c_.pop();
+        if (a.isString() && b.isString() && !m_.spendBytes(std::min(a.string().size(), b.string().size()))) break;
         c_.push(Value(m_.looseEquals(a, b)));
         break;
     }
     case kActionStrictEquals: {
         Value b = c_.pop(), a = c_.pop();
+        if (a.isString() && b.isString() && !m_.spendBytes(std::min(a.string().size(), b.string().size()))) break;
         c_.push(Value(a.strictEquals(b)));
         break;
     }
@@ -1194,6 +1216,7 @@ void Runner::simple(uint8_t code) {
         else
             frame = d->labelFrame(clip, s);
         if (frame < 0 || m_.scriptDepth + 1 >= kMaxCallDepth) break;
+        if (!m_.enterNested()) break;
         ++m_.scriptDepth;  // a called frame counts as a call level
         for (const auto& block : d->frameActions(clip, frame)) {
             if (m_.hasException()) break;
@@ -1205,6 +1228,7 @@ void Runner::simple(uint8_t code) {
             Runner(inner).run(0, 0, static_cast<int>(block->actions.size()));
         }
         --m_.scriptDepth;
+        m_.leaveNested();
         break;
     }
     default:

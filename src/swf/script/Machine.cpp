@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "Interrupt.h"
 #include "Limits.h"
 #include "script/Clip.h"
 #include "script/CoreObjects.h"
@@ -131,7 +132,7 @@ bool Machine::add(const Value& a, const Value& b, Value& out) {
             abort("a string grew too long");
             return false;
         }
-        if (!spendBytes(sa.size() + sb.size())) return false;
+        if (!takeBytes(sa.size() + sb.size())) return false;
         out = Value(sa + sb);
     } else {
         double x = unsettled(pa) ? toNumber(a) : toNumber(pa);
@@ -296,6 +297,7 @@ Value Machine::lessThan(const Value& left, const Value& right) {
     if (pa.isString() && pb.isString()) {
         // By bytes, where the empty string comes after every other.
         const std::string &x = pa.string(), &y = pb.string();
+        if (!spendBytes(std::min(x.size(), y.size()))) return Value(false);
         if (x.empty() || y.empty()) return Value(!y.empty() ? false : !x.empty());
         return Value(x < y);
     }
@@ -406,7 +408,11 @@ Value Machine::getMember(const Value& v, const std::string& name) {
             return wrapper.isObject() ? getMember(wrapper.object(), name) : Value();
         }
     }
-    if (v.isString() && name == "length") return Value(static_cast<double>(stringLength(v.string(), version_)));
+    if (v.isString() && name == "length") {
+        // Counting characters reads the whole string.
+        if (!spendBytes(v.string().size())) return Value();
+        return Value(static_cast<double>(stringLength(v.string(), version_)));
+    }
     Object* proto = v.isString() ? protos.string : v.isNumber() ? protos.number : protos.boolean;
     if (!proto) return Value();
     // Look the member up on the prototype, without making a wrapper unless a getter needs it.
@@ -557,17 +563,15 @@ bool Machine::instanceOf(Object* o, Object* ctor) {
 Value Machine::call(const Value& fn, const Value& thisValue, std::vector<Value> args) {
     Object* f = fn.object();
     if (!f || !f->isFunction() || hasException()) return Value();
-    if (callDepth_ >= kMaxNativeDepth) {
-        abort("too deep a recursion");
-        return Value();
-    }
+    // A call costs its arguments (they are copied into the callee's frame).
+    if (!args.empty() && !spendValues(args.size())) return Value();
+    if (!enterNested()) return Value();
     NativeCall c;
     c.thisValue = thisValue;
     c.args = std::move(args);
     c.callee = static_cast<FunctionObject*>(f);
-    ++callDepth_;
     Value r = c.callee->invoke(*this, c);
-    --callDepth_;
+    leaveNested();
     return r;
 }
 
@@ -587,18 +591,15 @@ Value Machine::construct(const Value& ctor, std::vector<Value> args) {
     // SWF 5 has no __constructor__ (its objects know their constructor alone).
     o->define("__constructor__", ctor, kDontEnum | kOnlySwf6Up);
     if (version_ < 7) o->define("constructor", ctor, kDontEnum);  // SWF 7 objects find it on the prototype
-    if (callDepth_ >= kMaxNativeDepth) {
-        abort("too deep a recursion");
-        return Value();
-    }
+    if (!args.empty() && !spendValues(args.size())) return Value();
+    if (!enterNested()) return Value();
     NativeCall c;
     c.thisValue = Value(o);
     c.args = std::move(args);
     c.callee = static_cast<FunctionObject*>(f);
     c.constructing = true;
-    ++callDepth_;
     Value r = c.callee->invoke(*this, c);
-    --callDepth_;
+    leaveNested();
     if (r.isObject()) return r;
     return Value(o);
 }
@@ -728,15 +729,29 @@ void Machine::runBlock(const ActionBlock& block, ClipObject* clip) {
     endTopLevelRun();
 }
 
-bool Machine::spendBytes(size_t n) {
-    uint64_t cost = n / kStringBytesPerAction;
-    if (cost <= budgetLeft_) {
-        budgetLeft_ -= cost;
+bool Machine::spendSlow(uint64_t units) {
+    if (settings_.interrupt && settings_.interrupt->requested()) {
+        abort("a frame ran past its deadline");
+        return false;
+    }
+    if (aborted_ && fatal_) return false;
+    if (units <= budgetLeft_) {
+        budgetLeft_ -= units;
+        actionsRun_ += units;
         return true;
     }
     budgetLeft_ = 0;
     abort("a script ran too long");
     return false;
+}
+
+bool Machine::takeBytes(size_t n) {
+    heap_.noteBytes(n);
+    if (heap_.overBytes()) {
+        abort("the movie took too much memory");
+        return false;
+    }
+    return spendBytes(n);
 }
 
 void Machine::runHandler(Object* object, const std::string& name) {
@@ -764,7 +779,6 @@ void Machine::endTopLevelRun() {
     callersConstructing.clear();
     lostException = false;
     scriptDepth = 0;
-    callDepth_ = 0;
     pendingHome = nullptr;
 }
 
@@ -777,7 +791,8 @@ void Machine::collectIfDue() {
     if (!heap_.collecting()) {
         size_t live = heap_.objectCount();
         size_t made = heap_.madeSinceCollect();
-        if (made >= kCollectAfterObjects && made >= live / 2) heap_.startCycle(roots);
+        if ((made >= kCollectAfterObjects && made >= live / 2) || heap_.bytesMadeSinceCollect() >= kCollectAfterBytes)
+            heap_.startCycle(roots);
     }
     if (heap_.collecting()) {
         const uint64_t budget = settings_.collectorWorkPerFrame ? settings_.collectorWorkPerFrame
@@ -785,7 +800,7 @@ void Machine::collectIfDue() {
         // A movie that makes objects faster than the slices free them would reach the cap with
         // garbage: past half of it, the cycle runs to its end at once.
         uint64_t work = 0;
-        if (heap_.objectCount() > kMaxScriptObjects / 2) {
+        if (heap_.objectCount() > kMaxScriptObjects / 2 || heap_.liveBytesBound() > kMaxScriptBytes / 2) {
             while (heap_.collecting()) work += heap_.step(roots, SIZE_MAX);
         } else {
             work = heap_.step(roots, budget);
@@ -794,6 +809,7 @@ void Machine::collectIfDue() {
         if (work > worstCollectorSlice_) worstCollectorSlice_ = work;
     }
     if (heap_.exhausted() || heap_.objectCount() > kMaxScriptObjects) abort("the movie made too many objects");
+    else if (heap_.overBytes()) abort("the movie took too much memory");
 }
 
 double Machine::random() {

@@ -24,12 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "Limits.h"
 #include "script/Heap.h"
 #include "script/Object.h"
 #include "script/Value.h"
 
 namespace swf {
 struct ActionBlock;
+class Interrupt;
 }
 
 namespace swf::script {
@@ -74,6 +76,9 @@ struct MachineSettings {
     uint64_t actionBudgetPerFrame = 0;  // 0: the default of Limits.h
     // Work the collector may do between two frames (see Heap.h, Limits.h); 0: the default.
     uint64_t collectorWorkPerFrame = 0;
+    // Another thread's request to end the frame's work (a frame past its deadline, a closing
+    // player): wherever work is charged, a set flag stops the scripts as a spent budget does.
+    const Interrupt* interrupt = nullptr;
 };
 
 // The prototypes and constructors the machine itself needs (to make arrays, wrap primitives,
@@ -235,19 +240,53 @@ public:
     // Begins a collection when enough was made since the last one, and does one slice of the
     // collection under way; stops the scripts when the movie keeps too many objects alive.
     void collectIfDue();
-    // Counts one action against the frame's budget; false (and the scripts stopped) when spent.
+    // Charges work against the frame's budget: `units` actions' worth (see Limits.h for what a
+    // unit of each kind of work is). False, and the scripts stopped for good, when the budget is
+    // spent or another thread asked the frame to end (MachineSettings::interrupt).
+    bool spend(uint64_t units) {
+        // Units that leave the count above its next multiple of 1024 need no other look.
+        if (units < (budgetLeft_ & 1023)) {
+            budgetLeft_ -= units;
+            actionsRun_ += units;
+            return true;
+        }
+        return spendSlow(units);
+    }
+    // One action. The interrupt flag is looked at once every 1024 actions (when the count left
+    // crosses a multiple of it), so the common step stays one test and one decrement.
     bool spendAction() {
-        if (budgetLeft_ > 0) {
+        if ((budgetLeft_ & 1023) != 0) {
             --budgetLeft_;
             ++actionsRun_;
             return true;
         }
-        abort("a script ran too long");
+        return spend(1);
+    }
+    // Charges reading or making n bytes (characters) of string.
+    bool spendBytes(size_t n) { return spend(n / kStringBytesPerAction); }
+    // Charges n values handled one by one (pushed, passed, visited by a native loop).
+    bool spendValues(size_t n) { return spend(n / kValuesPerAction); }
+    // Bytes of a string (or other script memory) being made now: charged as spendBytes, and
+    // counted as live memory until the next collection tells better; false, and the scripts
+    // stopped, when the movie would hold more than kMaxScriptBytes.
+    bool takeBytes(size_t n);
+    uint64_t actionsRun() const { return actionsRun_; }
+    uint64_t budgetLeft() const { return budgetLeft_; }
+
+    // --- Nesting on the native stack (see kMaxEngineNesting): a call, a with or try body, a
+    // frame run by Call enters one level and leaves it when done. enterNested is false (and
+    // the scripts stopped, as a too deep recursion stops them) when the level would pass the
+    // cap; leave only what was entered.
+    bool enterNested() {
+        if (nesting_ < kMaxEngineNesting) {
+            ++nesting_;
+            return true;
+        }
+        abort("scripts nested too deep");
         return false;
     }
-    // Charges the making of n bytes of string against the budget.
-    bool spendBytes(size_t n);
-    uint64_t actionsRun() const { return actionsRun_; }
+    void leaveNested() { --nesting_; }
+    int nesting() const { return nesting_; }
 
     // setInterval / setTimeout: due times are in movie time (Host::movieTime).
     struct Timer {
@@ -281,6 +320,7 @@ private:
     const Property* findResolve(Object* o);
     void traceRoots(Tracer& t);
     void endTopLevelRun();
+    bool spendSlow(uint64_t units);
     Host& host_;
     int version_;
     bool caseSensitive_;
@@ -293,7 +333,7 @@ private:
     Value exception_;
     std::string abortReason_;
     bool fatal_ = false;  // aborted_ stops the movie's scripts, not only the running block
-    int callDepth_ = 0;
+    int nesting_ = 0;
     int nextRootId_ = 1;
     std::vector<std::pair<int, std::function<void(Tracer&)>>> roots_;
     MachineSettings settings_;

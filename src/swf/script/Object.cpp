@@ -82,6 +82,7 @@ void Object::define(const std::string& name, const Value& value, uint32_t flags)
     s.prop.value = value;
     s.prop.flags = flags;
     slots_.push_back(std::move(s));
+    if (heap_) heap_->noteBytes(sizeof(Slot) + 2 * name.size());
     if (index_) (*index_)[slots_.back().key] = static_cast<uint32_t>(slots_.size() - 1);
     else if (slots_.size() >= kIndexFrom) reindex();
     stored(value);

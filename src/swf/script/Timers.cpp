@@ -30,6 +30,7 @@ Value addTimer(Machine& m, NativeCall& c, bool repeat) {
     if (!std::isfinite(ms) || ms < 0) ms = 0;
     t.interval = ms;
     t.args.assign(c.args.begin() + static_cast<long>(std::min(next + 1, c.args.size())), c.args.end());
+    if (!m.spendValues(t.args.size())) return Value();
     t.due = m.host().movieTime() + ms;
     t.repeat = repeat;
     t.id = m.nextTimerId++;
@@ -64,6 +65,10 @@ void Machine::runTimers(double now) {
         for (const Timer& t : timers)
             if ((t.id > 0 ? t.due < now : t.due <= now) && (!next || t.due < next->due || (t.due == next->due && t.id < next->id))) next = &t;
         if (!next) break;
+        // A fire costs an action, its arguments (copied for the call) and its share of the
+        // search among the timers; a movie of many timers with many arguments spends the
+        // frame's budget instead of running unbounded.
+        if (!spend(1 + next->args.size() + timers.size() / 64)) break;
         Timer t = *next;
         auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& x) { return x.id == t.id; });
         int count = 0;

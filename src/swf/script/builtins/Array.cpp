@@ -92,6 +92,7 @@ int compareValues(Machine& m, const Value& a, const Value& b, uint32_t flags) {
         if (a.isNumber() != b.isNumber()) return a.isNumber() ? -1 : 1;
     }
     std::string x = m.toString(a), y = m.toString(b);
+    if (!m.spendBytes(x.size() + y.size())) return 0;
     if (flags & kCaseInsensitive) {
         std::transform(x.begin(), x.end(), x.begin(), [](unsigned char c) { return std::tolower(c); });
         std::transform(y.begin(), y.end(), y.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -227,6 +228,8 @@ Value sortOn(Machine& m, NativeCall& c) {
     }
     std::vector<SortKey> keys = sortKeys(m, self);
     // Each element's fields, read once.
+    // Each element's every field is read: charged before, as one bulk of values.
+    if (!m.spendValues(static_cast<uint64_t>(keys.size()) * fields.size())) return Value();
     std::vector<std::vector<Value>> values(keys.size());
     for (size_t i = 0; i < keys.size() && !m.hasException(); ++i) {
         Object* e = keys[i].value.object();
@@ -254,10 +257,18 @@ std::string joinArray(Machine& m, Object* a, const std::string& sep) {
     uint32_t len = std::min(lengthOf(m, a), kMaxArrayWork);
     std::string out;
     for (uint32_t i = 0; i < len && !m.hasException() && m.spendAction(); ++i) {
-        if (i > 0) out += sep;
         Value v = elementOf(m, a, i);
-        out += m.toString(v);
-        if (out.size() > kMaxStringBytes || !m.spendBytes(sep.size() + 1)) break;
+        const std::string piece = m.toString(v);
+        if (m.hasException()) break;
+        // The cap is checked before the piece is appended, never after.
+        const size_t add = (i > 0 ? sep.size() : 0) + piece.size();
+        if (out.size() + add > kMaxStringBytes) {
+            m.abort("a string grew too long");
+            break;
+        }
+        if (!m.takeBytes(add)) break;
+        if (i > 0) out += sep;
+        out += piece;
     }
     --joinDepth;
     return out;

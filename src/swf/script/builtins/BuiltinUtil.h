@@ -41,6 +41,11 @@ std::vector<uint32_t> decodeChars(const Machine& m, const std::string& s);
 std::string encodeChars(const Machine& m, const std::vector<uint32_t>& chars, size_t from = 0,
                         size_t to = SIZE_MAX);
 void appendChar(const Machine& m, std::string& out, uint32_t c);
+// How many characters decodeChars would give, without making them.
+size_t charCount(const Machine& m, const std::string& s);
+// A string a built-in made, counted as memory made and charged (Machine::takeBytes); undefined
+// when that stopped the scripts.
+Value madeString(Machine& m, std::string s);
 
 bool isFunctionValue(const Value& v);
 

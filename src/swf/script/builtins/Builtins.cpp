@@ -62,6 +62,22 @@ std::vector<uint32_t> decodeChars(const Machine& m, const std::string& s) {
     return out;
 }
 
+size_t charCount(const Machine& m, const std::string& s) {
+    if (m.version() < 6) return s.size();
+    size_t n = 0;
+    forEachUtf8Char(s, [&n](uint32_t) { ++n; });
+    return n;
+}
+
+Value madeString(Machine& m, std::string s) {
+    if (s.size() > kMaxStringBytes) {
+        m.abort("a string grew too long");
+        return Value();
+    }
+    if (!m.takeBytes(s.size())) return Value();
+    return Value(std::move(s));
+}
+
 void appendChar(const Machine& m, std::string& out, uint32_t c) {
     if (m.version() < 6) out += static_cast<char>(c);
     else appendUtf8(out, c);

@@ -149,11 +149,14 @@ void installGlobals(Machine& m) {
         std::string s = m.toString(c.arg(0));
         bool given = c.count() > 1 && !c.arg(1).isUndefined();
         int radix = given ? m.toInt32(c.arg(1)) : 10;
+        if (!m.spendBytes(s.size())) return Value();
         return Value(parseIntString(s, radix, given));
     });
     g->defineNative(m, "parseFloat", [](Machine& m, NativeCall& c) -> Value {
         if (c.count() == 0) return Value();
-        return Value(parseFloatString(m.toString(c.arg(0))));
+        const std::string s = m.toString(c.arg(0));
+        if (!m.spendBytes(s.size())) return Value();
+        return Value(parseFloatString(s));
     });
     g->defineNative(m, "isNaN", [](Machine& m, NativeCall& c) -> Value {
         return Value(std::isnan(m.toNumber(c.arg(0))));
@@ -169,13 +172,13 @@ void installGlobals(Machine& m) {
             m.abort("a string grew too long");
             return Value();
         }
-        if (!m.spendBytes(s.size() * 3)) return Value();
-        return Value(escapeString(s));
+        if (!m.spendBytes(s.size())) return Value();
+        return madeString(m, escapeString(s));
     });
     g->defineNative(m, "unescape", [](Machine& m, NativeCall& c) -> Value {
         if (c.count() == 0) return Value();
         std::string text = m.toString(c.arg(0));
-        if (!m.spendBytes(text.size())) return Value();
+        if (!m.takeBytes(text.size())) return Value();
         std::string bytes = unescapeString(text);
         if (m.version() < 6) {
             // SWF 5 has no empty result: it is undefined.

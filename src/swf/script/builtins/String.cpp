@@ -98,15 +98,56 @@ uint32_t lower(uint32_t c) {
     return c;
 }
 
+// Needles up to this long are looked for by comparing at each place (a few characters each);
+// longer ones by Knuth-Morris-Pratt, whose work is linear in the text and the needle whatever
+// they hold, so that a search costs what the caller was charged for it.
+constexpr size_t kShortNeedle = 8;
+
+template <class It>
+It search(It begin, It end, It needleBegin, It needleEnd) {
+    const size_t m = static_cast<size_t>(needleEnd - needleBegin);
+    if (m <= kShortNeedle) return std::search(begin, end, needleBegin, needleEnd);
+    // fail[i]: the length of the longest proper border of the needle's first i + 1 characters.
+    std::vector<uint32_t> fail(m, 0);
+    for (size_t i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && needleBegin[i] != needleBegin[k]) k = fail[k - 1];
+        if (needleBegin[i] == needleBegin[k]) ++k;
+        fail[i] = static_cast<uint32_t>(k);
+    }
+    size_t k = 0;
+    for (It it = begin; it != end; ++it) {
+        while (k > 0 && *it != needleBegin[k]) k = fail[k - 1];
+        if (*it == needleBegin[k]) ++k;
+        if (k == m) return it + 1 - static_cast<long>(m);
+    }
+    return end;
+}
+
 // Index of needle in hay at or after from; -1 when absent.
 long find(const std::vector<uint32_t>& hay, const std::vector<uint32_t>& needle, size_t from) {
+    if (needle.size() > hay.size() || from > hay.size() - needle.size()) return -1;
+    auto it = search(hay.begin() + static_cast<long>(from), hay.end(), needle.begin(), needle.end());
+    return it == hay.end() ? -1 : static_cast<long>(it - hay.begin());
+}
+
+// Index of the last needle in hay that starts at or before start; -1 when absent. The text is
+// searched backwards as a forward search of both reversed.
+long findLast(const std::vector<uint32_t>& hay, const std::vector<uint32_t>& needle, size_t start) {
     if (needle.size() > hay.size()) return -1;
-    for (size_t i = from; i + needle.size() <= hay.size(); ++i)
-        if (std::equal(needle.begin(), needle.end(), hay.begin() + static_cast<long>(i))) return static_cast<long>(i);
-    return -1;
+    start = std::min(start, hay.size() - needle.size());
+    const size_t end = start + needle.size();  // no match reaches past this
+    if (needle.empty()) return static_cast<long>(start);
+    std::vector<uint32_t> rhay(hay.rbegin() + static_cast<long>(hay.size() - end), hay.rend());
+    std::vector<uint32_t> rneedle(needle.rbegin(), needle.rend());
+    auto it = search(rhay.begin(), rhay.end(), rneedle.begin(), rneedle.end());
+    if (it == rhay.end()) return -1;
+    // The reversed match ends at (it - begin) + size from the reversed start, i.e. starts there
+    // in the text.
+    return static_cast<long>(end - static_cast<size_t>(it - rhay.begin()) - needle.size());
 }
 
 Value fromCharCode(Machine& m, NativeCall& c) {
+    if (!m.spendValues(c.args.size())) return Value();
     std::string out;
     for (const Value& v : c.args) {
         uint32_t code = static_cast<uint16_t>(toUint32(m.toNumber(v)));
@@ -119,7 +160,7 @@ Value fromCharCode(Machine& m, NativeCall& c) {
         }
     }
     // A zero byte made of a code's low half ends the string too.
-    return Value(out.substr(0, out.find('\0')));
+    return madeString(m, out.substr(0, out.find('\0')));
 }
 
 }  // namespace
@@ -167,18 +208,24 @@ void installString(Machine& m) {
     proto->defineNative(m, "concat", [](Machine& m, NativeCall& c) -> Value {
         std::string s = thisString(m, c);
         for (const Value& v : c.args) {
-            s += m.toString(v);
-            if (s.size() > kMaxStringBytes || !m.spendBytes(s.size())) {
+            const std::string piece = m.toString(v);
+            if (m.hasException()) return Value();
+            // The cap is checked before the piece is appended.
+            if (s.size() + piece.size() > kMaxStringBytes) {
                 m.abort("a string grew too long");
                 return Value();
             }
+            if (!m.spendBytes(s.size())) return Value();
+            s += piece;
         }
-        return Value(s);
+        return madeString(m, std::move(s));
     });
     proto->defineNative(m, "indexOf", [](Machine& m, NativeCall& c) -> Value {
         std::vector<uint32_t> s = thisChars(m, c);
         if (c.count() == 0) return Value(-1);
-        std::vector<uint32_t> needle = decodeChars(m, m.toString(c.arg(0)));
+        const std::string needleText = m.toString(c.arg(0));
+        if (!m.spendBytes(needleText.size())) return Value();
+        std::vector<uint32_t> needle = decodeChars(m, needleText);
         double from = intArg(m, c, 1, 0);
         if (from < 0) from = 0;
         if (from > s.size()) return Value(needle.empty() ? static_cast<double>(s.size()) : -1.0);
@@ -187,14 +234,14 @@ void installString(Machine& m) {
     proto->defineNative(m, "lastIndexOf", [](Machine& m, NativeCall& c) -> Value {
         std::vector<uint32_t> s = thisChars(m, c);
         if (c.count() == 0) return Value(-1);
-        std::vector<uint32_t> needle = decodeChars(m, m.toString(c.arg(0)));
+        const std::string needleText = m.toString(c.arg(0));
+        if (!m.spendBytes(needleText.size())) return Value();
+        std::vector<uint32_t> needle = decodeChars(m, needleText);
         double from = c.count() > 1 ? intArg(m, c, 1, 0) : static_cast<double>(s.size());
         if (from < 0) return Value(-1);
         if (needle.size() > s.size()) return Value(-1);
         size_t start = static_cast<size_t>(std::min<double>(from, s.size() - needle.size()));
-        for (size_t i = start + 1; i-- > 0;)
-            if (std::equal(needle.begin(), needle.end(), s.begin() + static_cast<long>(i))) return Value(static_cast<double>(i));
-        return Value(-1);
+        return Value(static_cast<double>(findLast(s, needle, start)));
     });
     proto->defineNative(m, "slice", [](Machine& m, NativeCall& c) -> Value {
         std::vector<uint32_t> s = thisChars(m, c);
@@ -206,7 +253,7 @@ void installString(Machine& m) {
         a = std::min(a, len);
         b = std::min(b, len);
         if (b <= a) return Value("");
-        return Value(encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
+        return madeString(m, encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
     });
     proto->defineNative(m, "substring", [](Machine& m, NativeCall& c) -> Value {
         std::vector<uint32_t> s = thisChars(m, c);
@@ -218,7 +265,7 @@ void installString(Machine& m) {
         if (a >= len) return Value("");
         b = std::clamp(b, 0.0, len);
         if (a > b) std::swap(a, b);
-        return Value(encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
+        return madeString(m, encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
     });
     proto->defineNative(m, "substr", [](Machine& m, NativeCall& c) -> Value {
         std::vector<uint32_t> s = thisChars(m, c);
@@ -231,7 +278,7 @@ void installString(Machine& m) {
         if (n < 0) n = std::max(0.0, n + len);  // the player counts a negative length from the end
         double b = std::min(len, a + n);
         if (b <= a) return Value("");
-        return Value(encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
+        return madeString(m, encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
     });
     proto->defineNative(m, "split", [](Machine& m, NativeCall& c) -> Value {
         std::string text = thisString(m, c);
@@ -274,6 +321,8 @@ void installString(Machine& m) {
             if (limit <= 0) return Value(static_cast<Object*>(out));
         }
         if (m.hasException()) return Value();
+        // Splitting reads the text and the separator, and makes pieces as long as the text.
+        if (!m.spendBytes(sep.size()) || !m.takeBytes(text.size())) return Value();
         std::vector<uint32_t> s = decodeChars(m, text);
         std::vector<uint32_t> needle = decodeChars(m, sep);
         // SWF 5 splits at single characters only: any other separator leaves the string whole.
@@ -302,12 +351,12 @@ void installString(Machine& m) {
     proto->defineNative(m, "toLowerCase", [](Machine& m, NativeCall& c) -> Value {
         std::vector<uint32_t> s = thisChars(m, c);
         for (uint32_t& ch : s) ch = lower(ch);
-        return Value(encodeChars(m, s));
+        return madeString(m, encodeChars(m, s));
     });
     proto->defineNative(m, "toUpperCase", [](Machine& m, NativeCall& c) -> Value {
         std::vector<uint32_t> s = thisChars(m, c);
         for (uint32_t& ch : s) ch = upper(ch);
-        return Value(encodeChars(m, s));
+        return madeString(m, encodeChars(m, s));
     });
 }
 

@@ -498,7 +498,7 @@ std::string serialize(Machine& m, XmlNode* top) {
             m.abort("a string grew too long");
             break;
         }
-        if (!m.spendAction() || !m.spendBytes(out.size() - charged)) break;
+        if (!m.spendAction() || !m.takeBytes(out.size() - charged)) break;
         charged = out.size();
         auto& [n, next] = stack.back();
         if (next == 0 && first) {
