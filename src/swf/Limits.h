@@ -193,7 +193,5 @@ constexpr size_t kMaxTraceLinesPerFrame = 100000;
 // frame number is not reported, so that a movie whose frames never finish looks stalled to the
 // saver's watchdog. A setting of the engine's driver.
 constexpr int kDefaultFrameDeadlineMs = 1500;
-// TEMPORARY until the script nesting cap lands
-constexpr size_t kEngineStackBytes = 64u << 20;
 
 }  // namespace swf

@@ -160,6 +160,7 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
             settings.randomSeed = scripts.randomSeed;
             settings.actionBudgetPerFrame = scripts.actionBudgetPerFrame;
             settings.collectorWorkPerFrame = scripts.collectorWorkPerFrame;
+            settings.interrupt = scripts.interrupt.get();
             im.machine = std::make_unique<script::Machine>(im.scriptHost, settings);
             im.bridge = std::make_unique<ScriptBridge>(im.root.get(), im.movie);
             im.machine->setDisplay(im.bridge.get());
