@@ -85,7 +85,10 @@ constexpr float kMaxFilterBlur = 255;
 // as their outlines, the drawing API's recorded commands replayed among them). Once it is spent
 // the rest of the frame's shapes are left out (the frame is still shown, the movie goes on, and
 // the next frame starts afresh); a frame at the budget takes well under a second at 1920x1080.
+// The busiest real movies use about a third of it. On a surface of more pixels than 1920x1080
+// the budget grows in proportion (kDrawingBudgetSurface), as their pixels cost more to cover.
 constexpr uint64_t kMaxDrawingWorkPerFrame = 64u << 20;
+constexpr uint64_t kDrawingBudgetSurface = 1920 * 1080;
 // Scripted drawing (moveTo, lineTo, beginFill ...): commands one clip records, and all the
 // clips of a movie together; calls past either are ignored until clear() gives room again.
 constexpr size_t kMaxDrawingCommandsPerClip = 1u << 18;

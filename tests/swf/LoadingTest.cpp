@@ -448,3 +448,26 @@ TEST(MovieClipLoader, TellsHowEachLoadWent) {
 }
 
 }  // namespace
+
+// ---- The decoded bitmaps of all the player's movies share one budget (kMaxPlayerPixels)
+
+// Eight levels are asked for a movie of one 4096 x 4096 bitmap (a bitmap's cap): the player
+// answers the last request first, and the movies that fit the budget load; past it a level is
+// left as it was, its movie never decoded whole.
+TEST(LoadMovie, LoadedMoviesShareThePlayersBitmapPixels) {
+    constexpr int kSide = 4096;
+    static_assert(swf::kMaxPlayerPixels % (size_t(kSide) * kSide) == 0, "the budget holds whole bitmaps");
+    const size_t fitting = swf::kMaxPlayerPixels / (size_t(kSide) * kSide);
+    ASSERT_LE(fitting, 8u);
+    const Bytes big = movie(MovieSpec{},
+                            {losslessBitmap(1, kSide, kSide, std::vector<uint32_t>(size_t(kSide) * kSide, 0xff336699u), false),
+                             showFrame()});
+    Asm ask;
+    for (int level = 1; level <= 8; ++level) getURL2(ask, "big.swf", "_level" + std::to_string(level), 0);
+    Asm check;
+    for (int level = 1; level <= 8; ++level) check.getVar("_level" + std::to_string(level)).op(0x44).trace();
+    const Bytes main = framesMovie({ask, Asm(), Asm(), check}, 8);
+    Lines want;
+    for (size_t level = 1; level <= 8; ++level) want.push_back(level > 8 - fitting ? "movieclip" : "undefined");
+    EXPECT_EQ(run(main, {{"big.swf", big}}, 3), want);
+}

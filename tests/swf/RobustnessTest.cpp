@@ -6,7 +6,11 @@
 
 #include <zlib.h>
 
+#include "ActionAssembler.h"
+#include "Limits.h"
 #include "TestUtil.h"
+#include "player/Character.h"
+#include "player/Timeline.h"
 
 using namespace swftest;
 
@@ -254,3 +258,125 @@ TEST(Robustness, HugeCoordinatesAndScalesDrawNothingHarmful) {
 }
 
 }  // namespace
+
+// ---- The live display list: objects alive in one player, and the clips one tick visits
+
+namespace {
+
+// Sprite 2 shows a square and on each of its frames places eight new copies of itself.
+Bytes multiplyingSprites(int frames) {
+    ShapeBuilder s;
+    s.rect(0, 0, 80, 80, s.solidFill(kRedC));
+    std::vector<Bytes> sprite{placeObject2(Place{1, 1})};
+    uint16_t depth = 2;
+    for (int f = 0; f < frames; ++f) {
+        for (int k = 0; k < 8; ++k) sprite.push_back(placeObject2(Place{depth++, 2}));
+        sprite.push_back(showFrame());
+    }
+    return movie(MovieSpec{}, {s.define(1, 1), defineSprite(2, uint16_t(frames), sprite), placeObject2(Place{1, 2}),
+                               showFrame()});
+}
+
+size_t countObjects(const swf::Timeline& t, int nesting = 0) {
+    size_t n = 0;
+    for (const auto& [depth, obj] : t.displayList()) {
+        ++n;
+        if (obj->timeline && nesting < swf::kMaxNesting) n += countObjects(*obj->timeline, nesting + 1);
+    }
+    return n;
+}
+
+struct Stage {
+    swf::MovieDef def;
+    std::shared_ptr<swf::Timeline> root;
+    std::shared_ptr<swf::LiveObjects> live = std::make_shared<swf::LiveObjects>();
+    explicit Stage(const Bytes& bytes) {
+        std::string error;
+        EXPECT_TRUE(swf::loadMovieDef(bytes.data(), bytes.size(), def, error)) << error;
+        root = std::make_shared<swf::Timeline>(&def.root, 0);
+        swf::PlayContext ctx{def, nullptr, {}, nullptr, nullptr, nullptr, {}, {}, {}};
+        ctx.live = live;
+        root->bind(ctx, nullptr, nullptr);
+        root->start(ctx);
+    }
+    void tick(size_t frameWork = swf::kMaxFrameWorkPerTick) {
+        swf::PlayContext ctx{def, nullptr, {}, nullptr, nullptr, nullptr, {}, {}, {}};
+        ctx.live = live;
+        ctx.frameWorkLeft = frameWork;
+        root->advance(ctx);
+    }
+};
+
+}  // namespace
+
+// Without a script, clips placing copies of themselves every frame grow by the tick's cap of new
+// objects, and stop at the player's cap of live ones; the movie goes on.
+TEST(LiveObjects, TimelinesPlaceNoMoreThanThePlayersCap) {
+    Stage stage(multiplyingSprites(50));
+    size_t before = countObjects(*stage.root);
+    EXPECT_EQ(stage.live->count, before);
+    for (int i = 0; i < 12; ++i) {
+        stage.tick();
+        const size_t now = countObjects(*stage.root);
+        EXPECT_EQ(stage.live->count, now) << "tick " << i;
+        EXPECT_LE(now - before, swf::kMaxNewObjectsPerTick) << "tick " << i;
+        before = now;
+    }
+    EXPECT_EQ(stage.live->count, swf::kMaxLiveObjects);
+    // The clips still play: the first one has moved on by a frame each tick.
+    const swf::DisplayObject* first = stage.root->at(1 + swf::kTimelineDepthBase);
+    ASSERT_TRUE(first && first->timeline);
+    EXPECT_EQ(first->timeline->currentFrame(), 12);
+    // Objects that go are counted out.
+    stage.root->displayList().clear();
+    EXPECT_EQ(stage.live->count, 0u);
+}
+
+// Visiting a clip is work of the tick: with none left, no clip moves on.
+TEST(LiveObjects, EachClipVisitedIsChargedToTheTick) {
+    Stage stage(multiplyingSprites(5));
+    const swf::DisplayObject* first = stage.root->at(1 + swf::kTimelineDepthBase);
+    ASSERT_TRUE(first && first->timeline);
+    stage.tick(0);
+    EXPECT_EQ(first->timeline->currentFrame(), 0);
+    stage.tick(1);  // the root's visit, and nothing for its children
+    EXPECT_EQ(first->timeline->currentFrame(), 0);
+    stage.tick();
+    EXPECT_EQ(first->timeline->currentFrame(), 1);
+}
+
+// Scripts making clips meet the same cap: past it createEmptyMovieClip gives undefined.
+TEST(LiveObjects, ScriptsMakeNoMoreThanThePlayersCap) {
+    // A timer (at most once a frame: scripts of frames would wait behind the enterFrame events of
+    // so many clips) tries 20000 new clips at new depths, the tick's cap of new objects, and counts
+    // those made; once a call makes fewer it tells the count and stops. Its counters live in
+    // _global and registers (r1 _root, r2 _global, r3 the loop, r4 made by this call), so that no
+    // name is looked up among the clips.
+    const auto r = [](int n) { return PushItem::reg(n); };
+    Asm body;
+    body.push({0}).storeRegister(3).op(0x17).push({0}).storeRegister(4).op(0x17);
+    body.label("loop");
+    body.push({r(2), "base"}).op(0x4e).push({"c", r(2), "base"}).op(0x4e).op(0x47);  // depth, "c" + depth
+    body.push({2, r(1), "createEmptyMovieClip"}).op(0x52);
+    body.op(0x44).push({"movieclip"}).op(0x49).ifTrue("made");
+    body.jump("next");
+    body.label("made").push({r(2), "made", r(2), "made"}).op(0x4e).op(0x50).op(0x4f);
+    body.push({r(4)}).op(0x50).storeRegister(4).op(0x17);
+    body.label("next").push({r(2), "base", r(2), "base"}).op(0x4e).op(0x50).op(0x4f);
+    body.push({r(3)}).op(0x50).storeRegister(3).push({20000}).op(0x48).ifTrue("loop");
+    body.push({r(4), 20000}).op(0x48).op(0x12).ifTrue("end");
+    body.push({r(2), "made"}).op(0x4e).trace();
+    body.push({r(2), "id"}).op(0x4e).push({1, "clearInterval"}).op(0x3d).op(0x17);
+    body.label("end");
+    Asm start;
+    start.getVar("_global").push({"made", 0}).op(0x4f);
+    start.getVar("_global").push({"base", 0}).op(0x4f);
+    start.getVar("_global").push({"id", 50});
+    // Preloads _root and _global (r1, r2); this, arguments and super are not made.
+    start.function2("", 5, 0x40 | 0x100 | 0x02 | 0x08 | 0x20, {}, body);
+    start.push({2, "setInterval"}).op(0x3d).op(0x4f);
+    MovieSpec header;
+    header.version = 8;
+    header.frameRate = 24;
+    EXPECT_EQ(runLines(movie(header, {doAction(start.bytes()), showFrame()}), 12), std::to_string(swf::kMaxLiveObjects));
+}

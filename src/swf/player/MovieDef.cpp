@@ -60,7 +60,10 @@ struct Loader {
     }
 
     void defineBitmap(const Tag& t) {
-        if (bitmapPixelsLeft == 0) return;
+        if (bitmapPixelsLeft == 0) {
+            outOfRoom();
+            return;
+        }
         Reader r = bodyOf(t);
         uint16_t id = r.readU16();
         if (!r.ok()) return;

@@ -46,15 +46,19 @@ void Renderer::begin(const RenderTarget& target, const ClipBox& clip, bool antia
     filterWork_ = 0;
     drawWork_ = 0;
     cutShort_ = false;
+    // A surface larger than 1920x1080 has the budget in proportion to its pixels.
+    const uint64_t surface = uint64_t(std::max(0, target.width)) * uint64_t(std::max(0, target.height));
+    drawBudget_ = surface > kDrawingBudgetSurface ? kMaxDrawingWorkPerFrame / kDrawingBudgetSurface * surface
+                                                  : kMaxDrawingWorkPerFrame;
     while (!masks_.empty()) popMask();
     maskDrawing_ = false;
 }
 
 bool Renderer::charge(uint64_t work) {
     if (cutShort_) return false;
-    if (interrupted() || work > kMaxDrawingWorkPerFrame - drawWork_) {
+    if (interrupted() || drawWork_ >= drawBudget_ || work > drawBudget_ - drawWork_) {
         cutShort_ = true;
-        drawWork_ = kMaxDrawingWorkPerFrame;
+        drawWork_ = std::max(drawWork_, drawBudget_);
         return false;
     }
     drawWork_ += work;

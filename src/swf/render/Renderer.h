@@ -114,7 +114,8 @@ private:
     std::vector<std::vector<uint32_t>> sparePixels_;
     std::vector<uint32_t> filterScratch_[3];
     uint64_t filterWork_ = 0;  // filter work this frame (pixels times kernel taps)
-    uint64_t drawWork_ = 0;    // drawing work this frame
+    uint64_t drawWork_ = 0;    // drawing work this frame (pixels filled may pass the budget)
+    uint64_t drawBudget_ = 0;  // kMaxDrawingWorkPerFrame, scaled for surfaces over 1920x1080
     bool cutShort_ = false;
     const Interrupt* interrupt_ = nullptr;
 };
