@@ -133,6 +133,11 @@ constexpr int kMaxGlyphNesting = 8;
 // time they are drawn).
 constexpr size_t kMaxDeviceFaces = 32;
 constexpr size_t kMaxCachedGlyphs = 8192;
+// Edges of the glyph outlines all device faces of one player keep, counted as each is made (a
+// glyph may have kMaxGlyphPoints points): outlines past it are made again each time they are
+// drawn, and text still shows. (Embedded fonts' glyphs are counted with the movie's shape
+// records, kMaxRecordsPerMovie, when the movie is read.)
+constexpr size_t kMaxCachedGlyphEdges = 2u << 20;
 
 // ---- Scripts
 // Fires of one timer within one tick (an interval of 1 ms in a slow movie).

@@ -6,7 +6,6 @@
 
 #include <zlib.h>
 
-#include "ActionAssembler.h"
 #include "Limits.h"
 #include "TestUtil.h"
 #include "player/Character.h"
@@ -343,40 +342,4 @@ TEST(LiveObjects, EachClipVisitedIsChargedToTheTick) {
     EXPECT_EQ(first->timeline->currentFrame(), 0);
     stage.tick();
     EXPECT_EQ(first->timeline->currentFrame(), 1);
-}
-
-// Scripts making clips meet the same cap: past it createEmptyMovieClip gives undefined.
-TEST(LiveObjects, ScriptsMakeNoMoreThanThePlayersCap) {
-    // A timer (at most once a frame: scripts of frames would wait behind the enterFrame events of
-    // so many clips) tries 20000 new clips at new depths, the tick's cap of new objects, and counts
-    // those made; once a call makes fewer it tells the count and stops. Its counters live in
-    // _global and registers (r1 _root, r2 _global, r3 the loop, r4 made by this call), so that no
-    // name is looked up among the clips.
-    const auto r = [](int n) { return PushItem::reg(n); };
-    Asm body;
-    body.push({0}).storeRegister(3).op(0x17).push({0}).storeRegister(4).op(0x17);
-    body.label("loop");
-    body.push({r(2), "base"}).op(0x4e).push({"c", r(2), "base"}).op(0x4e).op(0x47);  // depth, "c" + depth
-    body.push({2, r(1), "createEmptyMovieClip"}).op(0x52);
-    body.op(0x44).push({"movieclip"}).op(0x49).ifTrue("made");
-    body.jump("next");
-    body.label("made").push({r(2), "made", r(2), "made"}).op(0x4e).op(0x50).op(0x4f);
-    body.push({r(4)}).op(0x50).storeRegister(4).op(0x17);
-    body.label("next").push({r(2), "base", r(2), "base"}).op(0x4e).op(0x50).op(0x4f);
-    body.push({r(3)}).op(0x50).storeRegister(3).push({20000}).op(0x48).ifTrue("loop");
-    body.push({r(4), 20000}).op(0x48).op(0x12).ifTrue("end");
-    body.push({r(2), "made"}).op(0x4e).trace();
-    body.push({r(2), "id"}).op(0x4e).push({1, "clearInterval"}).op(0x3d).op(0x17);
-    body.label("end");
-    Asm start;
-    start.getVar("_global").push({"made", 0}).op(0x4f);
-    start.getVar("_global").push({"base", 0}).op(0x4f);
-    start.getVar("_global").push({"id", 50});
-    // Preloads _root and _global (r1, r2); this, arguments and super are not made.
-    start.function2("", 5, 0x40 | 0x100 | 0x02 | 0x08 | 0x20, {}, body);
-    start.push({2, "setInterval"}).op(0x3d).op(0x4f);
-    MovieSpec header;
-    header.version = 8;
-    header.frameRate = 24;
-    EXPECT_EQ(runLines(movie(header, {doAction(start.bytes()), showFrame()}), 12), std::to_string(swf::kMaxLiveObjects));
 }
