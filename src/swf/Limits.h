@@ -15,6 +15,11 @@ constexpr size_t kMaxInflateRatio = 1100;         // zlib's best is a little ove
 constexpr size_t kMaxTags = 4u << 20;             // tags of the movie and its sprites
 constexpr size_t kMaxBitmapPixels = 16u << 20;    // one decoded bitmap
 constexpr size_t kMaxMoviePixels = 64u << 20;     // all decoded bitmaps of a movie
+// All decoded bitmaps of one player: its own movie's and those of every movie it loaded that is
+// still alive (levels and clips). A movie loaded past it is decoded no further than the room
+// left and, if a bitmap did not fit, not loaded: its target stays as it was (a
+// MovieClipLoader hears onLoadError).
+constexpr size_t kMaxPlayerPixels = 64u << 20;
 constexpr size_t kMaxRecordsPerShape = 1u << 20;  // shape records of one shape
 constexpr size_t kMaxRecordsPerMovie = 4u << 20;  // shape records of all shapes, fonts, morphs
 constexpr size_t kMaxGlyphs = 65535;              // glyphs of one font
@@ -41,8 +46,15 @@ constexpr uint64_t kMaxLoadedMovieBytes = 512u << 20;
 // ---- Playing
 // Sprites placing sprites can multiply: one tick creates at most this many objects.
 constexpr size_t kMaxNewObjectsPerTick = 20000;
-// Gotos back and forth replay frames: one tick processes at most this many frames and tags.
+// Gotos back and forth replay frames, and a tick visits every live clip: one tick processes at
+// most this many frames, tags and clips; the rest wait for the next tick.
 constexpr size_t kMaxFrameWorkPerTick = 2000000;
+// Display objects alive in one player at once (all levels and clips: placed by timelines,
+// attachMovie, duplicateMovieClip, createEmptyMovieClip, createTextField). Past it a placement
+// is not made, as one of a missing character (scripts get undefined), and the movie goes on.
+// Live objects nest at most kMaxNesting deep (a sprite placing itself, directly or through
+// others): deeper sprites are placed without a timeline of their own.
+constexpr size_t kMaxLiveObjects = 65536;
 // Action blocks one tick queues (frame scripts that keep sending gotos).
 constexpr size_t kMaxQueuedPerTick = 10000;
 // A duplicate's construct handlers run inside the script that made it, and may duplicate
@@ -61,10 +73,22 @@ constexpr size_t kMaxLayerPixels = 16u << 20;
 constexpr size_t kMaxOpenLayerPixels = 40u << 20;
 // Filters of one object that are drawn, and the widest blur (stage pixels, per pass).
 constexpr size_t kMaxFiltersDrawn = 16;
-// Pixels all filters of one frame may go over (a pass of a blur counts twice); filters past it
-// are left out of that frame, so that a movie of many large blurs stays a movie, not a hang.
+// Work all filters of one frame may do: each pixel a filter reads or writes once per step,
+// every tap of a convolution (matrixX x matrixY per pixel; a movie's tags may give 255 x 255,
+// scripts 15 x 15), each pass and direction of a blur (see filterWork). A filter past it is left
+// out of that frame (the object is drawn without it), so that a movie of many large blurs or one
+// huge kernel stays a movie, not a hang.
 constexpr uint64_t kMaxFilterWorkPerFrame = 256u << 20;
 constexpr float kMaxFilterBlur = 255;
+// Drawing work of one frame: each pixel a fill, stroke, mask or layer covers, and each segment
+// given to the rasterizer with the rows and columns it crosses (curves flattened, strokes counted
+// as their outlines, the drawing API's recorded commands replayed among them). Once it is spent
+// the rest of the frame's shapes are left out (the frame is still shown, the movie goes on, and
+// the next frame starts afresh); a frame at the budget takes well under a second at 1920x1080.
+// The busiest real movies use about a third of it. On a surface of more pixels than 1920x1080
+// the budget grows in proportion (kDrawingBudgetSurface), as their pixels cost more to cover.
+constexpr uint64_t kMaxDrawingWorkPerFrame = 64u << 20;
+constexpr uint64_t kDrawingBudgetSurface = 1920 * 1080;
 // Scripted drawing (moveTo, lineTo, beginFill ...): commands one clip records, and all the
 // clips of a movie together; calls past either are ignored until clear() gives room again.
 constexpr size_t kMaxDrawingCommandsPerClip = 1u << 18;
@@ -109,6 +133,11 @@ constexpr int kMaxGlyphNesting = 8;
 // time they are drawn).
 constexpr size_t kMaxDeviceFaces = 32;
 constexpr size_t kMaxCachedGlyphs = 8192;
+// Edges of the glyph outlines all device faces of one player keep, counted as each is made (a
+// glyph may have kMaxGlyphPoints points): outlines past it are made again each time they are
+// drawn, and text still shows. (Embedded fonts' glyphs are counted with the movie's shape
+// records, kMaxRecordsPerMovie, when the movie is read.)
+constexpr size_t kMaxCachedGlyphEdges = 2u << 20;
 
 // ---- Scripts
 // Fires of one timer within one tick (an interval of 1 ms in a slow movie).

@@ -11,7 +11,9 @@
 #include "Limits.h"
 #include "SwfWriter.h"
 #include "TestUtil.h"
+#include "Interrupt.h"
 #include "player/Drawing.h"
+#include "render/Renderer.h"
 #include "render/ShapeQuery.h"
 
 using namespace swftest;
@@ -429,4 +431,113 @@ TEST(DrawingApi, OpaqueBackgroundFillsTheClipsBoxFromSwf8) {
         EXPECT_EQ(img.at(40, 40), c.inside) << c.name;
         EXPECT_EQ(img.at(10, 10), kWhite) << c.name;
     }
+}
+
+// ---- The renderer's drawing budget: every path is charged by the segments it gives the
+// rasterizer (one each, and the rows and columns they cross) and by the pixels it fills; past
+// kMaxDrawingWorkPerFrame, or once an interrupt is requested, nothing more of the frame is drawn.
+
+namespace {
+
+struct Canvas {
+    static constexpr int kSide = 100;
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(kSide) * kSide, 0xffffffffu);
+    swf::Renderer renderer;
+    void begin() {
+        swf::RenderTarget target{pixels.data(), kSide, kSide, kSide};
+        renderer.begin(target, swf::ClipBox{0, 0, kSide, kSide}, false, false, 1.0f, nullptr);
+    }
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * kSide + x]; }
+};
+
+constexpr uint32_t kRedPixel = 0xffff0000u, kBluePixel = 0xff0000ffu;
+
+}  // namespace
+
+TEST(DrawingBudget, PathsAreChargedTheirSegmentsAndPixels) {
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;
+        uint64_t work;
+    } cases[] = {
+        // One for the path, 1 + width + height per side, and the pixels the sweep fills: each
+        // row's covered pixels and the cell its right edge closes in.
+        {"TenByTen", 10, 10, 20, 20, 1 + 4 * 11 + 10 * 11},
+        {"WideStrip", 0, 0, 100, 2, 1 + 2 * 101 + 2 * 3 + 2 * 100},
+        // Beyond the surface a side counts no more rows and columns than the drawing area has.
+        {"FarBeyondTheSurface", -1e6f, -1e6f, 1e6f, 1e6f, 1 + 4 * 101 + 100 * 100},
+        {"Empty", 30, 30, 30, 30, 1 + 4 * 1},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas;
+        canvas.begin();
+        canvas.renderer.fillRect(c.x0, c.y0, c.x1, c.y1, swf::Matrix{}, kRedPixel);
+        EXPECT_EQ(canvas.renderer.drawingWork(), c.work) << c.name;
+        EXPECT_FALSE(canvas.renderer.cutShort()) << c.name;
+    }
+}
+
+TEST(DrawingBudget, APathPastTheBudgetIsLeftOutUntilTheNextFrame) {
+    Canvas canvas;
+    canvas.begin();
+    // What one whole-surface fill costs (PathsAreChargedTheirSegmentsAndPixels shows its parts).
+    canvas.renderer.fillRect(0, 0, 100, 100, swf::Matrix{}, kRedPixel);
+    const uint64_t each = canvas.renderer.drawingWork();
+    ASSERT_GT(each, 10000u);
+    // A path is drawn when its segments fit what is left (its pixels are charged as it fills
+    // them): fills go on until one no longer fits.
+    const uint64_t fits = swf::kMaxDrawingWorkPerFrame / each;
+    uint64_t drawn = 1;
+    while (drawn <= fits + 1) {
+        canvas.renderer.fillRect(0, 0, 100, 100, swf::Matrix{}, kRedPixel);
+        if (canvas.renderer.cutShort()) break;
+        ++drawn;
+    }
+    EXPECT_TRUE(canvas.renderer.cutShort());
+    EXPECT_GE(drawn, fits);
+    EXPECT_LE(drawn, fits + 1);
+    canvas.renderer.fillRect(0, 0, 100, 100, swf::Matrix{}, kBluePixel);
+    EXPECT_EQ(canvas.at(50, 50), kRedPixel) << "no fill is drawn once the budget is spent";
+    // The next frame has its budget again.
+    canvas.begin();
+    EXPECT_FALSE(canvas.renderer.cutShort());
+    canvas.renderer.fillRect(0, 0, 100, 100, swf::Matrix{}, kBluePixel);
+    EXPECT_EQ(canvas.at(50, 50), kBluePixel);
+}
+
+TEST(DrawingBudget, AnInterruptStopsTheFrameAtOnce) {
+    Canvas canvas;
+    swf::Interrupt interrupt;
+    canvas.renderer.setInterrupt(&interrupt);
+    canvas.begin();
+    canvas.renderer.fillRect(0, 0, 50, 100, swf::Matrix{}, kRedPixel);
+    interrupt.request();
+    canvas.renderer.fillRect(50, 0, 100, 100, swf::Matrix{}, kBluePixel);
+    EXPECT_TRUE(canvas.renderer.cutShort());
+    EXPECT_EQ(canvas.at(25, 50), kRedPixel) << "what was drawn before stays";
+    EXPECT_EQ(canvas.at(75, 50), 0xffffffffu) << "nothing is drawn once it is requested";
+    interrupt.clear();
+    canvas.begin();
+    canvas.renderer.fillRect(50, 0, 100, 100, swf::Matrix{}, kBluePixel);
+    EXPECT_FALSE(canvas.renderer.cutShort());
+    EXPECT_EQ(canvas.at(75, 50), kBluePixel);
+}
+
+// Lines a script drew are replayed into the frame's drawing every frame, on the same budget:
+// a clip that recorded the most commands a clip may still draws a frame of bounded work.
+TEST(DrawingBudget, RecordedDrawingCommandsAreCharged) {
+    swf::Drawing d;
+    swf::LineStyle2 pen;
+    pen.width = 20;
+    pen.color = swf::RGBA{255, 0, 0, 255};
+    d.lineStyle(pen);
+    d.moveTo(0, 0);
+    // Corner to corner of the surface, and across it: every segment crosses it.
+    for (size_t i = 0; i + 3 < swf::kMaxDrawingCommandsPerClip; ++i)
+        d.lineTo((i & 1) ? 2000.0f : 0.0f, (i & 2) ? 2000.0f : 0.0f);
+    Canvas canvas;
+    canvas.begin();
+    canvas.renderer.drawShape(d.geometry(), swf::Matrix{0.05f, 0, 0, 0.05f, 0, 0}, swf::ColorTransform{});
+    EXPECT_TRUE(canvas.renderer.cutShort());
+    EXPECT_EQ(canvas.renderer.drawingWork(), swf::kMaxDrawingWorkPerFrame);
 }

@@ -12,6 +12,7 @@
 #include "ActionAssembler.h"
 #include "SwfWriter.h"
 #include "TestUtil.h"
+#include "render/FilterDrawing.h"
 #include "swf/Player.h"
 
 using namespace swftest;
@@ -335,4 +336,80 @@ TEST(Effects, MasksInsideAFilteredLayerBeyondTheSurface) {
     Image img = render(*p, 100, 100);
     EXPECT_EQ(img.at(40, 5), kBlack);
     EXPECT_NE(img.at(70, 5), kBlack) << "the mask holds";
+}
+
+// ---- What filters cost: each is charged its real work against the frame's filter budget
+
+TEST(FilterCost, EachFilterIsChargedItsWorkPerPixel) {
+    auto filter = [](swf::Filter::Kind kind) {
+        swf::Filter f;
+        f.kind = kind;
+        return f;
+    };
+    auto convolution = [](int x, int y) {
+        swf::Filter f;
+        f.kind = swf::Filter::Convolution;
+        f.matrixX = x;
+        f.matrixY = y;
+        return f;
+    };
+    swf::Filter blur = filter(swf::Filter::Blur);  // 4 x 4, one pass: boxes 3 wide
+    swf::Filter blurThree = blur;
+    blurThree.passes = 3;
+    swf::Filter glow = filter(swf::Filter::Glow);
+    glow.blurX = glow.blurY = 0;
+    struct Case {
+        const char* name;
+        swf::Filter f;
+        uint64_t work;  // on a box of 10 x 10 pixels
+    } cases[] = {
+        // The pixels, and per pass each direction over them with the start of each line's box.
+        {"BlurOnePass", blur, 100 + (100 + 10 * 3) * 2},
+        {"BlurThreePasses", blurThree, 100 + 3 * (100 + 10 * 3) * 2},
+        {"GlowWithoutBlur", glow, 3 * 100},
+        {"ColorMatrix", filter(swf::Filter::ColorMatrix), 4 * 100},
+        {"Convolution3x3", convolution(3, 3), 100 * (9 + 2)},
+        {"ConvolutionOfAScript15x15", convolution(15, 15), 100 * (225 + 2)},
+        {"ConvolutionOfATag255x255", convolution(255, 255), 100 * (65025 + 2)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(swf::filterWork(c.f, 10, 10, 1.0f), c.work) << c.name;
+    EXPECT_EQ(swf::filterWork(blur, 0, 10, 1.0f), 0u);
+}
+
+// A convolution from a tag may be 255 x 255, which scripts never give: it is drawn when its
+// work fits the frame's budget, and left out of the frame (the object drawn as it is) when not.
+TEST(FilterCost, ATagsConvolutionIsDrawnOnlyWithinTheFramesBudget) {
+    struct Case {
+        const char* name;
+        int side;
+        bool drawn;
+    } cases[] = {
+        {"ThreeByThree", 3, true},
+        {"AsLargeAsAScriptGives", 15, true},
+        // 255 x 255 taps over the square and the 127 pixels the kernel reaches around it.
+        {"LargestATagGives", 255, false},
+    };
+    for (const Case& c : cases) {
+        // Zero cells, bias 128, alpha kept: inside the square every pixel becomes grey.
+        BitWriter w;
+        w.u8(1);
+        w.u8(5);
+        w.u8(uint8_t(c.side));
+        w.u8(uint8_t(c.side));
+        auto f32 = [&w](float v) {
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            w.u32(bits);
+        };
+        f32(1);
+        f32(128);
+        for (int i = 0; i < c.side * c.side; ++i) f32(0);
+        w.rgba(RGBA{0, 0, 0, 0});
+        w.u8(0x03);  // clamp, preserve alpha
+        std::unique_ptr<swf::Player> holder;
+        Image img = render(*filtered(holder, w.data()), 100, 100);
+        const RGBA want = c.drawn ? RGBA{128, 128, 128, 255} : kBlackC;
+        EXPECT_TRUE(near(img.at(50, 50), want)) << c.name << ": " << hex(img.at(50, 50));
+        EXPECT_EQ(img.at(30, 50), kWhite) << c.name;
+    }
 }

@@ -78,6 +78,70 @@ TEST_P(FileUrlRule, NamesOnlyFilesInsideTheMoviesFolder) {
 INSTANTIATE_TEST_SUITE_P(Urls, FileUrlRule, testing::ValuesIn(kUrlCases),
                          [](const testing::TestParamInfo<UrlCase>& i) { return std::string(i.param.name); });
 
+// ---- Reserved device names: refused in every form Windows opens them by, and only those
+
+struct DeviceCase {
+    const char* name;
+    const char* url;
+    bool device;  // false: an ordinary file that merely looks like one
+};
+
+const DeviceCase kDeviceCases[] = {
+    {"Con", "con", true},
+    {"Prn", "PRN", true},
+    {"Aux", "Aux", true},
+    {"Nul", "nUl", true},
+    {"ConsoleIn", "CONIN$", true},
+    {"ConsoleOut", "conout$.txt", true},
+    {"Com0", "com0", true},
+    {"Com9", "COM9.swf", true},
+    {"Lpt0", "lpt0", true},
+    {"Lpt9", "LpT9", true},
+    {"ComSuperscriptOneCp1252", "com\xb9", true},
+    {"ComSuperscriptTwoCp1252", "COM\xb2.txt", true},
+    {"ComSuperscriptThreeCp1252", "com\xb3", true},
+    {"LptSuperscriptOneCp1252", "lpt\xb9.swf", true},
+    {"LptSuperscriptTwoCp1252", "LPT\xb2", true},
+    {"LptSuperscriptThreeCp1252", "lpt\xb3", true},
+    {"ComSuperscriptOneUtf8", "com\xc2\xb9", true},
+    {"ComSuperscriptTwoUtf8", "com\xc2\xb2.swf", true},
+    {"ComSuperscriptThreeUtf8", "COM\xc2\xb3", true},
+    {"LptSuperscriptOneUtf8", "lpt\xc2\xb9", true},
+    {"LptSuperscriptTwoUtf8", "lpt\xc2\xb2.txt", true},
+    {"LptSuperscriptThreeUtf8", "LPT\xc2\xb3", true},
+    {"SuperscriptEscaped", "com%B9.txt", true},
+    {"SuperscriptUtf8Escaped", "lpt%C2%B2", true},
+    {"ExtensionOfTwoParts", "com1.tar.gz", true},
+    {"TrailingDot", "con.", true},
+    {"TrailingDots", "nul...", true},
+    {"SpaceBeforeExtension", "aux .txt", true},
+    {"TrailingSpaces", "prn  ", true},
+    {"FolderNamedCon", "con\\x.swf", true},
+    {"FolderNamedLptInUtf8", "media/lpt\xc2\xb9/x.swf", true},
+    {"DeepFolderNamedNul", "a/b/NUL.dir/c.txt", true},
+    {"Escaped", "%63%6f%6e", true},
+    // Names that only begin or end like a device are files.
+    {"LongerName", "console.txt", false},
+    {"ComWithTwoDigits", "com10.swf", false},
+    {"LptWithSuperscriptFour", "lpt\xc2\xb4.swf", false},
+    {"ComWithLetter", "coma.swf", false},
+    {"NameWithDevicePrefix", "nulls/a.swf", false},
+    {"DeviceAfterTheDot", "a.con", false},
+};
+
+class DeviceNames : public testing::TestWithParam<DeviceCase> {};
+
+TEST_P(DeviceNames, AreNeverFilesBesideTheMovie) {
+    const DeviceCase& c = GetParam();
+    const swf::FileUrl got = swf::fileBesideMovie(c.url);
+    EXPECT_FALSE(got.refused) << c.url;  // not a scheme: simply not found
+    if (c.device) EXPECT_EQ(got.path, "") << c.url;
+    else EXPECT_NE(got.path, "") << c.url;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceNames, testing::ValuesIn(kDeviceCases),
+                         [](const testing::TestParamInfo<DeviceCase>& i) { return std::string(i.param.name); });
+
 // ---- The native hosts' loader (swfrender, the corpus runners): the rule on a real folder
 
 TEST(FilesBesideTheMovie, OnlyFilesReallyInsideTheFolderAreRead) {
@@ -384,3 +448,26 @@ TEST(MovieClipLoader, TellsHowEachLoadWent) {
 }
 
 }  // namespace
+
+// ---- The decoded bitmaps of all the player's movies share one budget (kMaxPlayerPixels)
+
+// Eight levels are asked for a movie of one 4096 x 4096 bitmap (a bitmap's cap): the player
+// answers the last request first, and the movies that fit the budget load; past it a level is
+// left as it was, its movie never decoded whole.
+TEST(LoadMovie, LoadedMoviesShareThePlayersBitmapPixels) {
+    constexpr int kSide = 4096;
+    static_assert(swf::kMaxPlayerPixels % (size_t(kSide) * kSide) == 0, "the budget holds whole bitmaps");
+    const size_t fitting = swf::kMaxPlayerPixels / (size_t(kSide) * kSide);
+    ASSERT_LE(fitting, 8u);
+    const Bytes big = movie(MovieSpec{},
+                            {losslessBitmap(1, kSide, kSide, std::vector<uint32_t>(size_t(kSide) * kSide, 0xff336699u), false),
+                             showFrame()});
+    Asm ask;
+    for (int level = 1; level <= 8; ++level) getURL2(ask, "big.swf", "_level" + std::to_string(level), 0);
+    Asm check;
+    for (int level = 1; level <= 8; ++level) check.getVar("_level" + std::to_string(level)).op(0x44).trace();
+    const Bytes main = framesMovie({ask, Asm(), Asm(), check}, 8);
+    Lines want;
+    for (size_t level = 1; level <= 8; ++level) want.push_back(level > 8 - fitting ? "movieclip" : "undefined");
+    EXPECT_EQ(run(main, {{"big.swf", big}}, 3), want);
+}

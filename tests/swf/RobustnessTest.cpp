@@ -6,7 +6,10 @@
 
 #include <zlib.h>
 
+#include "Limits.h"
 #include "TestUtil.h"
+#include "player/Character.h"
+#include "player/Timeline.h"
 
 using namespace swftest;
 
@@ -254,3 +257,89 @@ TEST(Robustness, HugeCoordinatesAndScalesDrawNothingHarmful) {
 }
 
 }  // namespace
+
+// ---- The live display list: objects alive in one player, and the clips one tick visits
+
+namespace {
+
+// Sprite 2 shows a square and on each of its frames places eight new copies of itself.
+Bytes multiplyingSprites(int frames) {
+    ShapeBuilder s;
+    s.rect(0, 0, 80, 80, s.solidFill(kRedC));
+    std::vector<Bytes> sprite{placeObject2(Place{1, 1})};
+    uint16_t depth = 2;
+    for (int f = 0; f < frames; ++f) {
+        for (int k = 0; k < 8; ++k) sprite.push_back(placeObject2(Place{depth++, 2}));
+        sprite.push_back(showFrame());
+    }
+    return movie(MovieSpec{}, {s.define(1, 1), defineSprite(2, uint16_t(frames), sprite), placeObject2(Place{1, 2}),
+                               showFrame()});
+}
+
+size_t countObjects(const swf::Timeline& t, int nesting = 0) {
+    size_t n = 0;
+    for (const auto& [depth, obj] : t.displayList()) {
+        ++n;
+        if (obj->timeline && nesting < swf::kMaxNesting) n += countObjects(*obj->timeline, nesting + 1);
+    }
+    return n;
+}
+
+struct Stage {
+    swf::MovieDef def;
+    std::shared_ptr<swf::Timeline> root;
+    std::shared_ptr<swf::LiveObjects> live = std::make_shared<swf::LiveObjects>();
+    explicit Stage(const Bytes& bytes) {
+        std::string error;
+        EXPECT_TRUE(swf::loadMovieDef(bytes.data(), bytes.size(), def, error)) << error;
+        root = std::make_shared<swf::Timeline>(&def.root, 0);
+        swf::PlayContext ctx{def, nullptr, {}, nullptr, nullptr, nullptr, {}, {}, {}};
+        ctx.live = live;
+        root->bind(ctx, nullptr, nullptr);
+        root->start(ctx);
+    }
+    void tick(size_t frameWork = swf::kMaxFrameWorkPerTick) {
+        swf::PlayContext ctx{def, nullptr, {}, nullptr, nullptr, nullptr, {}, {}, {}};
+        ctx.live = live;
+        ctx.frameWorkLeft = frameWork;
+        root->advance(ctx);
+    }
+};
+
+}  // namespace
+
+// Without a script, clips placing copies of themselves every frame grow by the tick's cap of new
+// objects, and stop at the player's cap of live ones; the movie goes on.
+TEST(LiveObjects, TimelinesPlaceNoMoreThanThePlayersCap) {
+    Stage stage(multiplyingSprites(50));
+    size_t before = countObjects(*stage.root);
+    EXPECT_EQ(stage.live->count, before);
+    for (int i = 0; i < 12; ++i) {
+        stage.tick();
+        const size_t now = countObjects(*stage.root);
+        EXPECT_EQ(stage.live->count, now) << "tick " << i;
+        EXPECT_LE(now - before, swf::kMaxNewObjectsPerTick) << "tick " << i;
+        before = now;
+    }
+    EXPECT_EQ(stage.live->count, swf::kMaxLiveObjects);
+    // The clips still play: the first one has moved on by a frame each tick.
+    const swf::DisplayObject* first = stage.root->at(1 + swf::kTimelineDepthBase);
+    ASSERT_TRUE(first && first->timeline);
+    EXPECT_EQ(first->timeline->currentFrame(), 12);
+    // Objects that go are counted out.
+    stage.root->displayList().clear();
+    EXPECT_EQ(stage.live->count, 0u);
+}
+
+// Visiting a clip is work of the tick: with none left, no clip moves on.
+TEST(LiveObjects, EachClipVisitedIsChargedToTheTick) {
+    Stage stage(multiplyingSprites(5));
+    const swf::DisplayObject* first = stage.root->at(1 + swf::kTimelineDepthBase);
+    ASSERT_TRUE(first && first->timeline);
+    stage.tick(0);
+    EXPECT_EQ(first->timeline->currentFrame(), 0);
+    stage.tick(1);  // the root's visit, and nothing for its children
+    EXPECT_EQ(first->timeline->currentFrame(), 0);
+    stage.tick();
+    EXPECT_EQ(first->timeline->currentFrame(), 1);
+}

@@ -281,6 +281,25 @@ struct HostileCase {
     bool outlines;
 };
 
+// The outlines a player's device faces keep are counted by their edges as each is made; past
+// kMaxCachedGlyphEdges an outline is made again each time it is asked for, and still given.
+TEST(TrueType, KeptOutlinesAreCountedAgainstThePlayersCap) {
+    auto font = TrueTypeFont::read(TinyFont().bytes());
+    ASSERT_TRUE(font);
+    auto kept = std::make_shared<size_t>(swf::kMaxCachedGlyphEdges - 6);
+    SystemFace face(std::move(font), kept);
+    const swf::ShapeGeometry* square = face.outline(1);  // 4 edges: room for it
+    ASSERT_TRUE(square);
+    EXPECT_EQ(*kept, swf::kMaxCachedGlyphEdges - 2);
+    EXPECT_EQ(face.outline(1), square) << "kept";
+    const swf::ShapeGeometry* pair = face.outline(2);  // 8 edges: no room
+    ASSERT_TRUE(pair);
+    ASSERT_FALSE(pair->layers.empty());
+    EXPECT_EQ(pair->layers[0].fills[0].edges.size(), 8u);
+    EXPECT_EQ(*kept, swf::kMaxCachedGlyphEdges - 2) << "not kept, not counted";
+    EXPECT_EQ(face.outline(1), square);
+}
+
 TEST(TrueType, HostileFontsGiveNoGlyphNotAFault) {
     const HostileCase cases[] = {
         {"noHead", [](TinyFont& f) { f.tables.erase("head"); }, false, 0, false},

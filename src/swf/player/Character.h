@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Limits.h"
 #include "format/Actions.h"
 #include "format/MovieFile.h"
 #include "format/Records.h"
@@ -86,6 +87,10 @@ struct MovieDef : BitmapSource {
     std::string url;  // the movie's address (its _url): as the host or the loading script gave it
     // The host's device fonts, as the player was given them (none: the built-in metrics).
     std::shared_ptr<text::SystemFonts> systemFonts;
+    // Pixels of its decoded bitmaps; and whether a bitmap was left out because the room the
+    // player gave it (pixelRoom of loadMovieDef) ran out.
+    size_t bitmapPixels = 0;
+    bool bitmapsOutOfRoom = false;
 
     const Character* find(uint16_t id) const {
         auto it = dictionary.find(id);
@@ -98,6 +103,9 @@ struct MovieDef : BitmapSource {
 };
 
 // Reads the dictionary and the root timeline. False with a message when the movie can't be used.
-bool loadMovieDef(const uint8_t* data, size_t size, MovieDef& out, std::string& error);
+// pixelRoom: the decoded bitmap pixels the player still has room for (a movie it loads shares
+// kMaxPlayerPixels with the others); no bitmap is decoded past it.
+bool loadMovieDef(const uint8_t* data, size_t size, MovieDef& out, std::string& error,
+                  size_t pixelRoom = kMaxMoviePixels);
 
 }  // namespace swf

@@ -21,15 +21,22 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Windows opens its devices under these names in any folder, with any extension ("nul.txt").
+// Windows opens its devices under these names in any folder, in any letter case, with any
+// extension ("nul.txt", "com1.tar.gz") and with trailing dots or spaces ("con.", "aux .txt"):
+// the name before the first dot, its trailing spaces dropped, is what it compares. The serial
+// and parallel ports take a digit 0-9 or a superscript one, two or three, which a path may
+// give as its code page 1252 byte (0xB9, 0xB2, 0xB3) or as UTF-8 (C2 B9, C2 B2, C2 B3).
 bool isDeviceName(const std::string& segment) {
     std::string base = lower(segment.substr(0, segment.find('.')));
     while (!base.empty() && (base.back() == ' ')) base.pop_back();
     static const char* const kNames[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
     for (const char* n : kNames)
         if (base == n) return true;
-    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
-           std::isdigit(static_cast<unsigned char>(base[3]));
+    if (base.size() < 4 || (base.compare(0, 3, "com") != 0 && base.compare(0, 3, "lpt") != 0)) return false;
+    const std::string port = base.substr(3);
+    if (port.size() == 1)
+        return std::isdigit(static_cast<unsigned char>(port[0])) || port == "\xb9" || port == "\xb2" || port == "\xb3";
+    return port == "\xc2\xb9" || port == "\xc2\xb2" || port == "\xc2\xb3";
 }
 
 }  // namespace

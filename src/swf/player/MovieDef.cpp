@@ -35,6 +35,12 @@ struct Loader {
     // file can't unfold into unbounded geometry.
     size_t recordsLeft = kMaxRecordsPerMovie;
     size_t bitmapPixelsLeft = kMaxMoviePixels;
+    // Set when the player's room (less than the movie's own cap) is what bounds the bitmaps.
+    bool playerBound = false;
+    // A bitmap was left out for want of the player's room.
+    void outOfRoom() {
+        if (playerBound) def.bitmapsOutOfRoom = true;
+    }
     size_t controlTagsLeft = kMaxControlTags;
     size_t framesLeft = kMaxFrames;
     ActionBudget actionBudget{kMaxActionRecordsPerMovie};
@@ -54,7 +60,10 @@ struct Loader {
     }
 
     void defineBitmap(const Tag& t) {
-        if (bitmapPixelsLeft == 0) return;
+        if (bitmapPixelsLeft == 0) {
+            outOfRoom();
+            return;
+        }
         Reader r = bodyOf(t);
         uint16_t id = r.readU16();
         if (!r.ok()) return;
@@ -88,6 +97,9 @@ struct Loader {
             break;
         }
         if (!ok) {
+            // Refused, perhaps, for its size: with less room left than one bitmap may take,
+            // that is taken as the player's room running out.
+            if (bitmapPixelsLeft < kMaxBitmapPixels) outOfRoom();
             note("bitmap " + std::to_string(id) + ": " + err);
             return;
         }
@@ -95,9 +107,11 @@ struct Loader {
         if (pixels > bitmapPixelsLeft) {
             note("bitmap " + std::to_string(id) + ": the movie's bitmaps exceed what the engine keeps");
             bitmapPixelsLeft = 0;  // and no more are decoded
+            outOfRoom();
             return;
         }
         bitmapPixelsLeft -= pixels;
+        def.bitmapPixels += pixels;
         define(id, std::move(c));
     }
 
@@ -412,7 +426,7 @@ struct Loader {
 
 }  // namespace
 
-bool loadMovieDef(const uint8_t* data, size_t size, MovieDef& out, std::string& error) {
+bool loadMovieDef(const uint8_t* data, size_t size, MovieDef& out, std::string& error, size_t pixelRoom) {
     if (!readMovieFile(data, size, out.file, error)) return false;
     const Rect& r = out.file.header.frameSize;
     if (r.xMax <= r.xMin || r.yMax <= r.yMin) {
@@ -420,6 +434,10 @@ bool loadMovieDef(const uint8_t* data, size_t size, MovieDef& out, std::string& 
         return false;
     }
     Loader loader{out, out.file.body, {}, out.file.header.version};
+    if (pixelRoom < kMaxMoviePixels) {
+        loader.bitmapPixelsLeft = pixelRoom;
+        loader.playerBound = true;
+    }
     if (!out.file.truncation.empty()) loader.note("the movie is cut short: " + out.file.truncation);
     int frames = out.file.header.frameCount;
     if (!loader.readTimeline(out.file.tags, out.root, frames, 0, error)) return false;

@@ -141,18 +141,26 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
     };
     // A failed load leaves the target as it was.
     if (answer.status != script::Host::LoadStatus::Loaded) return fail(answer.status == script::Host::LoadStatus::Refused ? "IllegalRequest" : "URLNotFound");
+    // The room check comes before anything is decoded: the movie's bytes as its header gives
+    // them (or as many as came, if more), and the bitmap pixels the player's movies still have
+    // room for, which bound its decoding.
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(answer.data.data());
+    const uint64_t headerLength =
+        answer.data.size() >= 8 ? uint64_t(bytes[4]) | uint64_t(bytes[5]) << 8 | uint64_t(bytes[6]) << 16 | uint64_t(bytes[7]) << 24 : 0;
+    const uint64_t declared = std::max<uint64_t>(headerLength, answer.data.size());
+    size_t pixelsLeft = 0;
+    if (!roomFor(declared, ctx, pixelsLeft)) return fail("LoadNeverCompleted");
     auto movie = std::make_shared<MovieDef>();
     std::string error;
-    // So do bytes that are no movie.
-    if (!loadMovieDef(reinterpret_cast<const uint8_t*>(answer.data.data()), answer.data.size(), *movie, error))
+    // So do bytes that are no movie, and a movie whose bitmaps do not fit the player's room.
+    if (!loadMovieDef(bytes, answer.data.size(), *movie, error, pixelsLeft) || movie->bitmapsOutOfRoom)
         return fail("LoadNeverCompleted");
     movie->url = p.url;
     movie->systemFonts = ctx.movie.systemFonts;  // device text as the player's own movie draws it
-    const uint64_t declared = std::max<uint64_t>(movie->file.header.fileLength, answer.data.size());
-    if (!roomFor(declared, ctx)) return fail("LoadNeverCompleted");
     Loaded record;
     record.movie = movie;
     record.bytes = declared;
+    record.pixels = movie->bitmapPixels;
     for (const Frame& f : movie->root.frames)
         for (const ControlTag& tag : f.tags)
             if (tag.kind == ControlTag::InitAction && tag.actions) record.initBlocks.push_back(tag.actions.get());
@@ -176,8 +184,9 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
     if (now && inits_.size() < kMaxPendingMovieLoads) inits_.emplace_back(p.listener, now);
 }
 
-bool MovieLoader::roomFor(uint64_t bytes, PlayContext& ctx) {
+bool MovieLoader::roomFor(uint64_t bytes, PlayContext& ctx, size_t& pixelsLeft) {
     uint64_t total = 0;
+    size_t pixels = ctx.movie.bitmapPixels;
     for (auto it = loaded_.begin(); it != loaded_.end();) {
         if (it->movie.expired()) {
             if (ctx.initDone)
@@ -185,9 +194,11 @@ bool MovieLoader::roomFor(uint64_t bytes, PlayContext& ctx) {
             it = loaded_.erase(it);
         } else {
             total += it->bytes;
+            pixels += it->pixels;
             ++it;
         }
     }
+    pixelsLeft = pixels < kMaxPlayerPixels ? kMaxPlayerPixels - pixels : 0;
     return loaded_.size() < kMaxLoadedMovies && total + bytes <= kMaxLoadedMovieBytes;
 }
 

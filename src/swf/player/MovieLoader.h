@@ -72,10 +72,12 @@ private:
     struct Loaded {
         std::weak_ptr<const MovieDef> movie;
         uint64_t bytes = 0;
+        size_t pixels = 0;  // of its decoded bitmaps
         std::vector<const ActionBlock*> initBlocks;
     };
-    // Forgets the movies gone; false when another of `bytes` would pass the caps.
-    bool roomFor(uint64_t bytes, PlayContext& ctx);
+    // Forgets the movies gone; false when another of `bytes` would pass the caps. pixelsLeft:
+    // the decoded bitmap pixels the player's movies (its own and those alive) leave room for.
+    bool roomFor(uint64_t bytes, PlayContext& ctx, size_t& pixelsLeft);
     std::vector<Loaded> loaded_;
     bool firstFrame_ = false;
 };

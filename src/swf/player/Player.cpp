@@ -77,6 +77,7 @@ struct Player::Impl {
     // timelines are drawn).
     const MovieDef* drawing = nullptr;
     int instanceCount = 0;
+    std::shared_ptr<LiveObjects> live = std::make_shared<LiveObjects>();
     Renderer renderer;
     std::unique_ptr<Mixer> mixer;
     bool soundOn = true;
@@ -92,6 +93,7 @@ struct Player::Impl {
         ctx.initDone = &initDone;
         ctx.sound = sound();
         ctx.instanceCount = &instanceCount;
+        ctx.live = live;
         if (bridge) bridge->setContext(nullptr);
         return ctx;
     }

@@ -60,6 +60,7 @@ void startTextField(DisplayObject& obj, PlayContext& ctx) {
 }  // namespace
 
 DisplayObject::~DisplayObject() {
+    if (counted && counted->count) --counted->count;
     if (timeline) timeline->orphan();
     // A removed text field's object stands for its path from now on.
     if (fieldObject && fieldObject->display() == this) fieldObject->detach();
@@ -262,19 +263,23 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         // A move finds nothing to move on an empty depth. A placement that is neither a move
         // nor names a character breaks its frame (see runFrame).
         if (!p.hasCharacter) return move;
-        if (move || ctx.newObjectsLeft == 0) return true;
-        --ctx.newObjectsLeft;
+        if (move) return true;
         const Character* ch = movieIn(ctx).find(p.characterId);
         if (previous_) {
             auto old = previous_->find(depth);
             if (old != previous_->end() && old->second->characterId == p.characterId &&
                 old->second->placedFrame == current_ && (old->second->timeline || old->second->field)) {
+                if (ctx.newObjectsLeft == 0) return true;
+                --ctx.newObjectsLeft;
                 list_[depth] = std::move(old->second);
                 previous_->erase(old);
                 return true;
             }
         }
-        auto obj = std::make_shared<DisplayObject>();
+        // Past the caps the placement is not made, as one of a missing character would be
+        // passed over; the frame's other tags still run.
+        auto obj = newObject(ctx);
+        if (!obj) return true;
         obj->depth = depth;
         obj->parent = this;
         obj->characterId = p.characterId;
@@ -339,11 +344,12 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
                                                 const std::vector<ClipAction>* events, const DisplayObject* like,
                                                 const std::function<void(Timeline&)>* beforeFirstFrame) {
     const TimelineDef& kEmpty = emptyTimeline();
-    if (nesting_ + 1 >= kMaxNesting || ctx.newObjectsLeft == 0) return nullptr;
+    if (nesting_ + 1 >= kMaxNesting) return nullptr;
     // The new clip's scripts may remove this timeline's own object: stay alive until done.
     std::shared_ptr<Timeline> self = shared_from_this();
     if (ch && ch->kind != Character::Sprite) return nullptr;
-    --ctx.newObjectsLeft;
+    auto obj = newObject(ctx);
+    if (!obj) return nullptr;
     if (auto old = list_.find(depth); old != list_.end()) {
         if (old->second->timeline) {
             old->second->timeline->queueEvent(ctx, kClipEventUnload, true);
@@ -351,7 +357,6 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
         }
         list_.erase(old);
     }
-    auto obj = std::make_shared<DisplayObject>();
     obj->kind = DisplayObject::Sprite;
     obj->depth = depth;
     obj->parent = this;
@@ -379,11 +384,10 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
 
 DisplayObject* Timeline::createTextField(const std::string& name, int depth, double x, double y, double width,
                                          double height, PlayContext& ctx) {
-    if (ctx.newObjectsLeft == 0) return nullptr;
-    --ctx.newObjectsLeft;
+    auto obj = newObject(ctx);
+    if (!obj) return nullptr;
     if (list_.count(depth)) removeObject(depth, ctx);
     list_.erase(depth);
-    auto obj = std::make_shared<DisplayObject>();
     obj->kind = DisplayObject::TextField;
     obj->depth = depth;
     obj->parent = this;
@@ -396,6 +400,18 @@ DisplayObject* Timeline::createTextField(const std::string& name, int depth, dou
     DisplayObject& slot = *(list_[depth] = obj);
     startTextField(slot, ctx);
     return &slot;
+}
+
+std::shared_ptr<DisplayObject> Timeline::newObject(PlayContext& ctx) {
+    if (ctx.newObjectsLeft == 0) return nullptr;
+    if (ctx.live && ctx.live->count >= kMaxLiveObjects) return nullptr;
+    --ctx.newObjectsLeft;
+    auto obj = std::make_shared<DisplayObject>();
+    if (ctx.live) {
+        obj->counted = ctx.live;
+        ++ctx.live->count;
+    }
+    return obj;
 }
 
 void Timeline::removeObject(int depth, PlayContext& ctx) {
@@ -518,6 +534,10 @@ uint64_t nextObjectSerial() {
 }
 
 void Timeline::advance(PlayContext& ctx) {
+    // Each clip visited is work of the tick: past kMaxFrameWorkPerTick the clips not yet
+    // visited stay where they are until the next tick.
+    if (ctx.frameWorkLeft == 0) return;
+    --ctx.frameWorkLeft;
     // Children first, the newest first as the player walks its clips (not by depth: a clip
     // placed again at a depth under an older one runs before it), then this timeline's own
     // frame; objects the new frame places show their first frame this tick.

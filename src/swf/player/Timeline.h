@@ -37,6 +37,11 @@ constexpr int kMaxScriptDepth = 1048575;  // getNextHighestDepth's top; removeMo
 // Numbers display objects in the order they are made (see Timeline::advance).
 uint64_t nextObjectSerial();
 
+// The display objects alive in one player (all levels and clips), against kMaxLiveObjects.
+struct LiveObjects {
+    size_t count = 0;
+};
+
 // One placed object of a display list. It lives on the heap so that scripts and the renderer
 // can hold it while the list changes; sprites and buttons run a Timeline of their own.
 struct DisplayObject {
@@ -88,6 +93,8 @@ struct DisplayObject {
     // filters (shared: a copy of a clip keeps the same list until one of them sets another).
     uint8_t blendMode = 0;
     std::shared_ptr<const std::vector<Filter>> filters;
+    // The player's count of live objects this one is in (none for level roots).
+    std::shared_ptr<LiveObjects> counted;
 
     ~DisplayObject();
 };
@@ -121,6 +128,8 @@ struct PlayContext {
     // Removed objects whose unload handlers are queued: they leave once the tick's scripts ran.
     std::vector<std::weak_ptr<DisplayObject>> leaving;
     size_t newObjectsLeft = kMaxNewObjectsPerTick;
+    // The player's live objects: a placement past kMaxLiveObjects is not made. Null: uncounted.
+    std::shared_ptr<LiveObjects> live{};
     size_t frameWorkLeft = kMaxFrameWorkPerTick;
     Mixer* sound = nullptr;  // null while sound is off: sound tags are passed over
     int* instanceCount = nullptr;  // names "instanceN" for unnamed placements, per movie
@@ -226,6 +235,9 @@ private:
     // False for a placement that breaks its frame: neither a move nor a character, on an empty
     // depth.
     bool place(const PlaceObject& p, PlayContext& ctx);
+    // A new object for this list, counted among the tick's new objects and the player's live
+    // ones; null past either cap.
+    std::shared_ptr<DisplayObject> newObject(PlayContext& ctx);
 
     const TimelineDef* def_;
     // While a backward goto rebuilds the list: the objects before it, for those the rebuilt

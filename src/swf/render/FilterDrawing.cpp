@@ -15,6 +15,8 @@ constexpr float kPi = 3.14159265358979f;
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
+bool stopped(const Interrupt* stop) { return stop && stop->requested(); }
+
 // A blur's box in device pixels: blur pixels wide, one less when even, so that it is centred.
 int blurWidth(float blur, float scale) {
     const float v = std::min(finiteOr(blur, 0), kMaxFilterBlur) * scale;
@@ -40,12 +42,12 @@ uint8_t* bytes(std::vector<uint32_t>& v, size_t n) {
 // One direction of a box blur over `count` lines of n pixels: in and out step `step` bytes a
 // pixel and `lineStep` bytes a line.
 void blurLines(uint8_t* data, int n, int count, ptrdiff_t step, ptrdiff_t lineStep, int channels, int width,
-               uint8_t outside, uint8_t* line) {
+               uint8_t outside, uint8_t* line, const Interrupt* stop) {
     // The box over [i - back, i + r].
     const int back = width / 2, r = width - 1 - back;
     const uint64_t d = uint64_t(width);
     const uint64_t inv = ((uint64_t(1) << 32) + d / 2) / d;
-    for (int l = 0; l < count; ++l) {
+    for (int l = 0; l < count && !stopped(stop); ++l) {
         uint8_t* p = data + l * lineStep;
         for (int i = 0; i < n; ++i) std::memcpy(line + size_t(i) * channels, p + i * step, size_t(channels));
         for (int c = 0; c < channels; ++c) {
@@ -64,7 +66,7 @@ void blurLines(uint8_t* data, int n, int count, ptrdiff_t step, ptrdiff_t lineSt
 // The vertical direction of a box blur, row by row (a running sum for every column), so that it
 // reads memory in order; work holds the sums and a copy of the image.
 void blurColumns(uint8_t* data, int w, int h, ptrdiff_t strideBytes, int channels, int width, uint8_t outside,
-                 std::vector<uint32_t>& work) {
+                 std::vector<uint32_t>& work, const Interrupt* stop) {
     const size_t n = size_t(w) * channels;
     const size_t words = n + (n * size_t(h) + 3) / 4;
     if (work.size() < words) work.resize(words);
@@ -79,7 +81,7 @@ void blurColumns(uint8_t* data, int w, int h, ptrdiff_t strideBytes, int channel
         const uint8_t* row = y < h ? copy + size_t(y) * n : nullptr;
         for (size_t i = 0; i < n; ++i) sums[i] += row ? row[i] : outside;
     }
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h && !stopped(stop); ++y) {
         const int add = y + r, sub = y - back - 1;
         const uint8_t* in = add < h ? copy + size_t(add) * n : nullptr;
         const uint8_t* out = sub >= 0 ? copy + size_t(sub) * n : nullptr;
@@ -113,17 +115,19 @@ uint8_t sampleAt(const uint8_t* plane, int w, int h, int x, int y, uint8_t outsi
 
 // Drop shadows and glows: the object's alpha blurred, strengthened and moved, in one colour,
 // under the object (outer), or inside it where its edges cast it (inner).
-void shadow(const Filter& f, uint32_t* px, int w, int h, int stride, float scale, std::vector<uint32_t> scratch[3]) {
+void shadow(const Filter& f, uint32_t* px, int w, int h, int stride, float scale, std::vector<uint32_t> scratch[3],
+            const Interrupt* stop) {
     const size_t n = size_t(w) * h;
     uint8_t* plane = bytes(scratch[0], n);
     alphaPlane(px, w, h, stride, plane, f.inner);
     const uint8_t outside = f.inner ? 255 : 0;
-    boxBlur(plane, w, h, w, 1, blurWidth(f.blurX, scale), blurWidth(f.blurY, scale), passesOf(f), outside, scratch[1], scratch[2]);
+    boxBlur(plane, w, h, w, 1, blurWidth(f.blurX, scale), blurWidth(f.blurY, scale), passesOf(f), outside, scratch[1],
+            scratch[2], stop);
     strengthen(plane, n, f.strength);
     int dx = 0, dy = 0;
     if (f.kind == Filter::DropShadow) offsetOf(f, scale, dx, dy);
     const uint32_t color = premultiply(f.color);
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h && !stopped(stop); ++y) {
         uint32_t* row = px + size_t(y) * stride;
         for (int x = 0; x < w; ++x) {
             const uint32_t s = row[x];
@@ -145,16 +149,18 @@ void shadow(const Filter& f, uint32_t* px, int w, int h, int stride, float scale
 
 // Bevels: the blurred alpha moved towards the light and away from it; where they differ the
 // edge takes the highlight or the shadow colour.
-void bevel(const Filter& f, uint32_t* px, int w, int h, int stride, float scale, std::vector<uint32_t> scratch[3]) {
+void bevel(const Filter& f, uint32_t* px, int w, int h, int stride, float scale, std::vector<uint32_t> scratch[3],
+           const Interrupt* stop) {
     const size_t n = size_t(w) * h;
     uint8_t* plane = bytes(scratch[0], n);
     alphaPlane(px, w, h, stride, plane, false);
-    boxBlur(plane, w, h, w, 1, blurWidth(f.blurX, scale), blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1], scratch[2]);
+    boxBlur(plane, w, h, w, 1, blurWidth(f.blurX, scale), blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1],
+            scratch[2], stop);
     int dx = 0, dy = 0;
     offsetOf(f, scale, dx, dy);
     const uint32_t hi = premultiply(f.highlight), lo = premultiply(f.color);
     const float strength = std::clamp(finiteOr(f.strength, 0), 0.0f, 255.0f);
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h && !stopped(stop); ++y) {
         uint32_t* row = px + size_t(y) * stride;
         for (int x = 0; x < w; ++x) {
             const int a = sampleAt(plane, w, h, x + dx, y + dy, 0);  // towards the shadow
@@ -175,11 +181,11 @@ void bevel(const Filter& f, uint32_t* px, int w, int h, int stride, float scale,
     }
 }
 
-void colorMatrix(const Filter& f, uint32_t* px, int w, int h, int stride) {
+void colorMatrix(const Filter& f, uint32_t* px, int w, int h, int stride, const Interrupt* stop) {
     if (f.matrix.size() < 20) return;
     float m[20];
     for (int i = 0; i < 20; ++i) m[i] = finiteOr(f.matrix[i], 0);
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h && !stopped(stop); ++y) {
         uint32_t* row = px + size_t(y) * stride;
         for (int x = 0; x < w; ++x) {
             const RGBA c = unpremultiply(row[x]);
@@ -194,32 +200,36 @@ void colorMatrix(const Filter& f, uint32_t* px, int w, int h, int stride) {
     }
 }
 
-void convolution(const Filter& f, uint32_t* px, int w, int h, int stride, std::vector<uint32_t> scratch[3]) {
+// Kernels from a movie's tags may be 255 x 255 (scripts give 15 x 15 at most): each pixel is
+// read unpremultiplied once, and every tap is four products.
+void convolution(const Filter& f, uint32_t* px, int w, int h, int stride, const Interrupt* stop) {
     const int mx = f.matrixX, my = f.matrixY;
     if (mx <= 0 || my <= 0 || f.matrix.size() < size_t(mx) * my) return;
     const float divisor = finiteOr(f.divisor, 1) == 0 ? 1 : finiteOr(f.divisor, 1);
     const float bias = finiteOr(f.bias, 0);
-    std::vector<uint32_t>& copy = scratch[1];
-    copy.resize(size_t(w) * h);
-    for (int y = 0; y < h; ++y) std::memcpy(copy.data() + size_t(y) * w, px + size_t(y) * stride, size_t(w) * 4);
-    const RGBA fallback = f.color;
+    std::vector<RGBA> copy(size_t(w) * h);
     for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) copy[size_t(y) * w + x] = unpremultiply(px[size_t(y) * stride + x]);
+    std::vector<float> kernel(size_t(mx) * my);
+    for (size_t i = 0; i < kernel.size(); ++i) kernel[i] = finiteOr(f.matrix[i], 0);
+    const RGBA fallback = f.color;
+    for (int y = 0; y < h && !stopped(stop); ++y)
         for (int x = 0; x < w; ++x) {
             float sum[4] = {0, 0, 0, 0};
             for (int j = 0; j < my; ++j)
                 for (int i = 0; i < mx; ++i) {
                     const int sx = x + i - mx / 2, sy = y + j - my / 2;
                     RGBA c;
-                    if (sx >= 0 && sy >= 0 && sx < w && sy < h) c = unpremultiply(copy[size_t(sy) * w + sx]);
-                    else if (f.clamp) c = unpremultiply(copy[size_t(std::clamp(sy, 0, h - 1)) * w + std::clamp(sx, 0, w - 1)]);
+                    if (sx >= 0 && sy >= 0 && sx < w && sy < h) c = copy[size_t(sy) * w + sx];
+                    else if (f.clamp) c = copy[size_t(std::clamp(sy, 0, h - 1)) * w + std::clamp(sx, 0, w - 1)];
                     else c = fallback;
-                    const float k = finiteOr(f.matrix[size_t(j) * mx + i], 0);
+                    const float k = kernel[size_t(j) * mx + i];
                     sum[0] += c.r * k;
                     sum[1] += c.g * k;
                     sum[2] += c.b * k;
                     sum[3] += c.a * k;
                 }
-            const RGBA self = unpremultiply(copy[size_t(y) * w + x]);
+            const RGBA self = copy[size_t(y) * w + x];
             RGBA o{clamp255(sum[0] / divisor + bias), clamp255(sum[1] / divisor + bias), clamp255(sum[2] / divisor + bias),
                    f.preserveAlpha ? self.a : clamp255(sum[3] / divisor + bias)};
             px[size_t(y) * stride + x] = premultiply(o);
@@ -229,14 +239,14 @@ void convolution(const Filter& f, uint32_t* px, int w, int h, int stride, std::v
 }  // namespace
 
 void boxBlur(uint8_t* data, int w, int h, int strideBytes, int channels, int rx, int ry, int passes, uint8_t outside,
-             std::vector<uint32_t>& scratch, std::vector<uint32_t>& work) {
+             std::vector<uint32_t>& scratch, std::vector<uint32_t>& work, const Interrupt* stop) {
     if (w <= 0 || h <= 0) return;
     rx = std::min(rx, 8192);
     ry = std::min(ry, 8192);
     uint8_t* line = bytes(scratch, size_t(w) * channels);
     for (int p = 0; p < passes; ++p) {
-        if (rx > 1) blurLines(data, w, h, channels, strideBytes, channels, rx, outside, line);
-        if (ry > 1) blurColumns(data, w, h, strideBytes, channels, ry, outside, work);
+        if (rx > 1) blurLines(data, w, h, channels, strideBytes, channels, rx, outside, line, stop);
+        if (ry > 1) blurColumns(data, w, h, strideBytes, channels, ry, outside, work, stop);
     }
 }
 
@@ -264,25 +274,57 @@ FilterReach filterReach(const Filter& f, float scale) {
     return r;
 }
 
-void applyFilter(const Filter& f, uint32_t* px, int w, int h, int stride, float scale, std::vector<uint32_t> scratch[3]) {
+uint64_t filterWork(const Filter& f, int w, int h, float scale) {
+    if (w <= 0 || h <= 0) return 0;
+    const uint64_t area = uint64_t(w) * uint64_t(h);
+    // A box blur: per pass, each direction goes over every pixel once (a running sum, whatever
+    // the box's width), and each line starts with the sum over its box.
+    auto blur = [&]() -> uint64_t {
+        const uint64_t rx = std::min(blurWidth(f.blurX, scale), 8192), ry = std::min(blurWidth(f.blurY, scale), 8192);
+        uint64_t pass = 0;
+        if (rx > 1) pass += area + uint64_t(h) * rx;
+        if (ry > 1) pass += area + uint64_t(w) * ry;
+        return pass * uint64_t(passesOf(f));
+    };
+    switch (f.kind) {
+    case Filter::Blur:
+        return area + blur();
+    case Filter::DropShadow:
+    case Filter::Glow:
+    case Filter::Bevel:
+        // The alpha plane, its blur, and the pass that draws it.
+        return 3 * area + blur();
+    case Filter::ColorMatrix:
+        return 4 * area;
+    case Filter::Convolution: {
+        const uint64_t taps = f.matrixX > 0 && f.matrixY > 0 ? uint64_t(f.matrixX) * uint64_t(f.matrixY) : 0;
+        return area * (taps + 2);
+    }
+    default:
+        return area;  // gradient glows and bevels are not drawn; what they would cost to skip
+    }
+}
+
+void applyFilter(const Filter& f, uint32_t* px, int w, int h, int stride, float scale, std::vector<uint32_t> scratch[3],
+                 const Interrupt* stop) {
     if (w <= 0 || h <= 0) return;
     switch (f.kind) {
     case Filter::Blur:
         boxBlur(reinterpret_cast<uint8_t*>(px), w, h, stride * 4, 4, blurWidth(f.blurX, scale),
-                blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1], scratch[2]);
+                blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1], scratch[2], stop);
         break;
     case Filter::DropShadow:
     case Filter::Glow:
-        shadow(f, px, w, h, stride, scale, scratch);
+        shadow(f, px, w, h, stride, scale, scratch, stop);
         break;
     case Filter::Bevel:
-        bevel(f, px, w, h, stride, scale, scratch);
+        bevel(f, px, w, h, stride, scale, scratch, stop);
         break;
     case Filter::ColorMatrix:
-        colorMatrix(f, px, w, h, stride);
+        colorMatrix(f, px, w, h, stride, stop);
         break;
     case Filter::Convolution:
-        convolution(f, px, w, h, stride, scratch);
+        convolution(f, px, w, h, stride, stop);
         break;
     default:
         break;  // gradient glows and bevels are not drawn

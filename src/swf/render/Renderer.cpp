@@ -44,11 +44,36 @@ void Renderer::begin(const RenderTarget& target, const ClipBox& clip, bool antia
         if (sparePixels_.size() < 4) sparePixels_.push_back(std::move(l.pixels));
     layers_.clear();
     filterWork_ = 0;
+    drawWork_ = 0;
+    cutShort_ = false;
+    // A surface larger than 1920x1080 has the budget in proportion to its pixels.
+    const uint64_t surface = uint64_t(std::max(0, target.width)) * uint64_t(std::max(0, target.height));
+    drawBudget_ = surface > kDrawingBudgetSurface ? kMaxDrawingWorkPerFrame / kDrawingBudgetSurface * surface
+                                                  : kMaxDrawingWorkPerFrame;
     while (!masks_.empty()) popMask();
     maskDrawing_ = false;
 }
 
+bool Renderer::charge(uint64_t work) {
+    if (cutShort_) return false;
+    if (interrupted() || drawWork_ >= drawBudget_ || work > drawBudget_ - drawWork_) {
+        cutShort_ = true;
+        drawWork_ = std::max(drawWork_, drawBudget_);
+        return false;
+    }
+    drawWork_ += work;
+    return true;
+}
+
+uint64_t Renderer::segmentWork(Point p0, Point p1) const {
+    const float dx = std::fabs(p1.x - p0.x), dy = std::fabs(p1.y - p0.y);
+    // Not-a-number and infinities fail both tests: the rasterizer drops such a segment.
+    const float w = float(clip_.x1 - clip_.x0), h = float(clip_.y1 - clip_.y0);
+    return 1 + uint64_t(dx < w ? dx : w) + uint64_t(dy < h ? dy : h);
+}
+
 void Renderer::emit(const Paint* paint, int y, int x0, int x1, const uint8_t* cov) {
+    drawWork_ += uint64_t(x1 - x0);  // the pixels a path covers are charged as it fills them
     const bool masked = masks_.size() > maskBase();
     if (masked && masks_.back().alpha.empty()) return;  // beyond the nesting bound
     // A filtered layer reaches past the surface's rows, where masks have none: nothing shows.
@@ -77,6 +102,7 @@ void Renderer::emitRun(const Paint* paint, int y, int x0, int x1, uint8_t cov) {
         emit(paint, y, x0, x1, s);
         return;
     }
+    drawWork_ += uint64_t(x1 - x0);
     paint->fillRun(target_.row(y), y, x0, x1, cov);
 }
 
@@ -137,24 +163,33 @@ static void flattenEdge(const Edge& e, const Matrix& m, std::vector<Point>& out)
     out.push_back(apply(m, e.x1, e.y1));
 }
 
-void Renderer::addEdges(const std::vector<Edge>& edges, const Matrix& m) {
+bool Renderer::addEdges(const std::vector<Edge>& edges, const Matrix& m) {
     for (const Edge& e : edges) {
         Point p0 = apply(m, e.x0, e.y0);
         if (!e.curve) {
             Point p1 = apply(m, e.x1, e.y1);
+            if (!charge(segmentWork(p0, p1))) {
+                raster_.clear();
+                return false;
+            }
             raster_.addLine(p0.x, p0.y, p1.x, p1.y);
             continue;
         }
         Point prev = p0;
         flattenEdge(e, m, points_);
         for (const Point& q : points_) {
+            if (!charge(segmentWork(prev, q))) {
+                raster_.clear();
+                return false;
+            }
             raster_.addLine(prev.x, prev.y, q.x, q.y);
             prev = q;
         }
     }
+    return true;
 }
 
-void Renderer::strokeRuns(const LinePath& line, const Matrix& m) {
+bool Renderer::strokeRuns(const LinePath& line, const Matrix& m) {
     const LineStyle2& ls = line.style;
     StrokeStyle st;
     // LineStyle2's scaling modes: a direction whose scaling is switched off leaves the width to
@@ -179,11 +214,21 @@ void Renderer::strokeRuns(const LinePath& line, const Matrix& m) {
         if (pts.empty()) pts.push_back(apply(m, run.front().x0, run.front().y0));
         for (const Edge& e : run) {
             Point p1 = apply(m, e.x1, e.y1);
+            const size_t before = pts.size();
             if (e.curve) {
                 flattenEdge(e, m, points_);
                 pts.insert(pts.end(), points_.begin(), points_.end());
             } else {
                 pts.push_back(p1);
+            }
+            // A stroked segment is a quadrilateral (two long sides) and a join: twice the
+            // segment, and the join's rows across the pen.
+            uint64_t work = 0;
+            for (size_t k = before; k < pts.size(); ++k)
+                work += 2 * segmentWork(pts[k - 1], pts[k]) + 4 + 2 * uint64_t(std::min(2 * st.halfWidth, float(clip_.y1 - clip_.y0)));
+            if (!charge(work)) {
+                raster_.clear();
+                return false;
             }
         }
         bool joinsNext = i + 1 < line.runs.size() && !line.runs[i + 1].empty() &&
@@ -194,19 +239,24 @@ void Renderer::strokeRuns(const LinePath& line, const Matrix& m) {
         strokePolyline(pts, closed, st, raster_);
         pts.clear();
     }
+    return true;
 }
 
 void Renderer::drawShape(const ShapeGeometry& shape, const Matrix& toDevice, const ColorTransform& cx,
                          const RGBA* colorOverride) {
     const FillRule rule = shape.nonZero ? FillRule::NonZero : FillRule::EvenOdd;
+    // Each path is charged by its segments as they are added and by its pixels as they are
+    // filled; once the frame's budget is spent nothing more of it is drawn.
+    if (!charge(1)) return;
     for (const ShapeLayer& layer : shape.layers) {
         for (const FillPath& f : layer.fills) {
             if (f.edges.empty()) continue;
             auto paint = makePaint(f.style, toDevice, cx, colorOverride);
             if (!paint && maskDrawing_) paint = std::make_unique<SolidPaint>(0xff000000u);  // a mask needs only the outline
             if (!paint) continue;
-            addEdges(f.edges, toDevice);
+            if (!addEdges(f.edges, toDevice)) return;
             fillPath(rule, *paint);
+            if (!charge(1)) return;
         }
         for (const LinePath& l : layer.lines) {
             if (l.runs.empty() || maskDrawing_) continue;  // a mask is the shape's fills
@@ -214,14 +264,18 @@ void Renderer::drawShape(const ShapeGeometry& shape, const Matrix& toDevice, con
             if (l.style.hasFillFlag) paint = makePaint(l.style.fillType, toDevice, cx, colorOverride);
             else paint = std::make_unique<SolidPaint>(premultiply(applyCxform(cx, colorOverride ? *colorOverride : l.style.color)));
             if (!paint) continue;
-            strokeRuns(l, toDevice);
+            if (!strokeRuns(l, toDevice)) return;
             fillPath(FillRule::NonZero, *paint);
+            if (!charge(1)) return;
         }
     }
 }
 
 void Renderer::fillRect(float x0, float y0, float x1, float y1, const Matrix& m, uint32_t color) {
     Point p[4] = {apply(m, x0, y0), apply(m, x1, y0), apply(m, x1, y1), apply(m, x0, y1)};
+    uint64_t work = 1;
+    for (int i = 0; i < 4; ++i) work += segmentWork(p[i], p[(i + 1) % 4]);
+    if (!charge(work)) return;
     for (int i = 0; i < 4; ++i) raster_.addLine(p[i].x, p[i].y, p[(i + 1) % 4].x, p[(i + 1) % 4].y);
     SolidPaint paint(color);
     fillPath(FillRule::NonZero, paint);
@@ -239,7 +293,9 @@ void Renderer::beginMask() {
         m = std::move(spare_.back());
         spare_.pop_back();
     }
-    m.alpha.assign(size_t(target_.width) * target_.height, 0);
+    // A mask the budget has no room for hides what it holds, as one nested too deep does.
+    if (charge(uint64_t(target_.width) * uint64_t(target_.height) / 16)) m.alpha.assign(size_t(target_.width) * target_.height, 0);
+    else m.alpha.clear();
     masks_.push_back(std::move(m));
     maskDrawing_ = true;
 }
@@ -278,6 +334,8 @@ bool Renderer::pushLayer(const ClipBox& wanted, int reachX, int reachY) {
     size_t open = pixels;
     for (const Layer& l : layers_) open += l.used;
     if (pixels > kMaxLayerPixels || open > kMaxOpenLayerPixels) return false;
+    // Clearing it and blending it back: its box, twice.
+    if (!charge(2 * uint64_t(box.x1 - box.x0) * uint64_t(box.y1 - box.y0))) return false;
     Layer l;
     if (!sparePixels_.empty()) {
         l.pixels = std::move(sparePixels_.back());
@@ -311,12 +369,19 @@ void Renderer::popLayer(uint8_t blendMode, const std::vector<Filter>* filters) {
     if (filters) {
         const int w = box.x1 - box.x0, h = box.y1 - box.y0;
         for (const Filter& f : *filters) {
-            // Each pass of a blur reads the layer twice; past the frame's budget filters are left out.
-            const uint64_t work = uint64_t(w) * uint64_t(h) * uint64_t(2 * std::clamp(f.passes, 0, 15) + 1);
-            if (filterWork_ + work > kMaxFilterWorkPerFrame) break;
+            // Past the frame's budget filters are left out (the object is drawn without them).
+            const uint64_t work = swf::filterWork(f, w, h, stageScale_);
+            if (work > kMaxFilterWorkPerFrame - filterWork_) break;
             filterWork_ += work;
-            applyFilter(f, image.row(box.y0) + box.x0, w, h, image.stride, stageScale_, filterScratch_);
+            if (interrupted()) break;
+            applyFilter(f, image.row(box.y0) + box.x0, w, h, image.stride, stageScale_, filterScratch_, interrupt_);
         }
+    }
+    // Asked to stop: the layer (half filtered, maybe) is not shown.
+    if (interrupted()) {
+        cutShort_ = true;
+        if (sparePixels_.size() < 4) sparePixels_.push_back(std::move(l.pixels));
+        return;
     }
     // Alpha and erase act on the alpha of the layer they are drawn into; the stage's alpha
     // shows nowhere, so with no layer under them they leave no mark.

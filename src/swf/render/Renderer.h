@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Interrupt.h"
 #include "format/Records.h"
 #include "render/Geometry.h"
 #include "render/Rasterizer.h"
@@ -29,6 +30,16 @@ struct RenderTarget {
 
 class Renderer {
 public:
+    // Another thread's request to end the frame: once set, nothing further is drawn (the frame
+    // keeps what it has). Null: none.
+    void setInterrupt(const Interrupt* interrupt) { interrupt_ = interrupt; }
+    // True when the last frame (since begin) left something out: its drawing budget
+    // (kMaxDrawingWorkPerFrame) ran out or an interrupt was requested.
+    bool cutShort() const { return cutShort_; }
+    // Drawing work the frame has done so far (pixels filled and blended, edge cells and
+    // segments), as kMaxDrawingWorkPerFrame counts it; and filter work (kMaxFilterWorkPerFrame).
+    uint64_t drawingWork() const { return drawWork_; }
+    uint64_t filterWork() const { return filterWork_; }
     // The bitmaps fills name from now on (a loaded movie's own while its objects are drawn).
     void setBitmaps(const BitmapSource* bitmaps) { bitmaps_ = bitmaps; }
     void begin(const RenderTarget& target, const ClipBox& clip, bool antialias, bool smoothBitmaps,
@@ -63,11 +74,19 @@ public:
     void emitRun(const Paint* paint, int y, int x0, int x1, uint8_t cov);
 
 private:
+    // Charges drawing work; false (and the frame cut short) once the budget is spent or an
+    // interrupt is requested: the caller then draws nothing more.
+    bool charge(uint64_t work);
+    bool interrupted() const { return interrupt_ && interrupt_->requested(); }
+    // The work of one segment given to the rasterizer: one, and the rows and columns it
+    // crosses within the drawing area.
+    uint64_t segmentWork(Point p0, Point p1) const;
     void fillPath(FillRule rule, const Paint& paint);
     std::unique_ptr<Paint> makePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& cx,
                                      const RGBA* colorOverride);
-    void addEdges(const std::vector<Edge>& edges, const Matrix& m);
-    void strokeRuns(const LinePath& line, const Matrix& m);
+    // False when the budget ran out on the way (the rasterizer is then cleared).
+    bool addEdges(const std::vector<Edge>& edges, const Matrix& m);
+    bool strokeRuns(const LinePath& line, const Matrix& m);
 
     RenderTarget target_;
     ClipBox clip_;
@@ -94,7 +113,11 @@ private:
     std::vector<Layer> layers_;
     std::vector<std::vector<uint32_t>> sparePixels_;
     std::vector<uint32_t> filterScratch_[3];
-    uint64_t filterWork_ = 0;  // pixels filters went over this frame
+    uint64_t filterWork_ = 0;  // filter work this frame (pixels times kernel taps)
+    uint64_t drawWork_ = 0;    // drawing work this frame (pixels filled may pass the budget)
+    uint64_t drawBudget_ = 0;  // kMaxDrawingWorkPerFrame, scaled for surfaces over 1920x1080
+    bool cutShort_ = false;
+    const Interrupt* interrupt_ = nullptr;
 };
 
 }  // namespace swf

@@ -1,5 +1,6 @@
 #include "text/SystemFonts.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "Limits.h"
@@ -16,7 +17,8 @@ std::string lower(const std::string& s) {
 
 }  // namespace
 
-SystemFace::SystemFace(std::unique_ptr<TrueTypeFont> font) : font_(std::move(font)) {
+SystemFace::SystemFace(std::unique_ptr<TrueTypeFont> font, std::shared_ptr<size_t> cachedEdges)
+    : font_(std::move(font)), cachedEdges_(cachedEdges ? std::move(cachedEdges) : std::make_shared<size_t>(0)) {
     em_ = font_->unitsPerEm();
     ascent_ = font_->ascent() / em_;
     descent_ = font_->descent() / em_;
@@ -43,10 +45,19 @@ const ShapeGeometry* SystemFace::outline(int glyph) const {
     if (it != outlines_.end()) return &it->second;
     ShapeGeometry shape;
     if (!font_->outline(uint32_t(glyph), shape)) shape = ShapeGeometry();  // bad data draws nothing
-    if (outlines_.size() >= kMaxCachedGlyphs) {
+    // The memory an outline takes is counted as it is kept: past either cap it is made again
+    // each time it is drawn.
+    size_t edges = 0;
+    for (const ShapeLayer& layer : shape.layers) {
+        for (const FillPath& f : layer.fills) edges += f.edges.size();
+        for (const LinePath& l : layer.lines)
+            for (const auto& run : l.runs) edges += run.size();
+    }
+    if (outlines_.size() >= kMaxCachedGlyphs || edges > kMaxCachedGlyphEdges - std::min(*cachedEdges_, kMaxCachedGlyphEdges)) {
         scratch_ = std::move(shape);
         return &scratch_;
     }
+    *cachedEdges_ += edges;
     return &outlines_.emplace(glyph, std::move(shape)).first->second;
 }
 
@@ -67,7 +78,7 @@ const SystemFace* SystemFonts::load(const std::string& name, bool bold, bool ita
     std::vector<uint8_t> bytes = host_->fontData(name, bold, italic);
     if (!bytes.empty()) {
         if (std::unique_ptr<TrueTypeFont> font = TrueTypeFont::read(std::move(bytes)))
-            face = std::make_unique<SystemFace>(std::move(font));
+            face = std::make_unique<SystemFace>(std::move(font), cachedEdges_);
     }
     return loaded_.emplace(std::move(key), std::move(face)).first->second.get();
 }

@@ -19,7 +19,9 @@ namespace swf::text {
 // and are not drawn.
 class SystemFace : public FontFace {
 public:
-    explicit SystemFace(std::unique_ptr<TrueTypeFont> font);
+    // cachedEdges: the edges of the outlines all faces of the player keep (kMaxCachedGlyphEdges);
+    // null: this face's alone.
+    explicit SystemFace(std::unique_ptr<TrueTypeFont> font, std::shared_ptr<size_t> cachedEdges = nullptr);
     double ascent() const override { return ascent_; }
     double descent() const override { return descent_; }
     double leading() const override { return leading_; }
@@ -34,7 +36,8 @@ private:
     double ascent_, descent_, leading_, em_;
     bool monospace_;
     mutable std::unordered_map<int, ShapeGeometry> outlines_;
-    mutable ShapeGeometry scratch_;  // past the cache's cap
+    mutable ShapeGeometry scratch_;  // past the cache's caps
+    std::shared_ptr<size_t> cachedEdges_;
 };
 
 class SystemFonts {
@@ -54,6 +57,7 @@ private:
     using Key = std::tuple<std::string, bool, bool>;
     std::map<Key, std::unique_ptr<SystemFace>> loaded_;  // by the host's name; null: the host has none
     std::map<Key, const SystemFace*> chosen_;            // by the name asked for
+    std::shared_ptr<size_t> cachedEdges_ = std::make_shared<size_t>(0);
 };
 
 }  // namespace swf::text
