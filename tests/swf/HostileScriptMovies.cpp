@@ -153,6 +153,17 @@ Asm joinPastTheCap() {
     return a;
 }
 
+Asm childrenWithoutEnd() {
+    // for (i = 0;; i++) _root.createEmptyMovieClip("c" + i, i): each call looks its method up on
+    // _root, past every child made so far.
+    Asm a;
+    a.setVar("i", 0).label("top");
+    a.getVar("i").push({"c"}).getVar("i").op(kAdd2);
+    a.push({2}).getVar("_root").push({"createEmptyMovieClip"}).op(kCallMethod).op(kPop);
+    a.push({"i"}).getVar("i").op(0x50).op(kSetVariable).jump("top");
+    return a;
+}
+
 }  // namespace
 
 std::vector<HostileMovie> hostileScriptMovies() {
@@ -185,6 +196,10 @@ std::vector<HostileMovie> hostileScriptMovies() {
         {"array-join-past-the-string-cap.swf", "scripts-stop",
          "Array.join checked the string cap after appending, making a 256 MB string",
          scriptMovie(joinPastTheCap(), 7)},
+        {"member-lookups-on-a-clip-of-many-children.swf", "scripts-stop",
+         "a loop adding empty clips to _root: every member looked up on a clip searched all its "
+         "children unbudgeted, so each call cost more than the one before (212 s for 80,000)",
+         scriptMovie(childrenWithoutEnd(), 7)},
     };
 }
 

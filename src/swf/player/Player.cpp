@@ -94,6 +94,7 @@ struct Player::Impl {
         ctx.sound = sound();
         ctx.instanceCount = &instanceCount;
         ctx.live = live;
+        ctx.interrupt = interrupt.get();
         if (bridge) bridge->setContext(nullptr);
         return ctx;
     }
@@ -146,6 +147,7 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
         Impl& im = *p->impl_;
         im.movie.url = scripts.url;
         im.interrupt = scripts.interrupt;
+        im.renderer.setInterrupt(im.interrupt.get());
         if (fonts) im.movie.systemFonts = std::make_shared<text::SystemFonts>(std::move(fonts));
         im.root = std::make_shared<Timeline>(&im.movie.root, 0);
         im.rootObject = std::make_shared<DisplayObject>();

@@ -24,6 +24,18 @@ std::string lower(std::string s) {
     return s;
 }
 
+// Names equal with ASCII letters folded (instance names compare so before version 7).
+bool sameNameFolded(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 void traceTree(Timeline* t, script::Tracer& tracer, int depth) {
     if (!t || depth > kMaxNesting + 1) return;
     if (t->clip()) tracer.mark(t->clip());
@@ -169,12 +181,14 @@ script::ClipObject* ScriptBridge::level(int n) {
 script::ClipObject* ScriptBridge::childNamed(script::ClipObject* clip, const std::string& name) {
     Timeline* t = timelineOf(clip);
     if (!t) return nullptr;
-    const bool cs = ctx_ && ctx_->machine ? ctx_->machine->caseSensitive() : true;
-    const std::string key = cs ? name : lower(name);
+    script::Machine* machine = ctx_ ? ctx_->machine : nullptr;
+    const bool cs = machine ? machine->caseSensitive() : true;
+    // Every member looked up on a clip that is not its own searches its children: a clip of
+    // many children makes each such lookup cost as many values, as a native loop does.
+    if (machine && !machine->spendValues(t->displayList().size())) return nullptr;
     for (auto& [depth, obj] : t->displayList()) {
-        script::ClipObject* o = scriptObjectOf(t, *obj);
-        if (!o || obj->name.empty()) continue;
-        if ((cs ? obj->name : lower(obj->name)) == key) return o;
+        if (obj->name.empty() || !(cs ? obj->name == name : sameNameFolded(obj->name, name))) continue;
+        if (script::ClipObject* o = scriptObjectOf(t, *obj)) return o;
     }
     return nullptr;
 }

@@ -486,11 +486,7 @@ bool Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
     if (withActions && sound) sound->timelineFrame(*this, *def_, frame);
     if (frame >= static_cast<int>(def_->frames.size())) return true;  // an empty frame
     const auto& tags = def_->frames[frame].tags;
-    if (ctx.frameWorkLeft < tags.size() + 1) {
-        ctx.frameWorkLeft = 0;
-        return true;
-    }
-    ctx.frameWorkLeft -= tags.size() + 1;
+    if (!ctx.spendFrameWork(tags.size() + 1)) return true;
     for (const ControlTag& t : tags) {
         switch (t.kind) {
         case ControlTag::Place:
@@ -536,8 +532,7 @@ uint64_t nextObjectSerial() {
 void Timeline::advance(PlayContext& ctx) {
     // Each clip visited is work of the tick: past kMaxFrameWorkPerTick the clips not yet
     // visited stay where they are until the next tick.
-    if (ctx.frameWorkLeft == 0) return;
-    --ctx.frameWorkLeft;
+    if (!ctx.spendFrameWork(1)) return;
     // Children first, the newest first as the player walks its clips (not by depth: a clip
     // placed again at a depth under an older one runs before it), then this timeline's own
     // frame; objects the new frame places show their first frame this tick.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Interrupt.h"
 #include "Limits.h"
 #include "player/Character.h"
 
@@ -131,6 +132,18 @@ struct PlayContext {
     // The player's live objects: a placement past kMaxLiveObjects is not made. Null: uncounted.
     std::shared_ptr<LiveObjects> live{};
     size_t frameWorkLeft = kMaxFrameWorkPerTick;
+    // The driver's request to end the tick (Interrupt.h): the frame work left drops to none.
+    const Interrupt* interrupt = nullptr;
+    // Spends n units of the tick's frame work; false, with none left, when there were not that
+    // many or the tick was interrupted.
+    bool spendFrameWork(size_t n) {
+        if (frameWorkLeft < n || (interrupt && interrupt->requested())) {
+            frameWorkLeft = 0;
+            return false;
+        }
+        frameWorkLeft -= n;
+        return true;
+    }
     Mixer* sound = nullptr;  // null while sound is off: sound tags are passed over
     int* instanceCount = nullptr;  // names "instanceN" for unnamed placements, per movie
     int nestedConstructs = 0;  // construct handlers running inside the script that made the clip
