@@ -5,7 +5,8 @@
 # frame stays on screen, the red frame never shows, the watchdog sees the movie stalled and the
 # next movie of the list (green) shows. A movie that keeps the engine at work most of the time
 # ("busy": cyan and blue frames, each counting to a million) still shows its frames, and a key
-# ends the saver at once, its window gone within a second.
+# ends the saver at once, its window gone within a second. Movies whose scripts nest as deep as the
+# engine allows do not bring the saver down.
 source "$FS_E2E_LIB"
 source "$(dirname "$0")/player_lib.sh"
 for movie in stall.swf busy.swf; do
@@ -47,6 +48,17 @@ check "stalled movie: the next movie shows" "yes" "$([ "$green_after" != never ]
 screenshot stalled-then-next >/dev/null
 xdotool key space
 check "stalled movie: a key ends the saver with exit code 0" "0" "$(wait_saver_exit 10)"
+
+# ---- the deepest nesting scripts may reach ------------------------------------------------------
+# Calls, withs, tries and native callbacks nested as deep as the engine allows run on the engine
+# thread's own stack: the saver lives through both movies and the next one shows.
+for deep in with-recursion-past-the-stack.swf nesting-mix-past-the-stack.swf; do
+  play "FlashStopTime=1;FlashDownloadTime=2" "$(winpath "$FS_SOURCE/tests/fuzz/regressions/$deep")" green.swf
+  check "$deep: the saver lives and the next movie shows" "yes" \
+    "$([ "$(wait_colour 20 "$GREEN")" != never ] && saver_alive && echo yes || echo no)"
+  xdotool key space
+  check "$deep: a key ends the saver with exit code 0" "0" "$(wait_saver_exit 10)"
+done
 
 # ---- an engine at work all the time ------------------------------------------------------------
 play "FlashFrameDeadline=5000" busy.swf
