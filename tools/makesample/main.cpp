@@ -180,14 +180,25 @@ bool writeFile(const char* path, const Bytes& bytes) {
 // that declares more bytes than the stream holds (a movie the engine must refuse).
 enum class Storage { Plain, Lzma, LzmaWrongLength };
 
-int writeSolid(const char* hex, const char* path, Storage storage) {
+// A colour given as RRGGBB, opaque.
+RGBA colourOf(const char* hex) {
   unsigned long rgb = std::strtoul(hex, nullptr, 16);
-  RGBA color{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
+  return RGBA{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
+}
+
+// The small stage of the test movies: 160 x 120 at 12 frames a second.
+MovieSpec testStage(int frames) {
   MovieSpec header;
   header.width = 160;
   header.height = 120;
   header.frameRate = 12;
-  header.frameCount = 1;
+  header.frameCount = frames;
+  return header;
+}
+
+int writeSolid(const char* hex, const char* path, Storage storage) {
+  const RGBA color = colourOf(hex);
+  MovieSpec header = testStage(1);
   // The colour is both the stage's background and a rectangle over the whole stage, so that it
   // shows also where the player's own background colour replaces the movie's.
   ShapeBuilder s;
@@ -256,13 +267,8 @@ enum class Busy { Stall, Loop };
 
 int writeBusy(const char* hex, const char* path, Busy kind) {
   constexpr uint8_t kIncrement = 0x50, kLess2 = 0x48, kNot = 0x12, kPop = 0x17;
-  unsigned long rgb = std::strtoul(hex, nullptr, 16);
-  RGBA color{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
-  MovieSpec header;
-  header.width = 160;
-  header.height = 120;
-  header.frameRate = 12;
-  header.frameCount = 2;
+  const RGBA color = colourOf(hex);
+  MovieSpec header = testStage(2);
   header.version = 6;
   ShapeBuilder s;
   s.rect(0, 0, header.width * 20, header.height * 20, s.solidFill(color));
