@@ -55,12 +55,12 @@ Bytes convolutionFromATag() {
     p.u16(1);
     p.u16(1);
     p.bytes(f.data());
-    MovieSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.frameCount = 2;
-    spec.signature = 'C';
-    return movie(spec, {background(kWhite), square(1, kRed, 0, 0, 640, 480), tag(70, p.data()), showFrame(),
+    MovieSpec header;
+    header.width = 640;
+    header.height = 480;
+    header.frameCount = 2;
+    header.signature = 'C';
+    return movie(header, {background(kWhite), square(1, kRed, 0, 0, 640, 480), tag(70, p.data()), showFrame(),
                         showFrame()});
 }
 
@@ -87,12 +87,12 @@ Bytes twoMillionStrokes() {
         tags.push_back(doAction(a.bytes()));
         tags.push_back(showFrame());
     }
-    MovieSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.frameCount = 8;
-    spec.version = 8;
-    return movie(spec, tags);
+    MovieSpec header;
+    header.width = 640;
+    header.height = 480;
+    header.frameCount = 8;
+    header.version = 8;
+    return movie(header, tags);
 }
 
 // No scripts: sprite 2 shows a small square and, on each of its 200 frames, places eight new
@@ -112,11 +112,11 @@ Bytes nestedSpritesAddChildren() {
         }
         frames.push_back(showFrame());
     }
-    MovieSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.frameCount = 1;
-    return movie(spec, {background(kWhite), square(1, kRed, 0, 0, 4, 4), defineSprite(2, 200, frames),
+    MovieSpec header;
+    header.width = 320;
+    header.height = 240;
+    header.frameCount = 1;
+    return movie(header, {background(kWhite), square(1, kRed, 0, 0, 4, 4), defineSprite(2, 200, frames),
                         placeObject2(Place(1, 2)), showFrame()});
 }
 
@@ -160,12 +160,12 @@ Bytes loadsItselfIntoLevels(const std::string& self) {
     a.push({"_level0.started", true}).op(0x1d);
     for (int level = 1; level <= 8; ++level) a.raw(getUrl(self, "_level" + std::to_string(level)));
     a.label("done").op(0x07);  // stop
-    MovieSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.version = 8;
-    spec.frameCount = 1;
-    return movie(spec, {background(kWhite), colourMappedBitmap(1, 4096, 4096), doAction(a.bytes()),
+    MovieSpec header;
+    header.width = 320;
+    header.height = 240;
+    header.version = 8;
+    header.frameCount = 1;
+    return movie(header, {background(kWhite), colourMappedBitmap(1, 4096, 4096), doAction(a.bytes()),
                         showFrame()});
 }
 
@@ -186,9 +186,9 @@ Bytes loadsDeviceNames() {
         actions.insert(actions.end(), vb.begin(), vb.end());
     }
     actions.push_back(0x07);
-    MovieSpec spec;
-    spec.version = 8;
-    return movie(spec, {background(kWhite), doAction(actions), showFrame()});
+    MovieSpec header;
+    header.version = 8;
+    return movie(header, {background(kWhite), doAction(actions), showFrame()});
 }
 
 bool write(const std::string& dir, const std::string& name, const Bytes& data) {
