@@ -81,7 +81,7 @@ bool startsWith(const std::wstring& text, const std::wstring& prefix) {
 // read, and that is known before the file is opened: the file itself may not be a link (a link
 // beside the movie may point anywhere), and the folder that holds it must lie, links followed,
 // inside `inside`. The opened file is checked once more, in case the folder changed meanwhile.
-bool readLocalFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t cap = kMaxMovieBytes,
+bool readLocalFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t cap = swf::kMaxMovieFileBytes,
                    const std::string* inside = nullptr) {
   std::wstring base;
   if (inside) {
@@ -161,7 +161,7 @@ void downloadMovie(std::shared_ptr<Download> job, std::string url) {
           break;
         }
         if (got == 0) break;
-        if (bytes.size() + got > kMaxMovieBytes) {
+        if (bytes.size() + got > swf::kMaxMovieFileBytes) {
           ok = false;
           break;
         }

@@ -7,9 +7,6 @@
 
 namespace fs {
 
-// The largest movie the built-in engine loads, from a file or from the network.
-constexpr size_t kMaxMovieBytes = 64u * 1024 * 1024;
-
 // Creates the built-in engine's control: a child window of `parent` covering width x height at
 // the top left, playing movies with the program's own SWF engine at their own frame rate. Local
 // files load at once; http and https addresses load in the background; any other scheme does not

@@ -20,6 +20,12 @@ constexpr size_t kMaxMoviePixels = 64u << 20;     // all decoded bitmaps of a mo
 // left and, if a bitmap did not fit, not loaded: its target stays as it was (a
 // MovieClipLoader hears onLoadError).
 constexpr size_t kMaxPlayerPixels = 64u << 20;
+// Bitmap pixels decoded for the movies loaded into levels and clips, per tick on average. A
+// load's decoding (bitmaps kept or, when the movie does not fit, thrown away) is paid from a credit
+// that grows by this much each tick, to at most this much; a load that comes due while the credit
+// is spent (one large movie may overdraw it) waits for a later tick, and so do the loads asked for
+// before it. A movie that keeps loading large movies so decodes no faster than this.
+constexpr size_t kLoadPixelsPerTick = 4u << 20;
 constexpr size_t kMaxRecordsPerShape = 1u << 20;  // shape records of one shape
 constexpr size_t kMaxRecordsPerMovie = 4u << 20;  // shape records of all shapes, fonts, morphs
 constexpr size_t kMaxGlyphs = 65535;              // glyphs of one font
@@ -216,6 +222,9 @@ constexpr size_t kMaxTimers = 10000;
 constexpr size_t kMaxTraceLinesPerFrame = 100000;
 
 // ---- Driving a player (the host's side)
+// The movie file a host reads for a player, from a disk or the network (compressed, perhaps:
+// its body may unfold to kMaxMovieBytes); a larger one is not played.
+constexpr size_t kMaxMovieFileBytes = 64u << 20;
 // A frame (advance and render together) that has not finished this long after it began is
 // abandoned: the driver sets the player's interrupt, the frame's scripts are stopped for good as
 // a script that runs too long, its picture is not shown (the last finished one stays), and its

@@ -186,7 +186,7 @@ std::vector<HostileMovie> hostileScriptMovies() {
         {"push-of-65535-values.swf", "scripts-stop",
          "a Push record of 65535 values (and the call they were passed to) cost one action each time",
          pushOf65535()},
-        {"timers-with-65535-arguments.swf", "scripts-stop",
+        {"timers-with-65535-arguments.swf", "goes-on",
          "an interval timer with 65535 arguments copied them all at each of its fires, unbudgeted",
          timersWith65535Arguments()},
         {"huge-strings-past-the-memory-cap.swf", "scripts-stop",

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -453,21 +454,39 @@ TEST(MovieClipLoader, TellsHowEachLoadWent) {
 
 // Eight levels are asked for a movie of one 4096 x 4096 bitmap (a bitmap's cap): the player
 // answers the last request first, and the movies that fit the budget load; past it a level is
-// left as it was, its movie never decoded whole.
+// left as it was, its movie never decoded whole. Their decoding is paid from a credit that grows
+// by kLoadPixelsPerTick a tick: each movie overdraws it, and the next waits until it is repaid,
+// so the levels fill one at a time, never faster than the credit allows, and none is lost.
 TEST(LoadMovie, LoadedMoviesShareThePlayersBitmapPixels) {
     constexpr int kSide = 4096;
-    static_assert(swf::kMaxPlayerPixels % (size_t(kSide) * kSide) == 0, "the budget holds whole bitmaps");
-    const size_t fitting = swf::kMaxPlayerPixels / (size_t(kSide) * kSide);
+    constexpr size_t kPixels = size_t(kSide) * kSide;
+    static_assert(swf::kMaxPlayerPixels % kPixels == 0, "the budget holds whole bitmaps");
+    static_assert(kPixels > swf::kLoadPixelsPerTick, "one movie overdraws a tick's credit");
+    const size_t fitting = swf::kMaxPlayerPixels / kPixels;
     ASSERT_LE(fitting, 8u);
-    const Bytes big = movie(MovieSpec{},
-                            {losslessBitmap(1, kSide, kSide, std::vector<uint32_t>(size_t(kSide) * kSide, 0xff336699u), false),
-                             showFrame()});
+    const Bytes big = movie(MovieSpec{}, {losslessBitmap(1, kSide, kSide, std::vector<uint32_t>(kPixels, 0xff336699u), false),
+                                          showFrame()});
     Asm ask;
     for (int level = 1; level <= 8; ++level) getURL2(ask, "big.swf", "_level" + std::to_string(level), 0);
     Asm check;
     for (int level = 1; level <= 8; ++level) check.getVar("_level" + std::to_string(level)).op(0x44).trace();
-    const Bytes main = framesMovie({ask, Asm(), Asm(), check}, 8);
-    Lines want;
-    for (size_t level = 1; level <= 8; ++level) want.push_back(level > 8 - fitting ? "movieclip" : "undefined");
-    EXPECT_EQ(run(main, {{"big.swf", big}}, 3), want);
+    // Long enough for every movie that fits to be paid for, and a few frames more.
+    const int frames = int(fitting * (kPixels / swf::kLoadPixelsPerTick + 1)) + 4;
+    std::vector<Asm> script{ask};
+    for (int i = 1; i < frames; ++i) script.push_back(check);
+    const Lines lines = run(framesMovie(script, 8), {{"big.swf", big}}, frames);
+    ASSERT_EQ(lines.size(), size_t(frames - 1) * 8);
+    size_t before = 0;
+    for (int tick = 1; tick < frames; ++tick) {
+        Lines levels(lines.begin() + (tick - 1) * 8, lines.begin() + tick * 8);
+        const size_t loaded = size_t(std::count(levels.begin(), levels.end(), "movieclip"));
+        // Movies load in the order asked last first, at most one a tick here, and only while the
+        // pixels decoded so far (the last one overdrawing) are within the credit given.
+        for (size_t level = 1; level <= 8; ++level)
+            EXPECT_EQ(levels[level - 1], level > 8 - loaded ? "movieclip" : "undefined") << "tick " << tick;
+        EXPECT_LE(loaded, before + 1) << "tick " << tick;
+        if (loaded > 0) EXPECT_LE((loaded - 1) * kPixels, tick * swf::kLoadPixelsPerTick) << "tick " << tick;
+        before = loaded;
+    }
+    EXPECT_EQ(before, fitting);
 }

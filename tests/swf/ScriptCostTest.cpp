@@ -31,7 +31,7 @@ namespace {
 
 enum Op : uint8_t {
     kCallFunction = 0x3d, kPop = 0x17, kStringLength = 0x14, kJump = 0x99, kIncrement = 0x50,
-    kLess2 = 0x48, kSetVariable = 0x1d,
+    kLess2 = 0x48, kSetVariable = 0x1d, kCallMethod = 0x52, kSetMember = 0x4f,
 };
 
 using Env = ScriptEnv<swf::script::Host>;
@@ -200,6 +200,41 @@ TEST(ScriptCost, PushesAndTimersCostTheirValues) {
         a.raw(push).push({0}).getVar("f").push({double(args + 2), "setInterval"}).op(kCallFunction).op(kPop);
         MovieOutcome r = play(scriptMovie(a, 7), 5, 2000000);
         EXPECT_EQ(!r.stoppedReason.empty(), args > 10) << args << " arguments: " << r.stoppedReason;
+    }
+}
+
+// A text field's format calls visit its format runs: on a field of a few runs a hundred calls
+// are cheap; on one of thousands (html text that changes format at every other character) they
+// spend a budget that the same calls on the small field leave almost whole.
+TEST(ScriptCost, TextFormatCallsCostTheFieldsRuns) {
+    struct Case {
+        const char* name;
+        std::function<void(Asm&)> call;
+    } cases[] = {
+        {"getTextFormat", [](Asm& a) { a.push({1, 0, 2}).getVar("t").push({"getTextFormat"}).op(kCallMethod).op(kPop); }},
+        {"setTextFormat", [](Asm& a) {
+             a.getVar("f").push({1, 0, 3}).getVar("t").push({"setTextFormat"}).op(kCallMethod).op(kPop);
+         }},
+        {"replaceText", [](Asm& a) { a.push({"a", 1, 0, 3}).getVar("t").push({"replaceText"}).op(kCallMethod).op(kPop); }},
+    };
+    for (const Case& c : cases) {
+        for (size_t runs : {size_t(20), size_t(14000)}) {
+            std::string html;
+            for (size_t i = 0; i < runs / 2; ++i) html += "<b>a</b>a";
+            Asm a;
+            // this.createTextField("t", 1, 0, 0, 100, 100); t.html = true; t.htmlText = html;
+            // f = t.getNewTextFormat();
+            a.push({100, 100, 0, 0, 1, "t", 6}).getVar("this").push({"createTextField"}).op(kCallMethod).op(kPop);
+            a.getVar("t").push({"html", true}).op(kSetMember);
+            a.getVar("t").push({"htmlText", html}).op(kSetMember);
+            a.push({"f", 0}).getVar("t").push({"getNewTextFormat"}).op(kCallMethod).op(kSetVariable);
+            for (int i = 0; i < 100; ++i) c.call(a);
+            a.traceValue({"done"});
+            MovieOutcome r = play(scriptMovie(a, 7), 1, 1000000);
+            const bool many = runs > 20;
+            EXPECT_EQ(!r.stoppedReason.empty(), many) << c.name << " on " << runs << " runs: " << r.stoppedReason;
+            EXPECT_EQ(joined(r.lines), many ? "" : "done") << c.name << " on " << runs << " runs";
+        }
     }
 }
 

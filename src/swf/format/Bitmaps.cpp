@@ -28,6 +28,55 @@ void jpegErrorExit(j_common_ptr cinfo) {
 void jpegQuiet(j_common_ptr, int) {}
 void jpegNoOutput(j_common_ptr) {}
 
+// The loops over every pixel, apart from the decisions around them: they are the decoders' whole
+// cost on a large image, and the fuzzing build leaves them out of its coverage
+// (tests/fuzz/coverage-ignore.txt), where they would only slow every input down.
+
+// One row of RGB samples as opaque pixels.
+void rgbRowPixels(const uint8_t* row, size_t w, uint32_t* dst) {
+    for (size_t x = 0; x < w; ++x)
+        dst[x] = 0xff000000u | (uint32_t(row[3 * x]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
+}
+
+// Rows of palette indices (rows `stride` bytes apart) through a palette.
+void palettePixels(const uint8_t* idx, size_t stride, size_t w, size_t h, const uint32_t* palette, uint32_t* dst) {
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) dst[y * w + x] = palette[idx[y * stride + x]];
+}
+
+// Rows of 15-bit RGB (big-endian, rows `stride` bytes apart) as opaque pixels.
+void rgb15Pixels(const uint8_t* raw, size_t stride, size_t w, size_t h, uint32_t* dst) {
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            unsigned v = (raw[y * stride + 2 * x] << 8) | raw[y * stride + 2 * x + 1];
+            uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+            r = (r << 3) | (r >> 2);
+            g = (g << 3) | (g >> 2);
+            b = (b << 3) | (b >> 2);
+            dst[y * w + x] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+}
+
+// ARGB quads (the alpha ignored unless `alpha`; colour stored premultiplied, held at the alpha).
+void argbPixels(const uint8_t* raw, size_t n, bool alpha, uint32_t* dst) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = raw + 4 * i;
+        uint32_t a = alpha ? p[0] : 255;
+        uint32_t r = p[1] > a ? a : p[1], g = p[2] > a ? a : p[2], b = p[3] > a ? a : p[3];
+        dst[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
+// Pixels given an alpha plane: each channel held at its alpha.
+void alphaPlanePixels(const uint8_t* alpha, size_t n, uint32_t* pixels) {
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p = pixels[i];
+        uint32_t a = alpha[i];
+        uint32_t r = std::min((p >> 16) & 0xff, a), g = std::min((p >> 8) & 0xff, a), b = std::min(p & 0xff, a);
+        pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
 // Decodes one JPEG stream into out (sized by the caller's cap). Kept free of objects with
 // destructors between setjmp and the decoder's calls.
 bool decodeJpegStream(const uint8_t* data, size_t size, Bitmap& out, size_t maxPixels) {
@@ -72,9 +121,7 @@ bool decodeJpegStream(const uint8_t* data, size_t size, Bitmap& out, size_t maxP
         size_t y = cinfo.output_scanline;
         JSAMPROW rows[1] = {row};
         jpeg_read_scanlines(&cinfo, rows, 1);
-        uint32_t* dst = out.pixels.data() + y * w;
-        for (size_t x = 0; x < w; ++x)
-            dst[x] = 0xff000000u | (uint32_t(row[3 * x]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
+        rgbRowPixels(row, w, out.pixels.data() + y * w);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -119,6 +166,66 @@ uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]
 uint8_t paeth(int a, int b, int c) {
     int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
     return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// One row's filter undone: cur from the filtered bytes src and the row above, prev.
+void unfilterPngRow(const uint8_t* src, unsigned filter, size_t rowBytes, size_t bpp, const uint8_t* prev, uint8_t* cur) {
+    for (size_t i = 0; i < rowBytes; ++i) {
+        int a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+        uint8_t x = src[i];
+        switch (filter) {
+        case 1: x = static_cast<uint8_t>(x + a); break;
+        case 2: x = static_cast<uint8_t>(x + b); break;
+        case 3: x = static_cast<uint8_t>(x + (a + b) / 2); break;
+        case 4: x = static_cast<uint8_t>(x + paeth(a, b, c)); break;
+        default: break;
+        }
+        cur[i] = x;
+    }
+}
+
+// How a PNG's samples make pixels.
+struct PngLayout {
+    unsigned depth = 8, type = 0;
+    size_t channels = 1;
+    int transparentGray = -1;
+    const uint32_t* palette = nullptr;
+    const uint8_t* paletteAlpha = nullptr;
+};
+
+// One unfiltered row as premultiplied pixels.
+void pngRowPixels(const uint8_t* cur, size_t w, const PngLayout& png, uint32_t* dst) {
+    const unsigned depth = png.depth;
+    const size_t channels = png.channels;
+    for (size_t x = 0; x < w; ++x) {
+        auto sample = [&](size_t channel) -> unsigned {
+            if (depth == 16) return cur[(x * channels + channel) * 2];
+            if (depth == 8) return cur[x * channels + channel];
+            size_t bit = (x * channels + channel) * depth;
+            unsigned v = (cur[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+            return png.type == 3 ? v : v * 255 / ((1u << depth) - 1);
+        };
+        uint32_t r, g, b, a = 255;
+        switch (png.type) {
+        case 0:
+            r = g = b = sample(0);
+            if (int(r) == png.transparentGray) a = 0;
+            break;
+        case 2: r = sample(0); g = sample(1); b = sample(2); break;
+        case 3: {
+            unsigned i = sample(0) & 255;
+            uint32_t p = png.palette[i];
+            r = (p >> 16) & 255;
+            g = (p >> 8) & 255;
+            b = p & 255;
+            a = png.paletteAlpha[i];
+            break;
+        }
+        case 4: r = g = b = sample(0); a = sample(1); break;
+        default: r = sample(0); g = sample(1); b = sample(2); a = sample(3); break;
+        }
+        dst[x] = (a << 24) | ((r * a + 127) / 255 << 16) | ((g * a + 127) / 255 << 8) | ((b * a + 127) / 255);
+    }
 }
 
 }  // namespace
@@ -191,51 +298,17 @@ bool decodePng(const uint8_t* data, size_t size, Bitmap& out, std::string& error
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
     out.pixels.assign(size_t(w) * h, 0);
+    PngLayout png;
+    png.depth = depth;
+    png.type = type;
+    png.channels = channels;
+    png.transparentGray = transparentGray;
+    png.palette = palette;
+    png.paletteAlpha = paletteAlpha;
     for (size_t y = 0; y < h; ++y) {
         const uint8_t* src = raw.data() + y * (rowBytes + 1);
-        const unsigned filter = src[0];
-        for (size_t i = 0; i < rowBytes; ++i) {
-            int a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
-            uint8_t x = src[1 + i];
-            switch (filter) {
-            case 1: x = static_cast<uint8_t>(x + a); break;
-            case 2: x = static_cast<uint8_t>(x + b); break;
-            case 3: x = static_cast<uint8_t>(x + (a + b) / 2); break;
-            case 4: x = static_cast<uint8_t>(x + paeth(a, b, c)); break;
-            default: break;
-            }
-            cur[i] = x;
-        }
-        uint32_t* dst = out.pixels.data() + y * w;
-        for (size_t x = 0; x < w; ++x) {
-            auto sample = [&](size_t channel) -> unsigned {
-                if (depth == 16) return cur[(x * channels + channel) * 2];
-                if (depth == 8) return cur[x * channels + channel];
-                size_t bit = (x * channels + channel) * depth;
-                unsigned v = (cur[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
-                return type == 3 ? v : v * 255 / ((1u << depth) - 1);
-            };
-            uint32_t r, g, b, a = 255;
-            switch (type) {
-            case 0:
-                r = g = b = sample(0);
-                if (int(r) == transparentGray) a = 0;
-                break;
-            case 2: r = sample(0); g = sample(1); b = sample(2); break;
-            case 3: {
-                unsigned i = sample(0) & 255;
-                uint32_t p = palette[i];
-                r = (p >> 16) & 255;
-                g = (p >> 8) & 255;
-                b = p & 255;
-                a = paletteAlpha[i];
-                break;
-            }
-            case 4: r = g = b = sample(0); a = sample(1); break;
-            default: r = sample(0); g = sample(1); b = sample(2); a = sample(3); break;
-            }
-            dst[x] = (a << 24) | ((r * a + 127) / 255 << 16) | ((g * a + 127) / 255 << 8) | ((b * a + 127) / 255);
-        }
+        unfilterPngRow(src + 1, src[0], rowBytes, bpp, prev.data(), cur.data());
+        pngRowPixels(cur.data(), w, png, out.pixels.data() + y * w);
         prev.swap(cur);
     }
     return true;
@@ -278,12 +351,7 @@ bool applyAlphaPlane(const uint8_t* data, size_t size, Bitmap& bitmap) {
     // The JPEG's colour is stored already multiplied by the plane's alpha, so the two together are
     // the premultiplied pixel as it stands. A channel above its alpha (where the JPEG's loss put it)
     // is held at the alpha, so that every pixel is a valid premultiplied value.
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t p = bitmap.pixels[i];
-        uint32_t a = alpha[i];
-        uint32_t r = std::min((p >> 16) & 0xff, a), g = std::min((p >> 8) & 0xff, a), b = std::min(p & 0xff, a);
-        bitmap.pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
-    }
+    alphaPlanePixels(alpha.data(), n, bitmap.pixels.data());
     return true;
 }
 
@@ -329,29 +397,14 @@ bool decodeLossless(const uint8_t* body, size_t size, int version, Bitmap& out, 
             }
             palette[i] = (a << 24) | (r << 16) | (g << 8) | b;
         }
-        const uint8_t* idx = raw.data() + colors * entry;
-        for (size_t y = 0; y < h; ++y)
-            for (size_t x = 0; x < w; ++x) out.pixels[y * w + x] = palette[idx[y * stride + x]];
+        palettePixels(raw.data() + colors * entry, stride, w, h, palette, out.pixels.data());
     } else if (format == 4) {
         size_t stride = (w * 2 + 3) & ~size_t(3);
         inflateExact(body + 5, size - 5, stride * h, raw);
-        for (size_t y = 0; y < h; ++y)
-            for (size_t x = 0; x < w; ++x) {
-                unsigned v = (raw[y * stride + 2 * x] << 8) | raw[y * stride + 2 * x + 1];
-                uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-                r = (r << 3) | (r >> 2);
-                g = (g << 3) | (g >> 2);
-                b = (b << 3) | (b >> 2);
-                out.pixels[y * w + x] = 0xff000000u | (r << 16) | (g << 8) | b;
-            }
+        rgb15Pixels(raw.data(), stride, w, h, out.pixels.data());
     } else if (format == 5) {
         inflateExact(body + 5, size - 5, w * h * 4, raw);
-        for (size_t i = 0; i < w * h; ++i) {
-            const uint8_t* p = raw.data() + 4 * i;
-            uint32_t a = alpha ? p[0] : 255;
-            uint32_t r = p[1] > a ? a : p[1], g = p[2] > a ? a : p[2], b = p[3] > a ? a : p[3];
-            out.pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
-        }
+        argbPixels(raw.data(), w * h, alpha, out.pixels.data());
     } else {
         error = "lossless bitmap format " + std::to_string(format) + " is unknown";
         return false;

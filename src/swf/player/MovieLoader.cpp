@@ -51,18 +51,18 @@ bool MovieLoader::request(const script::DisplayHost::LoadRequest& r) {
         p.level = r.level;
     }
     // A newer request for the same target takes the place of the one waiting.
-    const bool variables = p.kind == script::DisplayHost::LoadRequest::Variables;
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                  [&](const Pending& q) {
-                                      const bool qv = q.kind == script::DisplayHost::LoadRequest::Variables;
-                                      if (qv != variables) return false;
-                                      if (p.level >= 0) return q.level == p.level;
-                                      return q.level < 0 && !q.clip.owner_before(p.clip) && !p.clip.owner_before(q.clip);
-                                  }),
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [&](const Pending& q) { return sameTarget(p, q); }),
                    pending_.end());
     if (pending_.size() >= kMaxPendingMovieLoads) return false;
     pending_.push_back(std::move(p));
     return true;
+}
+
+bool MovieLoader::sameTarget(const Pending& a, const Pending& b) {
+    using Kind = script::DisplayHost::LoadRequest::Kind;
+    if ((a.kind == Kind::Variables) != (b.kind == Kind::Variables)) return false;
+    if (a.level >= 0) return b.level == a.level;
+    return b.level < 0 && !b.clip.owner_before(a.clip) && !a.clip.owner_before(b.clip);
 }
 
 DisplayObject* MovieLoader::targetOf(const Pending& p, bool make) {
@@ -153,8 +153,9 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
     auto movie = std::make_shared<MovieDef>();
     std::string error;
     // So do bytes that are no movie, and a movie whose bitmaps do not fit the player's room.
-    if (!loadMovieDef(bytes, answer.data.size(), *movie, error, pixelsLeft) || movie->bitmapsOutOfRoom)
-        return fail("LoadNeverCompleted");
+    const bool made = loadMovieDef(bytes, answer.data.size(), *movie, error, pixelsLeft);
+    pixelCredit_ -= int64_t(movie->bitmapPixels);  // decoded, whether the movie is kept or not
+    if (!made || movie->bitmapsOutOfRoom) return fail("LoadNeverCompleted");
     movie->url = p.url;
     movie->systemFonts = ctx.movie.systemFonts;  // device text as the player's own movie draws it
     Loaded record;
@@ -238,8 +239,21 @@ void MovieLoader::loadMovies(PlayContext& ctx) {
             ++it;
         }
     }
-    // The player answers the last request first.
-    for (auto it = due.rbegin(); it != due.rend(); ++it) loadInto(*it, ctx);
+    // The player answers the last request first. Once the tick's credit for decoding bitmaps is
+    // spent, the rest wait, in their order, unless a newer request for their target came since.
+    pixelCredit_ = std::min(pixelCredit_ + int64_t(kLoadPixelsPerTick), int64_t(kLoadPixelsPerTick));
+    size_t answered = 0;
+    for (auto it = due.rbegin(); it != due.rend() && pixelCredit_ > 0; ++it, ++answered) loadInto(*it, ctx);
+    if (answered == due.size()) return;
+    due.resize(due.size() - answered);
+    due.erase(std::remove_if(due.begin(), due.end(),
+                             [&](const Pending& d) {
+                                 return std::any_of(pending_.begin(), pending_.end(),
+                                                    [&](const Pending& q) { return sameTarget(d, q); });
+                             }),
+              due.end());
+    for (Pending& d : due) d.framesLeft = 0;
+    pending_.insert(pending_.begin(), std::make_move_iterator(due.begin()), std::make_move_iterator(due.end()));
 }
 
 void MovieLoader::loadVariables(PlayContext& ctx) {

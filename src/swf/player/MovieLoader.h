@@ -53,6 +53,8 @@ private:
         std::string data;                    // the bytes, when fetched already
         bool fetched = false;
     };
+    // Whether two requests name the same target (a newer one takes the other's place).
+    static bool sameTarget(const Pending& a, const Pending& b);
     void broadcast(script::Machine& m, script::Object* listener, std::vector<script::Value> args);
     void loadInto(const Pending& p, PlayContext& ctx);
     // The object a request names now: a level's (made when missing and made is set), or a
@@ -80,6 +82,9 @@ private:
     bool roomFor(uint64_t bytes, PlayContext& ctx, size_t& pixelsLeft);
     std::vector<Loaded> loaded_;
     bool firstFrame_ = false;
+    // What is left to decode loaded movies' bitmaps with this tick (kLoadPixelsPerTick); below
+    // zero when a load overdrew it.
+    int64_t pixelCredit_ = int64_t(kLoadPixelsPerTick);
 };
 
 }  // namespace swf

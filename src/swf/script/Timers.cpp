@@ -65,10 +65,10 @@ void Machine::runTimers(double now) {
         for (const Timer& t : timers)
             if ((t.id > 0 ? t.due < now : t.due <= now) && (!next || t.due < next->due || (t.due == next->due && t.id < next->id))) next = &t;
         if (!next) break;
-        // A fire costs an action, its arguments (copied for the call) and its share of the
-        // search among the timers; a movie of many timers with many arguments spends the
+        // A fire costs an action and its share of the search among the timers, and the call
+        // its arguments (copied for it); a movie of many timers with many arguments spends the
         // frame's budget instead of running unbounded.
-        if (!spend(1 + next->args.size() + timers.size() / 64)) break;
+        if (!spend(1 + timers.size() / 64)) break;
         Timer t = *next;
         auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& x) { return x.id == t.id; });
         int count = 0;

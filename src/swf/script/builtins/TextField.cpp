@@ -358,6 +358,7 @@ Value getTextFormat(Machine& m, NativeCall& c) {
     TextFieldObject* f = self(c);
     if (!f) return Value();
     text::StyledText& t = f->field().text;
+    if (!m.spendValues(t.runs().size())) return Value();  // a format is read from every run
     size_t begin, end;
     if (!rangeOf(m, c, std::min<size_t>(c.count(), 2), t.length(), begin, end)) {
         if (c.count() == 0 || t.length() == 0) return formatValue(m, t.newTextFormat());
@@ -373,6 +374,7 @@ Value setTextFormat(Machine& m, NativeCall& c) {
     const text::TextFormat* fmt = builtins::textFormatOf(c.arg(c.count() - 1).object());
     if (!fmt) return Value();
     text::StyledText& t = f->field().text;
+    if (!m.spendValues(t.runs().size())) return Value();  // every run is visited, split or merged
     size_t begin, end;
     if (!rangeOf(m, c, std::min<size_t>(c.count() - 1, 2), t.length(), begin, end)) return Value();
     t.setFormat(begin, end, *fmt);
@@ -388,7 +390,8 @@ Value replaceText(Machine& m, NativeCall& c) {
     if (b < 0 || e < b) return Value();
     const std::string s = m.toString(c.arg(2));
     if (m.hasException()) return Value();
-    if (!m.spendBytes(s.size() + field.text.length() * sizeof(char32_t))) return Value();
+    if (!m.spendBytes(s.size() + field.text.length() * sizeof(char32_t)) || !m.spendValues(field.text.runs().size()))
+        return Value();
     std::u32string chars = charsOf(m, s);
     // '\n' is a line end; '\r' breaks the paragraph without being part of the text.
     for (char32_t& ch : chars)
