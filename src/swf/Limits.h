@@ -100,6 +100,19 @@ constexpr uint64_t kDrawingBudgetSurface = 1920 * 1080;
 constexpr size_t kMaxDrawingCommandsPerClip = 1u << 18;
 constexpr size_t kMaxDrawingCommandsPerMovie = 2u << 20;
 
+// ---- Sound
+// Decoded sound, so that a few compressed bytes can't claim unbounded memory: samples of one
+// decoded event sound (10 minutes of stereo; the rest is not played), and of all the event sounds
+// a movie keeps decoded (96 MB; a sound that no longer fits is not played).
+constexpr size_t kMaxSoundSamples = 44100u * 2 * 600;
+constexpr size_t kMaxMovieSoundSamples = 48u << 20;
+// Event sounds playing at once; the oldest gives way to a new one.
+constexpr size_t kMaxEventVoices = 32;
+// Timelines with a stream sound playing at once (more are silent), and the stream frames
+// decoded to fill one chunk of output.
+constexpr size_t kMaxStreams = 64;
+constexpr int kMaxBlocksPerFill = 64;
+
 // ---- Text fields
 // Characters of one field's text (a script may assign megabytes; layout is linear in it).
 constexpr size_t kMaxFieldChars = 1u << 20;

@@ -19,8 +19,10 @@ void doubled(Asm& a, const std::string& name, int times) {
 
 // A Push of n undefined values (one byte each, so that 65535 fit one record).
 Bytes pushUndefined(size_t n) {
-    Bytes b{0x96, static_cast<uint8_t>(n & 0xff), static_cast<uint8_t>(n >> 8)};
-    b.insert(b.end(), n, 0x03);
+    Bytes b(3 + n, 0x03);
+    b[0] = 0x96;
+    b[1] = static_cast<uint8_t>(n & 0xff);
+    b[2] = static_cast<uint8_t>(n >> 8);
     return b;
 }
 

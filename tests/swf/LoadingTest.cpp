@@ -485,7 +485,9 @@ TEST(LoadMovie, LoadedMoviesShareThePlayersBitmapPixels) {
         for (size_t level = 1; level <= 8; ++level)
             EXPECT_EQ(levels[level - 1], level > 8 - loaded ? "movieclip" : "undefined") << "tick " << tick;
         EXPECT_LE(loaded, before + 1) << "tick " << tick;
-        if (loaded > 0) EXPECT_LE((loaded - 1) * kPixels, tick * swf::kLoadPixelsPerTick) << "tick " << tick;
+        if (loaded > 0) {
+            EXPECT_LE((loaded - 1) * kPixels, tick * swf::kLoadPixelsPerTick) << "tick " << tick;
+        }
         before = loaded;
     }
     EXPECT_EQ(before, fitting);

@@ -256,7 +256,9 @@ TEST(ScriptCost, AnInterruptStopsTheScripts) {
         runActions(m, loop);
         EXPECT_EQ(m.stopped(), requested);
         EXPECT_EQ(m.abortReason(), requested ? "a frame ran past its deadline" : "");
-        if (requested) EXPECT_LT(m.actionsRun(), 1024u);  // looked at within 1024 actions
+        if (requested) {
+            EXPECT_LT(m.actionsRun(), 1024u);  // looked at within 1024 actions
+        }
     }
     // A native's bulk charge looks at the flag too.
     swf::Interrupt interrupt;
@@ -397,7 +399,9 @@ TEST(ScriptCost, HostileMoviesEndAsListed) {
         ASSERT_TRUE(r.loaded);
         const std::string outcome = r.stoppedReason.empty() ? "goes-on" : "scripts-stop";
         EXPECT_EQ(outcome, m.outcome) << r.stoppedReason;
-        if (m.file.find("-past-the-stack") != std::string::npos) EXPECT_EQ(r.stoppedReason, "scripts nested too deep");
+        if (m.file.find("-past-the-stack") != std::string::npos) {
+            EXPECT_EQ(r.stoppedReason, "scripts nested too deep");
+        }
         EXPECT_EQ(std::string(joined(r.lines)).find("not reached"), std::string::npos);
     }
 }

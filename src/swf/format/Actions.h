@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -113,6 +114,22 @@ using Action = std::variant<act::Simple, act::Unknown, act::GotoFrame, act::GetU
                             act::ConstantPool, act::WaitForFrame, act::WaitForFrame2, act::SetTarget,
                             act::GotoLabel, act::Push, act::Jump, act::If, act::GetURL2, act::GotoFrame2,
                             act::DefineFunction, act::With, act::Try>;
+
+// The position of record kind T among Action's alternatives, so that a switch over a record's
+// index() names its cases: `case kActionKind<act::Jump>:`.
+template <class T, class V>
+struct ActionKindOf;
+template <class T, class... Ts>
+struct ActionKindOf<T, std::variant<Ts...>> {
+    static constexpr size_t value = [] {
+        size_t i = 0;
+        (void)((std::is_same_v<T, Ts> ? false : (++i, true)) && ...);
+        return i;
+    }();
+    static_assert(value < sizeof...(Ts), "not a kind of action record");
+};
+template <class T>
+inline constexpr size_t kActionKind = ActionKindOf<T, Action>::value;
 
 struct ActionBlock {
     std::vector<Action> actions;

@@ -25,21 +25,6 @@ bool curveExtreme(float p0, float c, float p2, float& t) {
 
 }  // namespace
 
-void Drawing::Box::add(float x, float y, float pad) {
-    if (!any) {
-        x0 = x - pad;
-        x1 = x + pad;
-        y0 = y - pad;
-        y1 = y + pad;
-        any = true;
-        return;
-    }
-    x0 = std::min(x0, x - pad);
-    x1 = std::max(x1, x + pad);
-    y0 = std::min(y0, y - pad);
-    y1 = std::max(y1, y + pad);
-}
-
 Drawing::~Drawing() {
     if (budget_) budget_->used -= std::min(budget_->used, commands_);
 }

@@ -53,11 +53,7 @@ public:
     bool bounds(bool withStrokes, Rect& out) const;
 
 private:
-    struct Box {
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool any = false;
-        void add(float x, float y, float pad);
-    };
+    using Box = Bounds<float>;
     bool spend();
     void addEdge(const Edge& e, bool toFill, bool toLine);
     void stroke(ShapeGeometry& shape, const Edge& e, bool extendsRun);

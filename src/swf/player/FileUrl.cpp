@@ -1,6 +1,7 @@
 // Which file beside the movie a URL names: the one path rule every host's loader applies
 // (swfrender, the test runners, the saver's built-in control), free of any file system.
 #include "Player.h"
+#include "format/Ascii.h"
 
 #include <cctype>
 #include <vector>
@@ -16,18 +17,13 @@ int hexDigit(char c) {
     return -1;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Windows opens its devices under these names in any folder, in any letter case, with any
 // extension ("nul.txt", "com1.tar.gz") and with trailing dots or spaces ("con.", "aux .txt"):
 // the name before the first dot, its trailing spaces dropped, is what it compares. The serial
 // and parallel ports take a digit 0-9 or a superscript one, two or three, which a path may
 // give as its code page 1252 byte (0xB9, 0xB2, 0xB3) or as UTF-8 (C2 B9, C2 B2, C2 B3).
 bool isDeviceName(const std::string& segment) {
-    std::string base = lower(segment.substr(0, segment.find('.')));
+    std::string base = lowerAscii(segment.substr(0, segment.find('.')));
     while (!base.empty() && (base.back() == ' ')) base.pop_back();
     static const char* const kNames[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
     for (const char* n : kNames)
@@ -55,7 +51,7 @@ FileUrl fileBesideMovie(const std::string& url) {
             scheme = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
         }
         if (scheme) {
-            if (lower(rest.substr(0, colon)) != "file") {
+            if (lowerAscii(rest.substr(0, colon)) != "file") {
                 out.refused = true;
                 return out;
             }

@@ -11,8 +11,6 @@ namespace swf {
 namespace {
 
 constexpr size_t kChunk = 1024;        // output frames mixed at a time
-constexpr int kMaxBlocksPerFill = 64;  // stream frames decoded to fill one chunk, at most
-constexpr size_t kMaxStreams = 64;     // timelines with a stream playing at once
 
 uint64_t stepFor(double rate) {
     double s = rate / kOutputRate;

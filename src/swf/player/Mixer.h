@@ -20,7 +20,6 @@ struct TimelineDef;
 class Timeline;
 
 constexpr int kOutputRate = 44100;
-constexpr size_t kMaxEventVoices = 32;  // event sounds playing at once; the oldest gives way
 
 class Mixer {
 public:

@@ -1,3 +1,4 @@
+#include "format/Ascii.h"
 #include "player/Character.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@
 namespace swf {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct Loader {
     MovieDef& def;
@@ -246,7 +242,7 @@ struct Loader {
             }
             case kTagFrameLabel: {
                 std::string label = r.readString();
-                if (r.ok()) tl.labels.emplace(lower(label), static_cast<int>(tl.frames.size() - 1));
+                if (r.ok()) tl.labels.emplace(lowerAscii(label), static_cast<int>(tl.frames.size() - 1));
                 break;
             }
             case kTagJPEGTables:

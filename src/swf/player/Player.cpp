@@ -21,7 +21,7 @@
 #include "render/Renderer.h"
 #include "text/DeviceText.h"
 #include "text/Field.h"
-#include "text/MovieFonts.h"
+#include "player/MovieFonts.h"
 
 namespace swf {
 
@@ -345,7 +345,7 @@ void Player::Impl::drawText(const DefineText& text, const Matrix& m, const Color
 }
 
 void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const ColorTransform& cx) {
-    text::drawEditText(renderer, e, m, cx, text::MovieFonts(*drawing), drawing->file.header.version);
+    text::drawEditText(renderer, e, m, cx, MovieFonts(*drawing), drawing->file.header.version);
 }
 
 void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "format/Ascii.h"
 #include "player/MovieLoader.h"
 #include "player/Drawing.h"
 #include "player/HitTest.h"
@@ -15,26 +16,6 @@
 namespace swf {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// Names equal with ASCII letters folded (instance names compare so before version 7).
-bool sameNameFolded(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 void traceTree(Timeline* t, script::Tracer& tracer, int depth) {
     if (!t || depth > kMaxNesting + 1) return;
@@ -53,27 +34,7 @@ float toTwips(double pixels) {
     return static_cast<float>(t);
 }
 
-struct Box {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool any = false;
-    void add(double x, double y) {
-        if (!any) {
-            x0 = x1 = x;
-            y0 = y1 = y;
-            any = true;
-            return;
-        }
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-    }
-    void addRect(const Rect& r, const Matrix& m) {
-        const double xs[2] = {double(r.xMin), double(r.xMax)}, ys[2] = {double(r.yMin), double(r.yMax)};
-        for (double x : xs)
-            for (double y : ys) add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
-    }
-};
+using Box = Bounds<double>;
 
 void contentBounds(const Timeline& t, const Matrix& m, Box& box, int nesting, bool strokes = true);
 
@@ -101,16 +62,11 @@ void contentBounds(const Timeline& t, const Matrix& m, Box& box, int nesting, bo
         if (!obj->unloading) objectBounds(*obj, m, box, nesting, strokes);
 }
 
-Matrix invert(const Matrix& m) {
-    const double det = double(m.a) * m.d - double(m.b) * m.c;
-    if (det == 0 || !std::isfinite(det)) return Matrix{0, 0, 0, 0, -m.tx, -m.ty};
+// A clip's matrix undone for globalToLocal and localToLocal; a flat one (a scale of 0) takes every
+// point to its translation undone.
+Matrix inverseOf(const Matrix& m) {
     Matrix r;
-    r.a = static_cast<float>(m.d / det);
-    r.b = static_cast<float>(-m.b / det);
-    r.c = static_cast<float>(-m.c / det);
-    r.d = static_cast<float>(m.a / det);
-    r.tx = static_cast<float>((double(m.c) * m.ty - double(m.d) * m.tx) / det);
-    r.ty = static_cast<float>((double(m.b) * m.tx - double(m.a) * m.ty) / det);
+    if (!invert(m, r, 0)) return Matrix{0, 0, 0, 0, -m.tx, -m.ty};
     return r;
 }
 
@@ -187,7 +143,7 @@ script::ClipObject* ScriptBridge::childNamed(script::ClipObject* clip, const std
     // many children makes each such lookup cost as many values, as a native loop does.
     if (machine && !machine->spendValues(t->displayList().size())) return nullptr;
     for (auto& [depth, obj] : t->displayList()) {
-        if (obj->name.empty() || !(cs ? obj->name == name : sameNameFolded(obj->name, name))) continue;
+        if (obj->name.empty() || !(cs ? obj->name == name : equalsIgnoringAsciiCase(obj->name, name))) continue;
         if (script::ClipObject* o = scriptObjectOf(t, *obj)) return o;
     }
     return nullptr;
@@ -473,9 +429,9 @@ script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const s
     auto it = movie.exports.find(exportName);
     if (it == movie.exports.end()) {
         // Export names compare without case.
-        const std::string key = lower(exportName);
+        const std::string key = lowerAscii(exportName);
         for (it = movie.exports.begin(); it != movie.exports.end(); ++it)
-            if (lower(it->first) == key) break;
+            if (lowerAscii(it->first) == key) break;
         if (it == movie.exports.end()) return nullptr;
     }
     // A symbol is exported from the frame its ExportAssets tag is in: before the movie's root
@@ -543,7 +499,7 @@ bool ScriptBridge::bounds(script::ClipObject* clip, script::ClipObject* space, b
     if (space && space->live() != clip->live()) {
         DisplayObject* s = objectOf(space);
         if (!s) return false;
-        m = concat(invert(fullMatrix(s)), fullMatrix(d));
+        m = concat(inverseOf(fullMatrix(s)), fullMatrix(d));
     }
     Box box;
     contentBounds(*t, m, box, 0, withStrokes);
@@ -559,7 +515,7 @@ void ScriptBridge::convertPoint(script::ClipObject* clip, double& x, double& y, 
     DisplayObject* d = objectOf(clip);
     if (!d) return;
     Matrix m = fullMatrix(d);
-    if (toLocal) m = invert(m);
+    if (toLocal) m = inverseOf(m);
     const double tx = x * 20, ty = y * 20;
     x = (m.a * tx + m.c * ty + m.tx) / 20.0;
     y = (m.b * tx + m.d * ty + m.ty) / 20.0;

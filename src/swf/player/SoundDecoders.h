@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Limits.h"
 #include "format/Sounds.h"
 
 namespace swf {
-
-// Caps on decoded sound, so that a few compressed bytes can't claim unbounded memory.
-constexpr size_t kMaxSoundSamples = 44100u * 2 * 600;  // one decoded event sound: 10 minutes stereo
-constexpr size_t kMaxMovieSoundSamples = 48u << 20;    // all cached event sounds of a movie (96 MB)
 
 class SoundDecoder {
 public:

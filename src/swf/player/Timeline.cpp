@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format/Ascii.h"
 #include "format/Reader.h"
 #include "player/Mixer.h"
 #include "player/ScriptBridge.h"
@@ -15,7 +16,7 @@
 #include "script/Machine.h"
 #include "script/TextFieldObject.h"
 #include "text/Field.h"
-#include "text/MovieFonts.h"
+#include "player/MovieFonts.h"
 
 namespace swf {
 
@@ -34,11 +35,6 @@ static void applyBitmapOptions(DisplayObject& obj, const PlaceObject& p) {
 namespace {
 
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 float toTwips(double pixels) {
     const double t = std::trunc(pixels * 20);
     return static_cast<float>(std::clamp(t, -2147483648.0, 2147483647.0));
@@ -48,7 +44,7 @@ float toTwips(double pixels) {
 // from its definition.
 void startTextField(DisplayObject& obj, PlayContext& ctx) {
     if (!obj.field && obj.character && obj.character->kind == Character::EditText)
-        obj.field = text::Field::fromEditText(obj.character->edit, std::make_shared<text::MovieFonts>(ctx.movie),
+        obj.field = text::Field::fromEditText(obj.character->edit, std::make_shared<MovieFonts>(ctx.movie),
                                               ctx.movie.file.header.version);
     if (!obj.field || !ctx.machine) return;
     script::TextFieldObject* o = script::newTextField(*ctx.machine, ctx.display, obj.field);
@@ -394,7 +390,7 @@ DisplayObject* Timeline::createTextField(const std::string& name, int depth, dou
     obj->name = name;
     obj->matrix.tx = toTwips(x);
     obj->matrix.ty = toTwips(y);
-    auto fonts = std::make_shared<text::MovieFonts>(ctx.movie);
+    auto fonts = std::make_shared<MovieFonts>(ctx.movie);
     obj->field = std::make_shared<text::Field>(fonts, ctx.movie.file.header.version,
                                                text::FieldBox{0, 0, std::max(0.0, width), std::max(0.0, height)});
     DisplayObject& slot = *(list_[depth] = obj);
@@ -601,13 +597,13 @@ std::vector<std::shared_ptr<const ActionBlock>> Timeline::frameActions(int frame
 
 int Timeline::findLabel(const std::string& label) const {
     if (!def_) return -1;
-    auto it = def_->labels.find(lower(label));
+    auto it = def_->labels.find(lowerAscii(label));
     return it == def_->labels.end() ? -1 : it->second;
 }
 
 Timeline* Timeline::findChild(const std::string& name) {
     for (auto& [depth, obj] : list_)
-        if (obj->timeline && lower(obj->name) == lower(name)) return obj->timeline.get();
+        if (obj->timeline && lowerAscii(obj->name) == lowerAscii(name)) return obj->timeline.get();
     return nullptr;
 }
 

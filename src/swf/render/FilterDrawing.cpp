@@ -11,8 +11,6 @@ namespace swf {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 bool stopped(const Interrupt* stop) { return stop && stop->requested(); }

@@ -1,5 +1,6 @@
 // 2-D points and affine transforms in float.
 #pragma once
+#include <algorithm>
 #include <cmath>
 
 #include "format/Records.h"
@@ -26,18 +27,49 @@ inline Matrix concat(const Matrix& outer, const Matrix& inner) {
     return r;
 }
 
-inline bool invert(const Matrix& m, Matrix& out) {
-    double det = double(m.a) * m.d - double(m.b) * m.c;
-    if (std::fabs(det) < 1e-12) return false;
-    double id = 1.0 / det;
-    out.a = float(m.d * id);
-    out.b = float(-m.b * id);
-    out.c = float(-m.c * id);
-    out.d = float(m.a * id);
-    out.tx = float((double(m.c) * m.ty - double(m.d) * m.tx) * id);
-    out.ty = float((double(m.b) * m.tx - double(m.a) * m.ty) * id);
+constexpr double kPi = 3.14159265358979323846;
+
+// The inverse of m in out; false (out as it was) when m has none: its determinant is not finite
+// or no larger in size than minDeterminant (drawing takes a nearly flat matrix as flat).
+inline bool invert(const Matrix& m, Matrix& out, double minDeterminant = 1e-12) {
+    const double det = double(m.a) * m.d - double(m.b) * m.c;
+    if (!std::isfinite(det) || !(std::fabs(det) > minDeterminant)) return false;
+    out.a = static_cast<float>(m.d / det);
+    out.b = static_cast<float>(-m.b / det);
+    out.c = static_cast<float>(-m.c / det);
+    out.d = static_cast<float>(m.a / det);
+    out.tx = static_cast<float>((double(m.c) * m.ty - double(m.d) * m.tx) / det);
+    out.ty = static_cast<float>((double(m.b) * m.tx - double(m.a) * m.ty) / det);
     return true;
 }
+
+// The box around what is added to it, empty until the first point; in float or double.
+template <class T>
+struct Bounds {
+    T x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    // A point, or the square of half-side pad around it.
+    void add(T x, T y, T pad = 0) {
+        if (!any) {
+            x0 = x - pad;
+            x1 = x + pad;
+            y0 = y - pad;
+            y1 = y + pad;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, x - pad);
+        x1 = std::max(x1, x + pad);
+        y0 = std::min(y0, y - pad);
+        y1 = std::max(y1, y + pad);
+    }
+    // The corners of r under m.
+    void addRect(const Rect& r, const Matrix& m) {
+        const T xs[2] = {T(r.xMin), T(r.xMax)}, ys[2] = {T(r.yMin), T(r.yMax)};
+        for (T x : xs)
+            for (T y : ys) add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
+    }
+};
 
 inline Matrix translation(float x, float y) {
     Matrix m;

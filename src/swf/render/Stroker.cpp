@@ -7,7 +7,7 @@ namespace swf {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiFloat = static_cast<float>(kPi);  // arcs are stepped in float
 
 void emitPolygon(const Point* p, int n, Rasterizer& r) {
     float area = 0;
@@ -30,15 +30,15 @@ int circleSteps(float radius) {
     // before it becomes an integer, so huge or non-finite radii cannot overflow it.
     if (!(radius > 0.01f)) return 8;
     const double step = std::acos(std::max(-1.0, 1.0 - 0.01 / radius));
-    if (!(step > kPi / 256)) return 256;
-    return std::clamp(static_cast<int>(std::ceil(kPi / step)), 8, 256);
+    if (!(step > kPiFloat / 256)) return 256;
+    return std::clamp(static_cast<int>(std::ceil(kPiFloat / step)), 8, 256);
 }
 
 void emitCircle(Point c, float radius, Rasterizer& r) {
     int n = circleSteps(radius);
     std::vector<Point> pts(n);
     for (int i = 0; i < n; ++i) {
-        float a = 2 * kPi * i / n;
+        float a = 2 * kPiFloat * i / n;
         pts[i] = Point{c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
     }
     emitPolygon(pts.data(), n, r);

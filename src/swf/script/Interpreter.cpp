@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Limits.h"
+#include "format/Ascii.h"
 #include "script/Machine.h"
 #include "script/TargetPath.h"
 #include "script/builtins/BuiltinUtil.h"
@@ -55,14 +56,8 @@ struct Context {
     ClipObject* currentTarget() const { return targetSet ? target : home; }
 };
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool isLevelName(const std::string& name, int& level) {
-    if (name.size() < 7 || lower(name.substr(0, 6)) != "_level") return false;
+    if (name.size() < 7 || lowerAscii(name.substr(0, 6)) != "_level") return false;
     int n = 0;
     for (size_t i = 6; i < name.size(); ++i) {
         if (name[i] < '0' || name[i] > '9' || n > 100000) return false;
@@ -187,7 +182,7 @@ bool Runner::splitPath(const std::string& name, std::string& path, std::string& 
 // later frame. Everything else (a browser window, FSCommand) goes to the host.
 void Runner::getURL(const std::string& url, const std::string& target, int method, bool loadTarget, bool variables) {
     DisplayHost* d = m_.display();
-    const bool command = lower(url.substr(0, 10)) == "fscommand:";
+    const bool command = lowerAscii(url.substr(0, 10)) == "fscommand:";
     int level = -1;
     if (d && !command && (loadTarget || variables || isLevelName(target, level))) {
         DisplayHost::LoadRequest r;
@@ -239,7 +234,7 @@ Object* Runner::resolvePath(const std::string& path, Object* start, bool scoped)
         } else if (ClipObject* child = host ? host->childNamed(clip, part) : nullptr) {
             // In a path a clip's children come before its variables of the same name.
             o = child;
-        } else if (first && (part == "this" || (!m_.caseSensitive() && lower(part) == "this"))) {
+        } else if (first && (part == "this" || (!m_.caseSensitive() && lowerAscii(part) == "this"))) {
             o = c_.thisValue.object() ? c_.thisValue.object() : o;
         } else if (first && o == start && !o->isClip()) {
             Value v = getNamed(part);
@@ -296,7 +291,7 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
 
 Value Runner::getNamed(const std::string& name, Object** holder) {
     const bool cs = m_.caseSensitive();
-    auto is = [&](const char* s) { return cs ? name == s : lower(name) == s; };
+    auto is = [&](const char* s) { return cs ? name == s : lowerAscii(name) == s; };
     if (is("this")) return c_.thisValue;
     if (c_.version >= 6 && is("_global")) return Value(m_.global());
     int level;
@@ -498,7 +493,7 @@ int Runner::run(int pc, int begin, int end, int bodyBegin, int bodyEnd) {
         if (!step(pc, end)) break;
         if (bodyEnd >= 0 && (pc < bodyBegin || pc >= bodyEnd)) {
             const size_t kind = c_.block.actions[static_cast<size_t>(from)].index();
-            if (kind != 11 && kind != 12) break;  // Jump, If
+            if (kind != kActionKind<act::Jump> && kind != kActionKind<act::If>) break;
         }
     }
     return pc;
@@ -511,36 +506,36 @@ bool Runner::step(int& pc, int end) {
     ClipObject* target = c_.currentTarget();
     bool live = d && target && target->host();
     switch (rec.index()) {
-    case 0:  // Simple
+    case kActionKind<act::Simple>:
         simple(std::get<act::Simple>(rec).code);
         return true;
-    case 1:  // Unknown
+    case kActionKind<act::Unknown>:
         return true;
-    case 2: {  // GotoFrame
+    case kActionKind<act::GotoFrame>: {
         // Playing or stopped stays as it was (gotoAndStop is this and a Stop).
         if (live) d->gotoFrame(target, std::get<act::GotoFrame>(rec).frame, d->playing(target));
         return true;
     }
-    case 3: {  // GetURL
+    case kActionKind<act::GetURL>: {
         const auto& g = std::get<act::GetURL>(rec);
         getURL(g.url, g.target, 0, false, false);
         return true;
     }
-    case 4: {  // StoreRegister
+    case kActionKind<act::StoreRegister>: {
         uint8_t r = std::get<act::StoreRegister>(rec).reg;
         if (r < c_.registers.size()) c_.registers[r] = c_.stack.empty() ? Value() : c_.stack.back();
         return true;
     }
-    case 5: {  // ConstantPool
+    case kActionKind<act::ConstantPool>: {
         c_.pool = std::make_shared<const std::vector<std::string>>(std::get<act::ConstantPool>(rec).constants);
         return true;
     }
-    case 6: {  // WaitForFrame: the frame (from 0) not loaded yet skips the next actions
+    case kActionKind<act::WaitForFrame>: {  // the frame (from 0) not loaded yet skips the next actions
         const auto& w = std::get<act::WaitForFrame>(rec);
         if (!frameLoaded(w.frame)) pc = std::min(end, pc + w.skipCount);
         return true;
     }
-    case 7: {  // WaitForFrame2: the frame as GotoFrame2 names it (a number from 1, or a label)
+    case kActionKind<act::WaitForFrame2>: {  // the frame as GotoFrame2 names it (a number from 1, or a label)
         Value v = c_.pop();
         int frame = -1;
         if (v.isString() && !v.string().empty() && v.string().find_first_not_of("0123456789") != std::string::npos) {
@@ -552,7 +547,7 @@ bool Runner::step(int& pc, int end) {
         if (frame >= 0 && !frameLoaded(frame)) pc = std::min(end, pc + std::get<act::WaitForFrame2>(rec).skipCount);
         return true;
     }
-    case 8: {  // SetTarget
+    case kActionKind<act::SetTarget>: {
         const std::string& path = std::get<act::SetTarget>(rec).target;
         if (path.empty()) {
             c_.targetSet = false;
@@ -570,11 +565,11 @@ bool Runner::step(int& pc, int end) {
         }
         return true;
     }
-    case 9: {  // GotoLabel
+    case kActionKind<act::GotoLabel>: {
         if (live) d->gotoLabel(target, std::get<act::GotoLabel>(rec).label, d->playing(target));
         return true;
     }
-    case 10: {  // Push
+    case kActionKind<act::Push>: {
         // A push of n values costs n actions (the first was paid for as the action).
         const auto& values = std::get<act::Push>(rec).values;
         if (values.size() > 1 && !m_.spendValues(values.size() - 1)) return false;
@@ -601,12 +596,12 @@ bool Runner::step(int& pc, int end) {
         }
         return true;
     }
-    case 11: {  // Jump
+    case kActionKind<act::Jump>: {
         int t = std::get<act::Jump>(rec).target;
         pc = t < 0 ? static_cast<int>(c_.block.actions.size()) : t;
         return true;
     }
-    case 12: {  // If
+    case kActionKind<act::If>: {
         Value cond = c_.pop();
         if (m_.toBoolean(cond)) {
             int t = std::get<act::If>(rec).target;
@@ -614,20 +609,20 @@ bool Runner::step(int& pc, int end) {
         }
         return true;
     }
-    case 13: {  // GetURL2
+    case kActionKind<act::GetURL2>: {
         const auto& g = std::get<act::GetURL2>(rec);
         Value targetName = c_.pop();
         Value url = c_.pop();
         getURL(str(url), str(targetName), g.sendVarsMethod, g.loadTarget, g.loadVariables);
         return true;
     }
-    case 14:  // GotoFrame2
+    case kActionKind<act::GotoFrame2>:
         gotoFrame2(std::get<act::GotoFrame2>(rec));
         return true;
-    case 15:  // DefineFunction
+    case kActionKind<act::DefineFunction>:
         defineFunction(std::get<act::DefineFunction>(rec));
         return true;
-    case 16: {  // With
+    case kActionKind<act::With>: {
         const auto& w = std::get<act::With>(rec);
         Value o = c_.pop();
         int bodyEnd = w.end < 0 ? static_cast<int>(c_.block.actions.size()) : w.end;
@@ -647,7 +642,7 @@ bool Runner::step(int& pc, int end) {
         m_.leaveNested();
         return true;
     }
-    case 17:  // Try
+    case kActionKind<act::Try>:
         runTry(std::get<act::Try>(rec), pc, end);
         return true;
     }
@@ -1259,7 +1254,7 @@ namespace {
 // a push or a constant pool, or may build names at run time (eval-like string operations on
 // GetVariable are not told apart: any pushed name that is not a plain word counts).
 bool mentions(const ActionBlock& block, const ConstantPoolRef& pool, const std::string& name, bool cs, int depth) {
-    auto same = [&](const std::string& s) { return cs ? s == name : lower(s) == name; };
+    auto same = [&](const std::string& s) { return cs ? s == name : lowerAscii(s) == name; };
     if (pool)
         for (const std::string& s : *pool)
             if (same(s)) return true;

@@ -7,6 +7,7 @@
 
 #include "Interrupt.h"
 #include "Limits.h"
+#include "format/Ascii.h"
 #include "script/Clip.h"
 #include "script/CoreObjects.h"
 #include "script/Interpreter.h"
@@ -18,12 +19,6 @@ namespace swf::script {
 namespace {
 
 constexpr int kMaxChain = kMaxPrototypeDepth + 1;  // objects of a chain a lookup visits
-
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 }  // namespace
 

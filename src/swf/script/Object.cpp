@@ -1,5 +1,6 @@
 #include "script/Object.h"
 
+#include "format/Ascii.h"
 #include "script/Heap.h"
 #include "script/Machine.h"
 
@@ -29,10 +30,7 @@ const Value& NativeCall::arg(size_t i) const { return i < args.size() ? args[i] 
 
 std::string Object::keyOf(const std::string& name) const {
     if (!heap_ || heap_->caseSensitive()) return name;
-    std::string k = name;
-    for (char& c : k)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return k;
+    return lowerAscii(name);
 }
 
 int Object::indexOf(const std::string& key) const {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "Limits.h"
+#include "format/Ascii.h"
 
 namespace swf::text {
 
@@ -102,8 +103,7 @@ bool parseCss(const std::string& css, CssRules& rules, bool refuseBlankBlock) {
 }
 
 std::string cssFontFamily(const std::string& name) {
-    std::string lower;
-    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = lowerAscii(name);
     if (lower == "mono") return "_typewriter";
     if (lower == "sans-serif") return "_sans";
     if (lower == "serif") return "_serif";

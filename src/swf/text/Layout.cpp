@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Limits.h"
+#include "format/Ascii.h"
 #include "format/Records.h"
 #include "text/SystemFonts.h"
 
@@ -87,8 +88,7 @@ const FontFace& DeviceFonts::face(const TextFormat& f) {
     if (system_) {
         if (const SystemFace* face = system_->face(given, bold, italic)) return *(last_ = face);
     }
-    std::string name = given;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = lowerAscii(given);
     const bool mono =
         name == "_typewriter" || name.find("courier") != std::string::npos || name.find("mono") != std::string::npos;
     last_ = mono ? static_cast<const FontFace*>(&mono_) : &sans_;

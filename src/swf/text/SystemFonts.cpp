@@ -4,16 +4,11 @@
 #include <cctype>
 
 #include "Limits.h"
+#include "format/Ascii.h"
 
 namespace swf::text {
 
 namespace {
-
-std::string lower(const std::string& s) {
-    std::string out = s;
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 }  // namespace
 
@@ -62,7 +57,7 @@ const ShapeGeometry* SystemFace::outline(int glyph) const {
 }
 
 std::string SystemFonts::hostName(const std::string& name) {
-    const std::string l = lower(name);
+    const std::string l = lowerAscii(name);
     if (l == "_sans") return "Arial";
     if (l == "_serif") return "Times New Roman";
     if (l == "_typewriter") return "Courier New";
@@ -70,7 +65,7 @@ std::string SystemFonts::hostName(const std::string& name) {
 }
 
 const SystemFace* SystemFonts::load(const std::string& name, bool bold, bool italic) {
-    Key key{lower(name), bold, italic};
+    Key key{lowerAscii(name), bold, italic};
     auto it = loaded_.find(key);
     if (it != loaded_.end()) return it->second.get();
     if (!host_ || name.empty() || loaded_.size() >= kMaxDeviceFaces) return nullptr;
@@ -84,7 +79,7 @@ const SystemFace* SystemFonts::load(const std::string& name, bool bold, bool ita
 }
 
 const SystemFace* SystemFonts::face(const std::string& name, bool bold, bool italic) {
-    Key key{lower(name), bold, italic};
+    Key key{lowerAscii(name), bold, italic};
     auto it = chosen_.find(key);
     if (it != chosen_.end()) return it->second;
     const SystemFace* found = nullptr;

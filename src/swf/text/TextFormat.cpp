@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "format/Ascii.h"
+
 namespace swf::text {
 
 const char* alignName(Align a) {
@@ -14,8 +16,7 @@ const char* alignName(Align a) {
 }
 
 std::optional<Align> alignFromName(const std::string& name) {
-    std::string lower;
-    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = lowerAscii(name);
     if (lower == "left") return Align::Left;
     if (lower == "right") return Align::Right;
     if (lower == "center") return Align::Center;
