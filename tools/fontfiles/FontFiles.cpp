@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Limits.h"
+#include "swf/Limits.h"
 #include "text/TrueType.h"
 
 namespace swftools {
