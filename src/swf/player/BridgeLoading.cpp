@@ -14,8 +14,8 @@ Timeline* timelineOfClip(script::ClipObject* clip) {
     script::ClipObject* live = clip ? clip->live() : nullptr;
     if (!live) return nullptr;
     // A text field stands on its parent's timeline.
-    if (live->isTextField()) return static_cast<DisplayObject*>(live->display())->parent;
-    return static_cast<Timeline*>(live->display());
+    if (DisplayObject* field = live->display().field()) return field->parent;
+    return live->display().timeline();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ bool MovieLoader::request(const script::DisplayHost::LoadRequest& r) {
     p.framesLeft = firstFrame_ && r.kind != script::DisplayHost::LoadRequest::Variables ? 2 : 1;
     if (r.clip) {
         script::ClipObject* live = r.clip->live();
-        Timeline* t = live && !live->isTextField() ? static_cast<Timeline*>(live->display()) : nullptr;
+        Timeline* t = live ? live->display().timeline() : nullptr;
         if (!t) return false;  // only clips and levels take movies
         // A movie's root is its level.
         const int n = t->parent() ? -1 : levelOf(t);

@@ -89,11 +89,11 @@ private:
     // A clip's timeline (none for text fields, whose display side is their object).
     static Timeline* timelineOf(script::ClipObject* clip) {
         script::ClipObject* live = clip ? clip->live() : nullptr;
-        return live && !live->isTextField() ? static_cast<Timeline*>(live->display()) : nullptr;
+        return live ? live->display().timeline() : nullptr;
     }
     static DisplayObject* fieldOf(script::ClipObject* clip) {
         script::ClipObject* live = clip ? clip->live() : nullptr;
-        return live && live->isTextField() ? static_cast<DisplayObject*>(live->display()) : nullptr;
+        return live ? live->display().field() : nullptr;
     }
     static DisplayObject* objectOf(script::ClipObject* clip) {
         if (DisplayObject* f = fieldOf(clip)) return f;

@@ -315,7 +315,7 @@ int clipPropertyIndex(const std::string& name, bool caseSensitive) {
 
 void ClipObject::detach() {
     if (display_ && host_) removedPath_ = targetPath();
-    display_ = nullptr;
+    display_ = {};
 }
 
 ClipObject* ClipObject::live() {

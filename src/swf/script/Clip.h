@@ -13,6 +13,9 @@
 namespace swf {
 struct ActionBlock;
 struct Filter;
+// The player's side of the display, which scripts only link to.
+class Timeline;
+struct DisplayObject;
 }
 
 namespace swf::script {
@@ -139,6 +142,24 @@ public:
     }
 };
 
+// What a script clip stands for on the display: a timeline (a movie clip's, a button's, a
+// level's) or, for a text field, its display object. Empty once the clip is removed.
+class DisplayLink {
+public:
+    DisplayLink() = default;
+    DisplayLink(Timeline* timeline) : timeline_(timeline) {}
+    DisplayLink(DisplayObject* field) : field_(field) {}
+    Timeline* timeline() const { return timeline_; }
+    DisplayObject* field() const { return field_; }
+    explicit operator bool() const { return timeline_ || field_; }
+    bool operator==(const Timeline* t) const { return t && timeline_ == t; }
+    bool operator==(const DisplayObject* o) const { return o && field_ == o; }
+
+private:
+    Timeline* timeline_ = nullptr;
+    DisplayObject* field_ = nullptr;
+};
+
 class ClipObject : public Object {
 public:
     ClipObject(Object* proto, DisplayHost* host) : Object(proto), host_(host) {}
@@ -148,12 +169,12 @@ public:
     virtual bool isTextField() const { return false; }
 
     // The display side this clip stands for; null once it is removed.
-    void* display() const { return display_; }
-    void attach(void* display) { display_ = display; }
+    DisplayLink display() const { return display_; }
+    void attach(DisplayLink display) { display_ = display; }
     // Removed: from now on the clip stands for whatever its target path names.
     void detach();
     // The display side is gone for good (the movie is closing): no path to resolve.
-    void forget() { display_ = nullptr; }
+    void forget() { display_ = {}; }
     // This clip while it is on the display; a removed one's path resolved again (the clip now
     // there, or null).
     ClipObject* live();
@@ -170,7 +191,7 @@ public:
 
 private:
     DisplayHost* host_;
-    void* display_ = nullptr;
+    DisplayLink display_;
     std::string removedPath_;  // its target path when it was removed
     bool resolving_ = false;
 };
