@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Limits.h"
@@ -82,19 +84,33 @@ struct LineStyle2 {
     FillStyle fillType;  // when hasFillFlag
 };
 
-struct ShapeRecord {
-    enum Kind : uint8_t { StyleChange, StraightEdge, CurvedEdge } kind = StyleChange;
-    // StyleChangeRecord
-    bool stateMoveTo = false, stateFillStyle0 = false, stateFillStyle1 = false;
-    bool stateLineStyle = false, stateNewStyles = false;
-    int32_t moveDeltaX = 0, moveDeltaY = 0;  // absolute move-to point
-    uint32_t fillStyle0 = 0, fillStyle1 = 0, lineStyle = 0;
-    std::vector<FillStyle> newFillStyles;
-    std::vector<LineStyle2> newLineStyles;
-    // StraightEdgeRecord / CurvedEdgeRecord (the anchor of a curve is control + anchor delta)
-    int32_t deltaX = 0, deltaY = 0;
-    int32_t controlDeltaX = 0, controlDeltaY = 0;
+// The records of a shape: a change of style or pen, or an edge from the pen.
+namespace shape {
+// StyleChangeRecord: each part is there only when the record gives it.
+struct StyleChange {
+    struct MoveTo {
+        int32_t x = 0, y = 0;  // absolute, in twips
+    };
+    // New style arrays (DefineShape2 and later): the style indices after it count in these.
+    struct NewStyles {
+        std::vector<FillStyle> fills;
+        std::vector<LineStyle2> lines;
+    };
+    std::optional<MoveTo> moveTo;
+    std::optional<uint32_t> fillStyle0, fillStyle1, lineStyle;
+    std::optional<NewStyles> newStyles;
 };
+struct StraightEdge {
+    int32_t deltaX = 0, deltaY = 0;
+};
+// The anchor of a curve is its control point plus the anchor delta.
+struct CurvedEdge {
+    int32_t controlDeltaX = 0, controlDeltaY = 0;
+    int32_t deltaX = 0, deltaY = 0;
+};
+}  // namespace shape
+
+using ShapeRecord = std::variant<shape::StyleChange, shape::StraightEdge, shape::CurvedEdge>;
 
 struct Shape {
     std::vector<FillStyle> fillStyles;

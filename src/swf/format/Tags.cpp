@@ -193,37 +193,36 @@ bool readFilterList(Reader& r, std::vector<Filter>& out) {
 bool readShapeRecords(Reader& r, int shapeVersion, unsigned fillBits, unsigned lineBits, Shape& out) {
     for (;;) {
         if (out.records.size() >= kMaxRecordsPerShape) return false;
-        ShapeRecord rec;
         bool isEdge = r.readUB(1);
         if (!r.ok()) return false;
         if (!isEdge) {
             unsigned flags = r.readUB(5);
             if (flags == 0) break;  // EndShapeRecord
-            rec.kind = ShapeRecord::StyleChange;
-            rec.stateNewStyles = flags & 0x10;
-            rec.stateLineStyle = flags & 0x08;
-            rec.stateFillStyle1 = flags & 0x04;
-            rec.stateFillStyle0 = flags & 0x02;
-            rec.stateMoveTo = flags & 0x01;
-            if (rec.stateMoveTo) {
+            shape::StyleChange rec;
+            if (flags & 0x01) {
                 unsigned n = r.readUB(5);
-                rec.moveDeltaX = r.readSB(n);
-                rec.moveDeltaY = r.readSB(n);
+                shape::StyleChange::MoveTo to;
+                to.x = r.readSB(n);
+                to.y = r.readSB(n);
+                rec.moveTo = to;
             }
-            if (rec.stateFillStyle0) rec.fillStyle0 = r.readUB(fillBits);
-            if (rec.stateFillStyle1) rec.fillStyle1 = r.readUB(fillBits);
-            if (rec.stateLineStyle) rec.lineStyle = r.readUB(lineBits);
-            if (rec.stateNewStyles && shapeVersion >= 2) {
-                if (!readFillStyles(r, shapeVersion, rec.newFillStyles)) return false;
-                if (!readLineStyles(r, shapeVersion, rec.newLineStyles)) return false;
+            if (flags & 0x02) rec.fillStyle0 = r.readUB(fillBits);
+            if (flags & 0x04) rec.fillStyle1 = r.readUB(fillBits);
+            if (flags & 0x08) rec.lineStyle = r.readUB(lineBits);
+            // New styles exist from DefineShape2 on; DefineShape's flag is ignored.
+            if ((flags & 0x10) && shapeVersion >= 2) {
+                shape::StyleChange::NewStyles styles;
+                if (!readFillStyles(r, shapeVersion, styles.fills)) return false;
+                if (!readLineStyles(r, shapeVersion, styles.lines)) return false;
                 r.align();
                 fillBits = r.readUB(4);
                 lineBits = r.readUB(4);
-            } else {
-                rec.stateNewStyles = false;
+                rec.newStyles = std::move(styles);
             }
+            if (!r.ok()) return false;
+            out.records.emplace_back(std::move(rec));
         } else if (r.readUB(1)) {
-            rec.kind = ShapeRecord::StraightEdge;
+            shape::StraightEdge rec;
             unsigned n = r.readUB(4) + 2;
             if (r.readUB(1)) {
                 rec.deltaX = r.readSB(n);
@@ -233,16 +232,18 @@ bool readShapeRecords(Reader& r, int shapeVersion, unsigned fillBits, unsigned l
             } else {
                 rec.deltaX = r.readSB(n);
             }
+            if (!r.ok()) return false;
+            out.records.emplace_back(rec);
         } else {
-            rec.kind = ShapeRecord::CurvedEdge;
+            shape::CurvedEdge rec;
             unsigned n = r.readUB(4) + 2;
             rec.controlDeltaX = r.readSB(n);
             rec.controlDeltaY = r.readSB(n);
             rec.deltaX = r.readSB(n);
             rec.deltaY = r.readSB(n);
+            if (!r.ok()) return false;
+            out.records.emplace_back(rec);
         }
-        if (!r.ok()) return false;
-        out.records.push_back(std::move(rec));
     }
     return r.ok();
 }

@@ -21,37 +21,38 @@ ShapeGeometry buildGeometry(const std::vector<FillStyle>& fillStyles, const std:
     uint32_t fill0 = 0, fill1 = 0, line = 0;
     std::vector<Edge>* run = nullptr;
     for (const ShapeRecord& rec : records) {
-        if (rec.kind == ShapeRecord::StyleChange) {
-            if (rec.stateNewStyles) {
+        if (const auto* change = std::get_if<shape::StyleChange>(&rec)) {
+            if (change->newStyles) {
                 g.layers.emplace_back();
-                startLayer(rec.newFillStyles, rec.newLineStyles);
+                startLayer(change->newStyles->fills, change->newStyles->lines);
                 fill0 = fill1 = line = 0;
             }
-            if (rec.stateMoveTo) {
-                x = static_cast<float>(rec.moveDeltaX);
-                y = static_cast<float>(rec.moveDeltaY);
+            if (change->moveTo) {
+                x = static_cast<float>(change->moveTo->x);
+                y = static_cast<float>(change->moveTo->y);
             }
-            if (rec.stateFillStyle0) fill0 = rec.fillStyle0;
-            if (rec.stateFillStyle1) fill1 = rec.fillStyle1;
-            if (rec.stateLineStyle) line = rec.lineStyle;
+            if (change->fillStyle0) fill0 = *change->fillStyle0;
+            if (change->fillStyle1) fill1 = *change->fillStyle1;
+            if (change->lineStyle) line = *change->lineStyle;
             run = nullptr;
             continue;
         }
         Edge e;
         e.x0 = x;
         e.y0 = y;
-        if (rec.kind == ShapeRecord::StraightEdge) {
+        if (const auto* straight = std::get_if<shape::StraightEdge>(&rec)) {
             e.curve = false;
-            e.x1 = x + rec.deltaX;
-            e.y1 = y + rec.deltaY;
+            e.x1 = x + straight->deltaX;
+            e.y1 = y + straight->deltaY;
             e.cx = (e.x0 + e.x1) * 0.5f;
             e.cy = (e.y0 + e.y1) * 0.5f;
         } else {
+            const auto& curve = std::get<shape::CurvedEdge>(rec);
             e.curve = true;
-            e.cx = x + rec.controlDeltaX;
-            e.cy = y + rec.controlDeltaY;
-            e.x1 = e.cx + rec.deltaX;
-            e.y1 = e.cy + rec.deltaY;
+            e.cx = x + curve.controlDeltaX;
+            e.cy = y + curve.controlDeltaY;
+            e.x1 = e.cx + curve.deltaX;
+            e.y1 = e.cy + curve.deltaY;
         }
         x = e.x1;
         y = e.y1;
@@ -124,55 +125,61 @@ ShapeGeometry buildMorphGeometry(const DefineMorphShape& m, unsigned ratio) {
     size_t j = 0;
     float sx = 0, sy = 0, ex = 0, ey = 0;  // absolute pens
     int32_t penX = 0, penY = 0;             // the interpolated pen
+    // The next record of the end shape that is an edge, taking its moves on the way.
+    auto nextEndEdge = [&]() -> const ShapeRecord* {
+        for (; j < end.size(); ++j) {
+            const auto* change = std::get_if<shape::StyleChange>(&end[j]);
+            if (!change) return &end[j++];
+            if (change->moveTo) {
+                ex = float(change->moveTo->x);
+                ey = float(change->moveTo->y);
+            }
+        }
+        return nullptr;
+    };
+    // Control and anchor deltas of an edge, a straight edge taken as a curve with its control at
+    // the middle.
+    auto parts = [](const ShapeRecord& q, float& cdx, float& cdy, float& adx, float& ady) {
+        if (const auto* curve = std::get_if<shape::CurvedEdge>(&q)) {
+            cdx = float(curve->controlDeltaX);
+            cdy = float(curve->controlDeltaY);
+            adx = float(curve->deltaX);
+            ady = float(curve->deltaY);
+        } else {
+            const auto& straight = std::get<shape::StraightEdge>(q);
+            cdx = adx = straight.deltaX * 0.5f;
+            cdy = ady = straight.deltaY * 0.5f;
+        }
+    };
     for (const ShapeRecord& s : m.startEdges.records) {
-        ShapeRecord r = s;
-        if (s.kind == ShapeRecord::StyleChange) {
-            if (s.stateMoveTo) {
-                sx = float(s.moveDeltaX);
-                sy = float(s.moveDeltaY);
-                while (j < end.size() && end[j].kind == ShapeRecord::StyleChange) {
-                    bool mv = end[j].stateMoveTo;
-                    if (mv) {
-                        ex = float(end[j].moveDeltaX);
-                        ey = float(end[j].moveDeltaY);
+        if (const auto* change = std::get_if<shape::StyleChange>(&s)) {
+            shape::StyleChange r = *change;
+            if (change->moveTo) {
+                sx = float(change->moveTo->x);
+                sy = float(change->moveTo->y);
+                while (j < end.size()) {
+                    const auto* endChange = std::get_if<shape::StyleChange>(&end[j]);
+                    if (!endChange) break;
+                    const bool moves = endChange->moveTo.has_value();
+                    if (moves) {
+                        ex = float(endChange->moveTo->x);
+                        ey = float(endChange->moveTo->y);
                     }
                     ++j;
-                    if (mv) break;
+                    if (moves) break;
                 }
-                r.moveDeltaX = penX = static_cast<int32_t>(std::lround(lerp(sx, ex, t)));
-                r.moveDeltaY = penY = static_cast<int32_t>(std::lround(lerp(sy, ey, t)));
+                r.moveTo->x = penX = static_cast<int32_t>(std::lround(lerp(sx, ex, t)));
+                r.moveTo->y = penY = static_cast<int32_t>(std::lround(lerp(sy, ey, t)));
             }
-            r.stateNewStyles = false;
-            out.push_back(std::move(r));
+            r.newStyles.reset();
+            out.emplace_back(std::move(r));
             continue;
         }
-        while (j < end.size() && end[j].kind == ShapeRecord::StyleChange) {
-            if (end[j].stateMoveTo) {
-                ex = float(end[j].moveDeltaX);
-                ey = float(end[j].moveDeltaY);
-            }
-            ++j;
-        }
-        if (j >= end.size()) break;
-        const ShapeRecord& e = end[j++];
-        // Control and anchor deltas of both, a straight edge taken as a curve with its control
-        // at the middle.
-        auto parts = [](const ShapeRecord& q, float& cdx, float& cdy, float& adx, float& ady) {
-            if (q.kind == ShapeRecord::CurvedEdge) {
-                cdx = float(q.controlDeltaX);
-                cdy = float(q.controlDeltaY);
-                adx = float(q.deltaX);
-                ady = float(q.deltaY);
-            } else {
-                cdx = q.deltaX * 0.5f;
-                cdy = q.deltaY * 0.5f;
-                adx = q.deltaX * 0.5f;
-                ady = q.deltaY * 0.5f;
-            }
-        };
+        const ShapeRecord* e = nextEndEdge();
+        if (!e) break;
         float scx, scy, sax, say, ecx, ecy, eax, eay;
         parts(s, scx, scy, sax, say);
-        parts(e, ecx, ecy, eax, eay);
+        parts(*e, ecx, ecy, eax, eay);
         // Interpolate absolute points and write deltas between rounded points, so the
         // interpolated outline closes exactly where both ends do.
         int32_t cx = static_cast<int32_t>(std::lround(lerp(sx + scx, ex + ecx, t)));
@@ -183,20 +190,13 @@ ShapeGeometry buildMorphGeometry(const DefineMorphShape& m, unsigned ratio) {
         ey += ecy + eay;
         int32_t ax = static_cast<int32_t>(std::lround(lerp(sx, ex, t)));
         int32_t ay = static_cast<int32_t>(std::lround(lerp(sy, ey, t)));
-        if (s.kind == ShapeRecord::StraightEdge && e.kind == ShapeRecord::StraightEdge) {
-            r.kind = ShapeRecord::StraightEdge;
-            r.deltaX = ax - penX;
-            r.deltaY = ay - penY;
+        if (std::holds_alternative<shape::StraightEdge>(s) && std::holds_alternative<shape::StraightEdge>(*e)) {
+            out.emplace_back(shape::StraightEdge{ax - penX, ay - penY});
         } else {
-            r.kind = ShapeRecord::CurvedEdge;
-            r.controlDeltaX = cx - penX;
-            r.controlDeltaY = cy - penY;
-            r.deltaX = ax - cx;
-            r.deltaY = ay - cy;
+            out.emplace_back(shape::CurvedEdge{cx - penX, cy - penY, ax - cx, ay - cy});
         }
         penX = ax;
         penY = ay;
-        out.push_back(std::move(r));
     }
     return buildGeometry(fills, lines, out);
 }
