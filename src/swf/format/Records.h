@@ -186,25 +186,22 @@ struct Filter {
     std::vector<float> matrix;  // convolution cells, or the colour matrix's 20
 };
 
+// PlaceObject, PlaceObject2 and PlaceObject3: each part is there only when the tag gives it.
 struct PlaceObject {
     int version = 1;
     bool move = false;  // PlaceFlagMove: modify the character at this depth
-    bool hasCharacter = false, hasMatrix = false, hasColorTransform = false;
-    bool hasRatio = false, hasName = false, hasClipDepth = false;
-    bool hasBlendMode = false, hasFilterList = false, hasCacheAsBitmap = false;
-    bool hasVisible = false, hasOpaqueBackground = false;
     uint16_t depth = 0;
-    uint16_t characterId = 0;
-    Matrix matrix;
-    ColorTransform colorTransform;
-    uint16_t ratio = 0;
-    std::string name;
-    uint16_t clipDepth = 0;
-    std::vector<Filter> filters;
-    uint8_t blendMode = 0;
-    uint8_t bitmapCache = 0;
-    uint8_t visible = 1;
-    RGBA backgroundColor{0, 0, 0, 0};
+    std::optional<uint16_t> characterId;
+    std::optional<Matrix> matrix;
+    std::optional<ColorTransform> colorTransform;
+    std::optional<uint16_t> ratio;
+    std::optional<std::string> name;
+    std::optional<uint16_t> clipDepth;
+    std::optional<std::vector<Filter>> filters;  // an empty list clears the object's filters
+    std::optional<uint8_t> blendMode;
+    std::optional<uint8_t> bitmapCache;
+    std::optional<uint8_t> visible;
+    std::optional<RGBA> backgroundColor;
     std::vector<ClipAction> clipActions;  // PlaceObject2/3 of sprites: onClipEvent handlers
 };
 

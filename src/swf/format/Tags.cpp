@@ -411,59 +411,43 @@ void readClipActions(Reader& r, int swfVersion, std::vector<ClipAction>& out, Ac
 bool readPlaceObject(Reader& r, int version, int swfVersion, PlaceObject& out, ActionBudget* actions) {
     out.version = version;
     if (version == 1) {
-        out.hasCharacter = true;
         out.characterId = r.readU16();
         out.depth = r.readU16();
-        out.hasMatrix = true;
         out.matrix = r.readMatrix();
-        if (r.remaining() > 0) {
-            out.hasColorTransform = true;
-            out.colorTransform = r.readCxform(false);
-        }
+        if (r.remaining() > 0) out.colorTransform = r.readCxform(false);
         return r.ok();
     }
     uint8_t flags = r.readU8();
     uint8_t flags2 = version >= 3 ? r.readU8() : 0;
     const bool hasClipActions = flags & 0x80;
-    out.hasClipDepth = flags & 0x40;
-    out.hasName = flags & 0x20;
-    out.hasRatio = flags & 0x10;
-    out.hasColorTransform = flags & 0x08;
-    out.hasMatrix = flags & 0x04;
-    out.hasCharacter = flags & 0x02;
     out.move = flags & 0x01;
-    bool hasClassName = false, hasImage = false;
-    if (version >= 3) {
-        hasImage = flags2 & 0x10;
-        hasClassName = flags2 & 0x08;
-        out.hasCacheAsBitmap = flags2 & 0x04;
-        out.hasBlendMode = flags2 & 0x02;
-        out.hasFilterList = flags2 & 0x01;
-        out.hasVisible = flags2 & 0x20;
-        out.hasOpaqueBackground = flags2 & 0x40;
-    }
+    const bool hasImage = flags2 & 0x10, hasClassName = flags2 & 0x08;
     out.depth = r.readU16();
-    if (hasClassName || (hasImage && out.hasCharacter)) r.readString();
-    if (out.hasCharacter) out.characterId = r.readU16();
-    if (out.hasMatrix) out.matrix = r.readMatrix();
-    if (out.hasColorTransform) out.colorTransform = r.readCxform(true);
-    if (out.hasRatio) out.ratio = r.readU16();
-    if (out.hasName) out.name = r.readString();
-    if (out.hasClipDepth) out.clipDepth = r.readU16();
+    if (hasClassName || (hasImage && (flags & 0x02))) r.readString();
+    if (flags & 0x02) out.characterId = r.readU16();
+    if (flags & 0x04) out.matrix = r.readMatrix();
+    if (flags & 0x08) out.colorTransform = r.readCxform(true);
+    if (flags & 0x10) out.ratio = r.readU16();
+    if (flags & 0x20) out.name = r.readString();
+    if (flags & 0x40) out.clipDepth = r.readU16();
     if (!r.ok()) return false;
     if (version == 2) {
         if (hasClipActions && actions) readClipActions(r, swfVersion, out.clipActions, *actions);
         return true;
     }
-    // What follows only PlaceObject3 has; a damaged tail leaves the placement as read so far.
-    if (out.hasFilterList && !readFilterList(r, out.filters)) return true;
-    if (out.hasBlendMode) out.blendMode = r.readU8();
-    if (out.hasCacheAsBitmap) out.bitmapCache = r.readU8();
-    if (out.hasVisible) out.visible = r.readU8();
-    if (out.hasOpaqueBackground) out.backgroundColor = r.readRGBA();
+    // What follows only PlaceObject3 has; a damaged tail leaves the placement as read so far
+    // (a filter list cut short keeps the filters before the cut).
+    if (flags2 & 0x01) {
+        const bool whole = readFilterList(r, out.filters.emplace());
+        if (!whole) return true;
+    }
+    if (flags2 & 0x02) out.blendMode = r.readU8();
+    if (flags2 & 0x04) out.bitmapCache = r.readU8();
+    if (flags2 & 0x20) out.visible = r.readU8();
+    if (flags2 & 0x40) out.backgroundColor = r.readRGBA();
     if (!r.ok()) {
-        out.hasVisible = out.hasOpaqueBackground = false;
-        out.visible = 1;
+        out.visible.reset();
+        out.backgroundColor.reset();
         return true;
     }
     if (hasClipActions && actions) readClipActions(r, swfVersion, out.clipActions, *actions);

@@ -22,13 +22,12 @@ namespace swf {
 
 // PlaceObject3's cacheAsBitmap, opaque background, blend mode and filters.
 static void applyBitmapOptions(DisplayObject& obj, const PlaceObject& p) {
-    if (p.hasBlendMode) obj.blendMode = p.blendMode;
-    if (p.hasFilterList)
-        obj.filters = p.filters.empty() ? nullptr : std::make_shared<const std::vector<Filter>>(p.filters);
-    if (p.hasCacheAsBitmap) obj.cacheAsBitmap = p.bitmapCache != 0;
-    if (p.hasOpaqueBackground) {
+    if (p.blendMode) obj.blendMode = *p.blendMode;
+    if (p.filters) obj.filters = p.filters->empty() ? nullptr : std::make_shared<const std::vector<Filter>>(*p.filters);
+    if (p.bitmapCache) obj.cacheAsBitmap = *p.bitmapCache != 0;
+    if (p.backgroundColor) {
         obj.hasOpaqueBackground = true;
-        obj.opaqueBackground = p.backgroundColor;
+        obj.opaqueBackground = *p.backgroundColor;
     }
 }
 
@@ -250,7 +249,7 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     if (it != list_.end() && !move) {
         // A placement without the move flag never takes a depth in use, except in movies of
         // version 5 and before, where a new character there takes the old one's place.
-        if (!p.hasCharacter || movieIn(ctx).file.header.version > 5) return true;
+        if (!p.characterId || movieIn(ctx).file.header.version > 5) return true;
         if (it->second->timeline) it->second->timeline->detachClips();
         list_.erase(it);
         it = list_.end();
@@ -258,12 +257,13 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
     if (it == list_.end()) {
         // A move finds nothing to move on an empty depth. A placement that is neither a move
         // nor names a character breaks its frame (see runFrame).
-        if (!p.hasCharacter) return move;
+        if (!p.characterId) return move;
         if (move) return true;
-        const Character* ch = movieIn(ctx).find(p.characterId);
+        const uint16_t characterId = *p.characterId;
+        const Character* ch = movieIn(ctx).find(characterId);
         if (previous_) {
             auto old = previous_->find(depth);
-            if (old != previous_->end() && old->second->characterId == p.characterId &&
+            if (old != previous_->end() && old->second->characterId == characterId &&
                 old->second->placedFrame == current_ && (old->second->timeline || old->second->field)) {
                 if (ctx.newObjectsLeft == 0) return true;
                 --ctx.newObjectsLeft;
@@ -278,17 +278,17 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (!obj) return true;
         obj->depth = depth;
         obj->parent = this;
-        obj->characterId = p.characterId;
+        obj->characterId = characterId;
         obj->character = ch;
-        if (p.hasMatrix) obj->matrix = p.matrix;
-        if (p.hasColorTransform) obj->colorTransform = p.colorTransform;
-        if (p.hasRatio) obj->ratio = p.ratio;
-        if (p.hasName) obj->name = p.name;
-        if (p.hasClipDepth) {
+        if (p.matrix) obj->matrix = *p.matrix;
+        if (p.colorTransform) obj->colorTransform = *p.colorTransform;
+        if (p.ratio) obj->ratio = *p.ratio;
+        if (p.name) obj->name = *p.name;
+        if (p.clipDepth) {
             obj->isMask = true;
-            obj->clipDepth = int(p.clipDepth) + kTimelineDepthBase;
+            obj->clipDepth = int(*p.clipDepth) + kTimelineDepthBase;
         }
-        if (p.hasVisible) obj->visible = p.visible != 0;
+        if (p.visible) obj->visible = *p.visible != 0;
         applyBitmapOptions(*obj, p);
         obj->placedFrame = current_;
         if (ch && ch->kind == Character::Sprite) obj->kind = DisplayObject::Sprite;
@@ -311,27 +311,27 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         return true;
     }
     DisplayObject& obj = *it->second;
-    if (p.hasCharacter && p.characterId != obj.characterId) {
-        const Character* ch = movieIn(ctx).find(p.characterId);
+    if (p.characterId && *p.characterId != obj.characterId) {
+        const Character* ch = movieIn(ctx).find(*p.characterId);
         if (swapsCharacter(obj.character, ch)) {
-            obj.characterId = p.characterId;
+            obj.characterId = *p.characterId;
             obj.character = ch;
             obj.morph.reset();
             obj.morphRatio = -1;
         }
     }
-    if (p.hasMatrix && !obj.scriptMatrix) {
-        obj.matrix = p.matrix;
+    if (p.matrix && !obj.scriptMatrix) {
+        obj.matrix = *p.matrix;
         obj.hasUserTransform = false;
     }
-    if (p.hasColorTransform && !obj.scriptColor) obj.colorTransform = p.colorTransform;
-    if (p.hasRatio) obj.ratio = p.ratio;
-    if (p.hasName) obj.name = p.name;
-    if (p.hasClipDepth) {
+    if (p.colorTransform && !obj.scriptColor) obj.colorTransform = *p.colorTransform;
+    if (p.ratio) obj.ratio = *p.ratio;
+    if (p.name) obj.name = *p.name;
+    if (p.clipDepth) {
         obj.isMask = true;
-        obj.clipDepth = int(p.clipDepth) + kTimelineDepthBase;
+        obj.clipDepth = int(*p.clipDepth) + kTimelineDepthBase;
     }
-    if (p.hasVisible) obj.visible = p.visible != 0;
+    if (p.visible) obj.visible = *p.visible != 0;
     applyBitmapOptions(obj, p);
     return true;
 }
@@ -464,7 +464,6 @@ void Timeline::placeButton(const DefineButton& b, PlayContext& ctx) {
         if (!r.stateUp) continue;
         PlaceObject p;
         p.version = 2;
-        p.hasCharacter = p.hasMatrix = p.hasColorTransform = true;
         p.characterId = r.characterId;
         p.depth = r.placeDepth;
         p.matrix = r.placeMatrix;
