@@ -57,7 +57,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-// What the engine registered before its classes were declared by tables.
+    // As the engine registered them before its classes were declared by tables.
     {"_global",
      "clearTimeout/ED/f clearInterval/ED/f setTimeout/ED/f setInterval/ED/f Color/E/f "
      "MovieClip/E/f TextField/E/f TextFormat/E/f MovieClipLoader/E/f Sound/E/f LoadVars/E/f "

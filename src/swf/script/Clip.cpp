@@ -120,7 +120,7 @@ void installColorClass(Machine& m) {
         return Value();
     });
     Object* proto = m.getMember(ctor, "prototype").object();
-    m.global()->define("Color", Value(static_cast<Object*>(ctor)), kDontEnum);
+    m.global()->define("Color", Value(ctor), kDontEnum);
     proto->defineNative(m, "getRGB", [](Machine& m, NativeCall& c) -> Value {
         ClipObject* clip = targetClip(m, c.thisObject());
         if (!clip || !clip->host()) return Value();
@@ -218,11 +218,11 @@ void installTransformClass(Machine& m) {
         // clip made at that path later does not bring it back).
         if (a.isObject() && a.object()->isClip() && static_cast<ClipObject*>(a.object())->live())
             self->target = a;
-        return Value(static_cast<Object*>(self));
+        return Value(self);
     });
     Object* proto = m.getMember(ctor, "prototype").object();
     Object* geom = builtins::flashPackage(m, "geom");
-    geom->define("Transform", Value(static_cast<Object*>(ctor)), kDontEnum);
+    geom->define("Transform", Value(ctor), kDontEnum);
     proto->changeFlags("constructor", kHidden, 0);
     auto matrixGetter = [](bool concatenated) {
         return [concatenated](Machine& m, NativeCall& c) -> Value {
@@ -288,7 +288,7 @@ void installTransformClass(Machine& m) {
     accessor(m, clipProto, "transform", [make](Machine& m, NativeCall& c) -> Value {
         Object* self = c.thisObject();
         if (!self || !self->isClip()) return Value();
-        return m.construct(Value(static_cast<Object*>(make)), {c.thisValue});
+        return m.construct(Value(make), {c.thisValue});
     }, [](Machine& m, NativeCall& c) -> Value {
         Object* self = c.thisObject();
         ClipObject* from = targetClip(m, c.arg(0).object());
@@ -381,11 +381,11 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
     if (name[0] == '_') {
         if (nameIs(name, "_parent", cs)) {
             ClipObject* p = d->parentOf(this);
-            out = p ? Value(static_cast<Object*>(p)) : Value();
+            out = p ? Value(p) : Value();
             return true;
         }
         if (nameIs(name, "_root", cs)) {
-            out = Value(static_cast<Object*>(d->rootOf(this)));
+            out = Value(d->rootOf(this));
             return true;
         }
         if (m.version() >= 6 && nameIs(name, "_global", cs)) {
@@ -399,7 +399,7 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
                 level = name[i] >= '0' && name[i] <= '9' && level < 100000 ? level * 10 + (name[i] - '0') : -1;
             if (level >= 0) {
                 ClipObject* l = d->level(level);
-                out = l ? Value(static_cast<Object*>(l)) : Value();
+                out = l ? Value(l) : Value();
                 return true;
             }
         }
@@ -408,7 +408,7 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
     // properties (a child named "_x" hides _x), and those before the prototypes' members.
     if (findOwn(name)) return false;
     if (ClipObject* child = d->childNamed(this, name)) {
-        out = Value(static_cast<Object*>(child));
+        out = Value(child);
         return true;
     }
     if (name[0] == '_') {
@@ -440,7 +440,7 @@ void installClipClass(Machine& m) {
     NativeFunction* ctor = m.newConstructor([](Machine&, NativeCall& c) { return c.thisValue; });
     Object* proto = m.getMember(ctor, "prototype").object();
     m.protos.movieClip = proto;
-    m.global()->define("MovieClip", Value(static_cast<Object*>(ctor)), kDontEnum);
+    m.global()->define("MovieClip", Value(ctor), kDontEnum);
     proto->defineNative(m, "play", [](Machine&, NativeCall& c) -> Value {
         if (ClipObject* clip = thisClip(c); clip && clip->host()) clip->host()->setPlaying(clip, true);
         return Value();
@@ -473,7 +473,7 @@ void installClipClass(Machine& m) {
         if (!d || c.count() < 2) return Value();
         double depth = m.toNumber(c.arg(1));
         ClipObject* made = d->createEmptyClip(clip, m.toString(c.arg(0)), toInt32(depth));
-        return made ? Value(static_cast<Object*>(made)) : Value();
+        return made ? Value(made) : Value();
     }, kHidden | kOnlySwf6Up);
     auto bytes = [](Machine&, NativeCall& c) -> Value {
         ClipObject* clip = thisClip(c);
@@ -510,7 +510,7 @@ void installClipClass(Machine& m) {
         DisplayHost* d = clip ? clip->host() : nullptr;
         if (!d || c.count() < 1) return Value();
         ClipObject* at = d->instanceAtDepth(clip, toInt32(m.toNumber(c.arg(0))));
-        return at ? Value(static_cast<Object*>(at)) : Value();
+        return at ? Value(at) : Value();
     }, kHidden | kOnlySwf7Up);
     proto->defineNative(m, "getNextHighestDepth", [](Machine&, NativeCall& c) -> Value {
         ClipObject* clip = thisClip(c);
@@ -532,7 +532,7 @@ void installClipClass(Machine& m) {
         ClipObject* made = d->attachClip(clip, m.toString(c.arg(0)), m.toString(c.arg(1)), toInt32(depth),
                                          [&m, &init](ClipObject* made) { copyInitObject(m, made, init); });
         if (!made) return Value();
-        return Value(static_cast<Object*>(made));
+        return Value(made);
     });
     proto->defineNative(m, "duplicateMovieClip", [](Machine& m, NativeCall& c) -> Value {
         ClipObject* clip = thisClip(c);
@@ -543,7 +543,7 @@ void installClipClass(Machine& m) {
         ClipObject* made = d->duplicateClip(clip, m.toString(c.arg(0)), toInt32(depth));
         if (!made) return Value();
         copyInitObject(m, made, c.arg(2));
-        return Value(static_cast<Object*>(made));
+        return Value(made);
     });
     proto->defineNative(m, "removeMovieClip", [](Machine&, NativeCall& c) -> Value {
         ClipObject* clip = thisClip(c);

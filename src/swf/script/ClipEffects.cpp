@@ -165,7 +165,7 @@ void installClipEffects(Machine& m, Object* proto) {
             if (m.hasException()) return Value();
             if (v.isObject()) a->push(v);
         }
-        return Value(static_cast<Object*>(a));
+        return Value(a);
     }, [](Machine& m, NativeCall& c) -> Value {
         ClipObject* clip = thisClip(c);
         DisplayHost* d = clip ? clip->host() : nullptr;

@@ -61,7 +61,7 @@ void installCoreObjects(Machine& m) {
             return Value(m.make<Object>(nullptr));
         },
         op);
-    g->define("Object", Value(static_cast<Object*>(objectCtor)), kDontEnum);
+    g->define("Object", Value(objectCtor), kDontEnum);
     op->changeFlags("constructor", kHidden, 0);
 
     op->defineNative(m, "toString", [](Machine&, NativeCall& c) -> Value {
@@ -76,7 +76,7 @@ void installCoreObjects(Machine& m) {
         return m.callMethod(c.thisValue, "toString", {});
     });
     Object* toLocaleProto = m.newObject();
-    toLocaleProto->define("constructor", Value(static_cast<Object*>(toLocale)), kHidden);
+    toLocaleProto->define("constructor", Value(toLocale), kHidden);
     toLocale->define("prototype", Value(toLocaleProto), kHidden);
     op->defineNative(m, "valueOf", [](Machine&, NativeCall& c) -> Value { return c.thisValue; });
     op->defineNative(m, "hasOwnProperty", [](Machine& m, NativeCall& c) -> Value {
@@ -154,7 +154,7 @@ void installCoreObjects(Machine& m) {
         fp);
     fp->changeFlags("constructor", kHidden, 0);
     // Function is no global name before SWF 6.
-    g->define("Function", Value(static_cast<Object*>(functionCtor)), kDontEnum | kOnlySwf6Up);
+    g->define("Function", Value(functionCtor), kDontEnum | kOnlySwf6Up);
     m.setFunctionConstructor(functionCtor);
     // Object's own members, its __proto__ link included, are read-only.
     objectCtor->changeFlags("", kReadOnly, 0);

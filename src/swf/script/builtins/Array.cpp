@@ -149,7 +149,7 @@ Value finishSort(Machine& m, Object* self, std::vector<SortKey>& keys, uint32_t 
     if (flags & kReturnIndexedArray) {
         ArrayObject* out = m.newArray();
         for (const SortKey& k : keys) out->push(Value(static_cast<double>(k.index)));
-        return Value(static_cast<Object*>(out));
+        return Value(out);
     }
     // Only elements that moved are written (a comparison function that emptied the array
     // leaves holes where elements stayed).
@@ -289,7 +289,7 @@ void installArray(Machine& m) {
             } else {
                 for (const Value& v : c.args) a->push(v);
             }
-            return Value(static_cast<Object*>(a));
+            return Value(a);
         },
         proto);
     defineClass(m, "Array", ctor, proto);
@@ -368,7 +368,7 @@ void installArray(Machine& m) {
         if (!o->isArray())
             for (uint32_t i = at; i < len && m.spendAction(); ++i) removeElement(m, o, i);
         setLength(m, o, at);
-        return Value(static_cast<Object*>(m.newArray(removed)));
+        return Value(m.newArray(removed));
     });
     proto->defineNative(m, "slice", [](Machine& m, NativeCall& c) -> Value {
         Object* o = c.thisObject();
@@ -378,7 +378,7 @@ void installArray(Machine& m) {
         uint32_t end = c.count() > 1 ? relative(m.toInteger(c.arg(1)), len) : len;
         std::vector<Value> part;
         if (end > start) part = elements(m, o, start, end);
-        return Value(static_cast<Object*>(m.newArray(part)));
+        return Value(m.newArray(part));
     });
     proto->defineNative(m, "concat", [](Machine& m, NativeCall& c) -> Value {
         ArrayObject* out = m.newArray();
@@ -398,7 +398,7 @@ void installArray(Machine& m) {
         };
         if (Object* self = c.thisObject()) add(Value(self));
         for (const Value& v : c.args) add(v);
-        return Value(static_cast<Object*>(out));
+        return Value(out);
     });
     proto->defineNative(m, "join", [](Machine& m, NativeCall& c) -> Value {
         std::string sep = c.count() > 0 && !c.arg(0).isUndefined() ? m.toString(c.arg(0)) : ",";

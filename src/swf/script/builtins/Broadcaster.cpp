@@ -44,7 +44,7 @@ void initializeBroadcaster(Machine& m, Object* o) {
     // A new array as a literal makes it: its constructor is its own (hidden, undeletable).
     ArrayObject* listeners = m.newArray();
     listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
-    o->define("_listeners", Value(static_cast<Object*>(listeners)), kDontEnum | kOnlySwf6Up);
+    o->define("_listeners", Value(listeners), kDontEnum | kOnlySwf6Up);
 }
 
 void installBroadcaster(Machine& m) {

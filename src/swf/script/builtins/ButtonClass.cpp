@@ -46,7 +46,7 @@ void installButton(Machine& m) {
         return buttonOf(m, c) ? Value(false) : Value();
     }, nothingNative);
     defineNativeAccessor(m, proto, "filters", [](Machine& m, NativeCall& c) -> Value {
-        return buttonOf(m, c) ? Value(static_cast<Object*>(m.newArray())) : Value();
+        return buttonOf(m, c) ? Value(m.newArray()) : Value();
     }, nothingNative);
     defineNativeAccessor(m, proto, "scale9Grid", nothingNative, nothingNative);
     defineNativeAccessor(m, proto, "tabIndex", nothingNative, nothingNative);

@@ -135,7 +135,7 @@ Object* fileClass(Machine& m, Object* package, const char* name, NativeFn init,
             if (!self) return Value();
             ArrayObject* listeners = m.newArray();
             listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
-            self->define("_listeners", Value(static_cast<Object*>(listeners)));
+            self->define("_listeners", Value(listeners));
             return init(m, c);
         },
         proto);

@@ -235,7 +235,7 @@ void installDate(Machine& m) {
                 else t = utcFromLocal(m, m.toNumber(timeFromFields(m, c)));
             }
             auto* d = adoptNew(c, m.make<DateObject>(m.protos.object, t));
-            return Value(static_cast<Object*>(d));
+            return Value(d);
         },
         proto);
     defineClass(m, "Date", ctor, proto);

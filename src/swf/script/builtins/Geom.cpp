@@ -502,7 +502,7 @@ void installColorTransform(Machine& m, Object* geom) {
             auto* self = adoptNew(c, m.make<ColorTransformObject>(m.protos.object));
             if (c.count() > 0)
                 for (size_t i = 0; i < 8; ++i) self->fields[i] = colorField(m, c.arg(i));
-            return Value(static_cast<Object*>(self));
+            return Value(self);
         },
         proto);
     definePackageClass(geom, "ColorTransform", ctor, proto);

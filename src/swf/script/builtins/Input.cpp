@@ -53,7 +53,7 @@ public:
 void installMouse(Machine& m) {
     auto* mouse = m.make<MouseObject>(m.protos.object);
     mouse->define("constructor", m.getMember(m.global(), "Object"));
-    m.global()->define("Mouse", Value(static_cast<Object*>(mouse)), kDontEnum);
+    m.global()->define("Mouse", Value(mouse), kDontEnum);
     // hide and show answer 1 when the pointer was showing before, else 0.
     mouse->defineNative(m, "hide", [mouse](Machine&, NativeCall&) -> Value {
         bool was = mouse->visible;
@@ -90,7 +90,7 @@ public:
 void installSelection(Machine& m) {
     auto* sel = m.make<SelectionObject>(m.protos.object);
     sel->define("constructor", m.getMember(m.global(), "Object"));
-    m.global()->define("Selection", Value(static_cast<Object*>(sel)), kDontEnum);
+    m.global()->define("Selection", Value(sel), kDontEnum);
     m.addRoot([sel](Tracer& t) { t.mark(sel); });
     sel->defineNative(m, "getFocus", [sel](Machine&, NativeCall&) -> Value {
         ClipObject* clip = sel->focused();
@@ -107,7 +107,7 @@ void installSelection(Machine& m) {
         auto* clip = dynamic_cast<ClipObject*>(c.arg(0).object());
         if (!clip || !clip->host()) return Value(false);
         bool enabled = m.toBoolean(m.getMember(clip, "focusEnabled"));
-        if (enabled && clip->host()->parentOf(clip)) sel->focus = Value(static_cast<Object*>(clip));
+        if (enabled && clip->host()->parentOf(clip)) sel->focus = Value(clip);
         return Value(false);
     });
     // No text field has the keyboard: every index is -1, and a selection cannot be made.
@@ -142,7 +142,7 @@ void installContextMenu(Machine& m) {
             Object* self = c.thisObject();
             if (!self) return Value();
             m.setMember(self, "onSelect", c.arg(0));
-            m.setMember(self, "customItems", Value(static_cast<Object*>(m.newArray())));
+            m.setMember(self, "customItems", Value(m.newArray()));
             Object* items = m.newObject();
             for (const char* name : kBuiltInItems) items->define(name, Value(true));
             m.setMember(self, "builtInItems", Value(items));
@@ -166,7 +166,7 @@ void installContextMenu(Machine& m) {
                 items->push(m.getMember(list, std::to_string(i)));
             }
         }
-        m.setMember(copy, "customItems", Value(static_cast<Object*>(items)));
+        m.setMember(copy, "customItems", Value(items));
         m.setMember(copy, "builtInItems", m.getMember(self, "builtInItems"));
         return made;
     }, kHidden | kOnlySwf7Up);

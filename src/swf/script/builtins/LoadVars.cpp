@@ -133,19 +133,19 @@ void installLoadVars(Machine& m) {
     const uint32_t flags = kHidden | kOnlySwf6Up;
     proto->changeFlags("__proto__", kOnlySwf6Up, 0);
     proto->define("contentType", Value("application/x-www-form-urlencoded"), flags);
-    proto->define("addRequestHeader", Value(static_cast<Object*>(newScriptLike(m, addRequestHeader))), flags);
+    proto->define("addRequestHeader", Value(newScriptLike(m, addRequestHeader)), flags);
     proto->defineNative(m, "decode", decode, flags);
-    proto->define("getBytesLoaded", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) {
+    proto->define("getBytesLoaded", Value(newScriptLike(m, [](Machine& m, NativeCall& c) {
                       return m.getMember(c.thisValue, "_bytesLoaded");
-                  }))),
+                  })),
                   flags);
-    proto->define("getBytesTotal", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) {
+    proto->define("getBytesTotal", Value(newScriptLike(m, [](Machine& m, NativeCall& c) {
                       return m.getMember(c.thisValue, "_bytesTotal");
-                  }))),
+                  })),
                   flags);
     proto->defineNative(m, "load", load, flags);
     // onData(text): the variables decoded and onLoad(true), or onLoad(false) when nothing came.
-    proto->define("onData", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) -> Value {
+    proto->define("onData", Value(newScriptLike(m, [](Machine& m, NativeCall& c) -> Value {
                       if (c.arg(0).isUndefined()) {
                           m.callMethod(c.thisValue, "onLoad", {Value(false)});
                       } else {
@@ -155,9 +155,9 @@ void installLoadVars(Machine& m) {
                           m.callMethod(c.thisValue, "onLoad", {Value(true)});
                       }
                       return Value();
-                  }))),
+                  })),
                   flags);
-    proto->define("onLoad", Value(static_cast<Object*>(newScriptLike(m, [](Machine&, NativeCall&) { return Value(); }))),
+    proto->define("onLoad", Value(newScriptLike(m, [](Machine&, NativeCall&) { return Value(); })),
                   flags);
     proto->defineNative(
         m, "send",
@@ -177,7 +177,7 @@ void installLoadVars(Machine& m) {
         flags);
     // toString: name=value pairs joined by '&', through the movie's own escape and
     // Array.prototype.push, as the player's script does it.
-    proto->define("toString", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) -> Value {
+    proto->define("toString", Value(newScriptLike(m, [](Machine& m, NativeCall& c) -> Value {
                       Object* o = c.thisObject();
                       if (!o) return Value();
                       ArrayObject* parts = m.newArray();
@@ -186,11 +186,11 @@ void installLoadVars(Machine& m) {
                           if (m.hasException() || !m.spendAction()) return Value();
                           Value k = m.call(escape, Value(), {Value(name)});
                           Value v = m.call(escape, Value(), {m.getMember(o, name)});
-                          m.callMethod(Value(static_cast<Object*>(parts)), "push",
+                          m.callMethod(Value(parts), "push",
                                        {Value(m.toString(k) + "=" + m.toString(v))});
                       }
-                      return m.callMethod(Value(static_cast<Object*>(parts)), "join", {Value("&")});
-                  }))),
+                      return m.callMethod(Value(parts), "join", {Value("&")});
+                  })),
                   flags);
 }
 

@@ -64,7 +64,7 @@ void installNet(Machine& m) {
         [](Machine& m, NativeCall& c) -> Value {
             noteConstructed(m, c);
             if (!c.constructing) return Value();
-            return Value(static_cast<Object*>(adoptNew(c, m.make<NetStreamObject>(m.protos.object))));
+            return Value(adoptNew(c, m.make<NetStreamObject>(m.protos.object)));
         },
         nsProto);
     defineClass(m, "NetStream", ns, nsProto);

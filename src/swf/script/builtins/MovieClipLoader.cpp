@@ -40,9 +40,9 @@ void installMovieClipLoader(Machine& m) {
             // The loader hears its own events first.
             ArrayObject* listeners = m.newArray();
             listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
-            listeners->push(Value(static_cast<Object*>(l)));
-            l->define("_listeners", Value(static_cast<Object*>(listeners)), kHidden);
-            return Value(static_cast<Object*>(l));
+            listeners->push(Value(l));
+            l->define("_listeners", Value(listeners), kHidden);
+            return Value(l);
         },
         proto);
     defineClass(m, "MovieClipLoader", ctor, proto);
@@ -63,7 +63,7 @@ void installMovieClipLoader(Machine& m) {
     }
     ArrayObject* listeners = m.newArray();
     listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
-    proto->define("_listeners", Value(static_cast<Object*>(listeners)), flags);
+    proto->define("_listeners", Value(listeners), flags);
 
     // loadClip(url, target): true when asked; the listeners hear the outcome on a later frame.
     proto->defineNative(
@@ -73,12 +73,12 @@ void installMovieClipLoader(Machine& m) {
             if (!l || c.count() < 2 || c.arg(0).isUndefined()) return Value(false);
             // The target is found when the answer comes (it may be gone by then).
             const std::string url = m.toString(c.arg(0));
-            ArrayObject* job = m.newArray({Value(static_cast<Object*>(l)), c.arg(1), Value(url)});
-            bool asked = loadLater(m, url, Value(static_cast<Object*>(job)),
+            ArrayObject* job = m.newArray({Value(l), c.arg(1), Value(url)});
+            bool asked = loadLater(m, url, Value(job),
                                    [](Machine& m, const Value& subject, const Host::LoadAnswer& a) {
                                        auto* job = static_cast<ArrayObject*>(subject.object());
                                        ClipObject* clip = targetClip(m, job->at(1));
-                                       Value target = clip ? Value(static_cast<Object*>(clip)) : Value();
+                                       Value target = clip ? Value(clip) : Value();
                                        if (a.status == Host::LoadStatus::Loaded && m.display()) {
                                            DisplayHost::LoadRequest r;
                                            r.url = m.toString(job->at(2));
@@ -105,7 +105,7 @@ void installMovieClipLoader(Machine& m) {
             if (!thisLoader(c)) return Value();
             ClipObject* clip = targetClip(m, c.arg(0));
             if (!clip) return Value(false);
-            m.callMethod(Value(static_cast<Object*>(clip)), "unloadMovie", {});
+            m.callMethod(Value(clip), "unloadMovie", {});
             return Value(true);
         },
         flags);
@@ -116,7 +116,7 @@ void installMovieClipLoader(Machine& m) {
             if (!thisLoader(c)) return Value();
             ClipObject* clip = targetClip(m, c.arg(0));
             if (!clip) return Value();
-            Value self(static_cast<Object*>(clip));
+            Value self(clip);
             // A bare object, as the player's (it has no toString of its own).
             Object* o = m.make<Object>(nullptr);
             o->define("bytesLoaded", m.callMethod(self, "getBytesLoaded", {}));

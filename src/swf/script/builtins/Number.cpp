@@ -25,7 +25,7 @@ void installNumberBoolean(Machine& m) {
         [](Machine& m, NativeCall& c) -> Value {
             double n = c.count() > 0 ? m.toNumber(c.arg(0)) : 0;
             if (!c.constructing) return Value(n);
-            return Value(static_cast<Object*>(adoptNew(c, m.make<PrimitiveObject>(m.protos.number, Value(n)))));
+            return Value(adoptNew(c, m.make<PrimitiveObject>(m.protos.number, Value(n))));
         },
         nproto);
     defineClass(m, "Number", number, nproto);
@@ -57,7 +57,7 @@ void installNumberBoolean(Machine& m) {
                 if (c.count() == 0) return Value();
                 return Value(b);
             }
-            return Value(static_cast<Object*>(adoptNew(c, m.make<PrimitiveObject>(m.protos.boolean, Value(b)))));
+            return Value(adoptNew(c, m.make<PrimitiveObject>(m.protos.boolean, Value(b))));
         },
         bproto);
     defineClass(m, "Boolean", boolean, bproto);

@@ -174,7 +174,7 @@ void installString(Machine& m) {
             if (!c.constructing) return Value(s);
             auto* o = adoptNew(c, m.make<PrimitiveObject>(m.protos.string, Value(s)));
             o->define("length", Value(static_cast<double>(stringLength(s, m.version()))), kHidden);
-            return Value(static_cast<Object*>(o));
+            return Value(o);
         },
         proto);
     defineClass(m, "String", ctor, proto);
@@ -285,7 +285,7 @@ void installString(Machine& m) {
         ArrayObject* out = m.newArray();
         auto whole = [&]() {
             out->push(Value(text));
-            return Value(static_cast<Object*>(out));
+            return Value(out);
         };
         const bool noSeparator = c.count() == 0 || c.arg(0).isUndefined();
         const bool hasLimit = c.count() > 1 && !c.arg(1).isUndefined();
@@ -298,7 +298,7 @@ void installString(Machine& m) {
             sep = m.toString(c.arg(0));
             if (hasLimit) {
                 limit = m.toInt32(c.arg(1));
-                if (limit <= 0) return Value(static_cast<Object*>(out));
+                if (limit <= 0) return Value(out);
             }
         } else if (!hasLimit) {
             // SWF 5 without a limit: the separator is converted once.
@@ -318,7 +318,7 @@ void installString(Machine& m) {
                 if (empty) return whole();
                 sep = m.toString(c.arg(0));
             }
-            if (limit <= 0) return Value(static_cast<Object*>(out));
+            if (limit <= 0) return Value(out);
         }
         if (m.hasException()) return Value();
         // Splitting reads the text and the separator, and makes pieces as long as the text.
@@ -330,11 +330,11 @@ void installString(Machine& m) {
         if (needle.empty()) {
             for (size_t i = 0; i < s.size() && out->length() < limit && i < kMaxArrayWork && m.spendAction(); ++i)
                 out->push(Value(encodeChars(m, s, i, i + 1)));
-            return Value(static_cast<Object*>(out));
+            return Value(out);
         }
         if (s.empty() && m.version() >= 6) {
             out->push(Value(""));
-            return Value(static_cast<Object*>(out));
+            return Value(out);
         }
         size_t start = 0;
         while (out->length() < limit && out->length() < kMaxArrayWork && m.spendAction()) {
@@ -346,7 +346,7 @@ void installString(Machine& m) {
             out->push(Value(encodeChars(m, s, start, static_cast<size_t>(at))));
             start = static_cast<size_t>(at) + needle.size();
         }
-        return Value(static_cast<Object*>(out));
+        return Value(out);
     });
     proto->defineNative(m, "toLowerCase", [](Machine& m, NativeCall& c) -> Value {
         std::vector<uint32_t> s = thisChars(m, c);

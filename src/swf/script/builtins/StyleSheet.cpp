@@ -132,7 +132,7 @@ void installStyleSheet(Machine& m) {
     proto->defineNative(m, "getStyleNames", [](Machine& m, NativeCall& c) -> Value {
         ArrayObject* out = m.newArray();
         Object* self = c.thisObject();
-        if (!self) return Value(static_cast<Object*>(out));
+        if (!self) return Value(out);
         Object* css = cssOf(m, self);
         std::vector<std::string> names;
         css->ownNames(names);
@@ -140,7 +140,7 @@ void installStyleSheet(Machine& m) {
             Property* p = css->findOwn(n);
             if (p && !(p->flags & kDontEnum)) out->push(Value(n));
         }
-        return Value(static_cast<Object*>(out));
+        return Value(out);
     });
 
     // StyleSheet hangs off TextField; until scripts have text fields, a bare TextField holds it.
@@ -150,7 +150,7 @@ void installStyleSheet(Machine& m) {
         textField = m.newConstructor([](Machine&, NativeCall&) -> Value { return Value(); });
         m.global()->define("TextField", Value(textField), kDontEnum);
     }
-    textField->define("StyleSheet", Value(static_cast<Object*>(ctor)), kDontEnum);
+    textField->define("StyleSheet", Value(ctor), kDontEnum);
 }
 
 }  // namespace swf::script::builtins

@@ -54,7 +54,7 @@ Value scaleModeSet(StageObject* s, Machine& m, NativeCall& c) {
     else if (lower == "noscale") s->scaleMode = "noScale";
     else s->scaleMode = "showAll";
     if (w != stageWidth(s, m) || h != stageHeight(s, m))
-        m.callMethod(Value(static_cast<Object*>(s)), "broadcastMessage", {Value("onResize")});
+        m.callMethod(Value(s), "broadcastMessage", {Value("onResize")});
     return Value();
 }
 Value alignGet(StageObject* s, Machine&, NativeCall&) {
@@ -99,8 +99,8 @@ Value displayStateSet(StageObject* s, Machine& m, NativeCall& c) {
     if (want == s->fullScreen) return Value();
     int w = stageWidth(s, m), h = stageHeight(s, m);
     s->fullScreen = want;
-    if (w != stageWidth(s, m) || h != stageHeight(s, m)) m.callMethod(Value(static_cast<Object*>(s)), "broadcastMessage", {Value("onResize")});
-    m.callMethod(Value(static_cast<Object*>(s)), "broadcastMessage", {Value("onFullScreen"), Value(want)});
+    if (w != stageWidth(s, m) || h != stageHeight(s, m)) m.callMethod(Value(s), "broadcastMessage", {Value("onResize")});
+    m.callMethod(Value(s), "broadcastMessage", {Value("onFullScreen"), Value(want)});
     return Value();
 }
 Value showMenuGet(StageObject* s, Machine&, NativeCall&) {
@@ -255,7 +255,7 @@ void installSystem(Machine& m) {
     // Stage: a root of the machine, so the natives bound to it stay valid even after a movie
     // deletes _global.Stage.
     auto* stage = m.make<StageObject>(m.protos.object);
-    g->define("Stage", Value(static_cast<Object*>(stage)), kDontEnum);
+    g->define("Stage", Value(stage), kDontEnum);
     m.addRoot([stage](Tracer& t) { t.mark(stage); });
     defineGetSet(m, stage, "scaleMode", bind(stage, scaleModeGet), bind(stage, scaleModeSet), kHidden);
     defineGetSet(m, stage, "align", bind(stage, alignGet), bind(stage, alignSet), kHidden);
@@ -273,7 +273,7 @@ void installSystem(Machine& m) {
         int a = m.toInt32(c.arg(0)), b = m.toInt32(c.arg(1));
         auto it = table->find({a, b});
         NativeFn fn = it != table->end() ? it->second : NativeFn(nothing);
-        return Value(static_cast<Object*>(m.newNative(fn)));
+        return Value(m.newNative(fn));
     });
 }
 

@@ -422,7 +422,7 @@ TextFieldObject* newTextField(Machine& m, DisplayHost* host, std::shared_ptr<tex
     auto* o = m.make<TextFieldObject>(proto, host, std::move(field));
     builtins::initializeBroadcaster(m, o);
     if (Object* listeners = m.getMember(o, "_listeners").object())
-        if (listeners->isArray()) static_cast<ArrayObject*>(listeners)->push(Value(static_cast<Object*>(o)));
+        if (listeners->isArray()) static_cast<ArrayObject*>(listeners)->push(Value(o));
     return o;
 }
 
@@ -468,7 +468,7 @@ void installTextFieldMethods(Machine& m) {
         const int depth = m.toInt32(c.arg(1));
         ClipObject* made = d->createTextField(clip, name, depth, num(2), num(3), num(4), num(5));
         if (!made || m.version() < 8) return Value();
-        return Value(static_cast<Object*>(made));
+        return Value(made);
     };
     clipProto->defineNative(m, "createTextField", create);
     builtins::addNativeNumber(m, 104, 200, create);
@@ -512,7 +512,7 @@ void installTextField(Machine& m) {
         return Value(double(depth));
     });
     ctor->defineNative(m, "getFontList", [](Machine& m, NativeCall&) -> Value {
-        return Value(static_cast<Object*>(m.newArray({Value("_sans"), Value("_serif"), Value("_typewriter")})));
+        return Value(m.newArray({Value("_sans"), Value("_serif"), Value("_typewriter")}));
     });
 }
 

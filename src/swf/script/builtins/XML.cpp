@@ -591,14 +591,14 @@ Value prefixFor(Machine& m, XmlNode* n, const std::string& uri) {
 ArrayObject* childNodes(Machine& m, XmlNode* n) {
     if (!n->childArray || n->childArrayStale) {
         ArrayObject* a = m.newArray();
-        for (XmlNode* c : n->children) a->push(Value(static_cast<Object*>(c)));
+        for (XmlNode* c : n->children) a->push(Value(c));
         n->childArray = a;
         n->childArrayStale = false;
     }
     return n->childArray;
 }
 
-Value nodeOrNull(XmlNode* n) { return n ? Value(static_cast<Object*>(n)) : Value::null(); }
+Value nodeOrNull(XmlNode* n) { return n ? Value(n) : Value::null(); }
 
 using Getter = Value (*)(Machine&, XmlNode*);
 using Setter = void (*)(Machine&, XmlNode*, const Value&);
@@ -614,7 +614,7 @@ const Accessor kAccessors[] = {
      [](Machine&, XmlNode* n, const Value& v) {
          if (v.isObject()) n->attributes = v.object();
      }},
-    {"childNodes", [](Machine& m, XmlNode* n) { return Value(static_cast<Object*>(childNodes(m, n))); }, nullptr},
+    {"childNodes", [](Machine& m, XmlNode* n) { return Value(childNodes(m, n)); }, nullptr},
     {"firstChild", [](Machine&, XmlNode* n) { return nodeOrNull(n->children.empty() ? nullptr : n->children.front()); },
      nullptr},
     {"lastChild", [](Machine&, XmlNode* n) { return nodeOrNull(n->children.empty() ? nullptr : n->children.back()); },
@@ -697,7 +697,7 @@ void installXml(Machine& m) {
                 if (n->isElement()) n->name = v;
                 else n->value = v;
             }
-            return Value(static_cast<Object*>(n));
+            return Value(n);
         },
         nodeProto);
     defineClass(m, "XMLNode", nodeCtor, nodeProto);
@@ -750,7 +750,7 @@ void installXml(Machine& m) {
         [k](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             if (!n) return Value();
-            return Value(static_cast<Object*>(cloneTree(m, *k, n, m.toBoolean(c.arg(0)))));
+            return Value(cloneTree(m, *k, n, m.toBoolean(c.arg(0))));
         },
         0);
     nodeProto->defineNative(
@@ -787,24 +787,24 @@ void installXml(Machine& m) {
     // XML(text): a document, parsed from text when one is given. Its prototype is an XMLNode
     // made by the player without a constructor property of its own.
     Object* xmlProto = m.make<Object>(nodeProto);
-    xmlProto->define("__constructor__", Value(static_cast<Object*>(nodeCtor)), kDontEnum | kOnlySwf6Up);
+    xmlProto->define("__constructor__", Value(nodeCtor), kDontEnum | kOnlySwf6Up);
     NativeFunction* xmlCtor = m.newNative([k](Machine& m, NativeCall& c) -> Value {
         if (!c.constructing) return Value();
         auto* doc = adoptNew(c, m.make<XmlDocument>(k->nodeProto));
         if (c.count() > 0 && !c.arg(0).isUndefined()) parseInto(m, *k, doc, textOf(m, c.arg(0)));
-        return Value(static_cast<Object*>(doc));
+        return Value(doc);
     });
     xmlCtor->define("prototype", Value(xmlProto), kDontEnum | kDontDelete);
-    m.global()->define("XML", Value(static_cast<Object*>(xmlCtor)), kDontEnum);
+    m.global()->define("XML", Value(xmlCtor), kDontEnum);
 
-    xmlProto->define("addRequestHeader", Value(static_cast<Object*>(newScriptLike(m, addRequestHeader))), 0);
+    xmlProto->define("addRequestHeader", Value(newScriptLike(m, addRequestHeader)), 0);
     xmlProto->defineNative(
         m, "createElement",
         [k](Machine& m, NativeCall& c) -> Value {
             if (c.arg(0).isUndefined()) return Value();
             XmlNode* n = newNode(m, *k, kElement);
             n->name = Value(textOf(m, c.arg(0)));
-            return Value(static_cast<Object*>(n));
+            return Value(n);
         },
         0);
     xmlProto->defineNative(
@@ -813,16 +813,16 @@ void installXml(Machine& m) {
             if (c.arg(0).isUndefined()) return Value();
             XmlNode* n = newNode(m, *k, kText);
             n->value = Value(textOf(m, c.arg(0)));
-            return Value(static_cast<Object*>(n));
+            return Value(n);
         },
         0);
-    xmlProto->define("getBytesLoaded", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) {
+    xmlProto->define("getBytesLoaded", Value(newScriptLike(m, [](Machine& m, NativeCall& c) {
                          return m.getMember(c.thisValue, "_bytesLoaded");
-                     }))),
+                     })),
                      0);
-    xmlProto->define("getBytesTotal", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) {
+    xmlProto->define("getBytesTotal", Value(newScriptLike(m, [](Machine& m, NativeCall& c) {
                          return m.getMember(c.thisValue, "_bytesTotal");
-                     }))),
+                     })),
                      0);
     xmlProto->defineNative(
         m, "load",
@@ -830,7 +830,7 @@ void installXml(Machine& m) {
         0);
     // onData(text): parses what arrived and reports onLoad(true), or onLoad(false) when
     // nothing did.
-    xmlProto->define("onData", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) -> Value {
+    xmlProto->define("onData", Value(newScriptLike(m, [](Machine& m, NativeCall& c) -> Value {
                          if (c.arg(0).isUndefined()) {
                              m.callMethod(c.thisValue, "onLoad", {Value(false)});
                          } else {
@@ -840,9 +840,9 @@ void installXml(Machine& m) {
                              m.callMethod(c.thisValue, "onLoad", {Value(true)});
                          }
                          return Value();
-                     }))),
+                     })),
                      0);
-    xmlProto->define("onLoad", Value(static_cast<Object*>(newScriptLike(m, [](Machine&, NativeCall&) { return Value(); }))),
+    xmlProto->define("onLoad", Value(newScriptLike(m, [](Machine&, NativeCall&) { return Value(); })),
                      0);
     xmlProto->defineNative(
         m, "parseXML",
