@@ -7,6 +7,7 @@
 // "LoadNeverCompleted" for bytes that are no movie).
 #include "script/Clip.h"
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -63,12 +64,10 @@ void installMovieClipLoader(Machine& m) {
     }
     ArrayObject* listeners = m.newArray();
     listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
-    proto->define("_listeners", Value(listeners), flags);
-
-    // loadClip(url, target): true when asked; the listeners hear the outcome on a later frame.
-    proto->defineNative(
-        m, "loadClip",
-        [](Machine& m, NativeCall& c) -> Value {
+    const Member kProtoMembers[] = {
+        constant("_listeners", Value(listeners), flags),
+        // loadClip(url, target): true when asked; the listeners hear the outcome on a later frame.
+        method("loadClip", [](Machine& m, NativeCall& c) -> Value {
             LoaderObject* l = thisLoader(c);
             if (!l || c.count() < 2 || c.arg(0).isUndefined()) return Value(false);
             // The target is found when the answer comes (it may be gone by then).
@@ -96,23 +95,17 @@ void installMovieClipLoader(Machine& m) {
                                                     {Value("onLoadError"), target, Value(error), Value(0)});
                                    });
             return Value(asked);
-        },
-        flags);
-    // unloadClip(target): the clip's movie goes, as unloadMovie does it.
-    proto->defineNative(
-        m, "unloadClip",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, flags),
+        // unloadClip(target): the clip's movie goes, as unloadMovie does it.
+        method("unloadClip", [](Machine& m, NativeCall& c) -> Value {
             if (!thisLoader(c)) return Value();
             ClipObject* clip = targetClip(m, c.arg(0));
             if (!clip) return Value(false);
             m.callMethod(Value(clip), "unloadMovie", {});
             return Value(true);
-        },
-        flags);
-    // getProgress(target): {bytesLoaded, bytesTotal} of the clip's movie.
-    proto->defineNative(
-        m, "getProgress",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, flags),
+        // getProgress(target): {bytesLoaded, bytesTotal} of the clip's movie.
+        method("getProgress", [](Machine& m, NativeCall& c) -> Value {
             if (!thisLoader(c)) return Value();
             ClipObject* clip = targetClip(m, c.arg(0));
             if (!clip) return Value();
@@ -122,8 +115,9 @@ void installMovieClipLoader(Machine& m) {
             o->define("bytesLoaded", m.callMethod(self, "getBytesLoaded", {}));
             o->define("bytesTotal", m.callMethod(self, "getBytesTotal", {}));
             return Value(o);
-        },
-        flags);
+        }, flags),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 }  // namespace swf::script::builtins

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -30,23 +31,29 @@ void installNumberBoolean(Machine& m) {
         nproto);
     defineClass(m, "Number", number, nproto);
     const uint32_t kConst = kHidden | kReadOnly;
-    number->define("MAX_VALUE", Value(std::numeric_limits<double>::max()), kConst);
-    number->define("MIN_VALUE", Value(std::numeric_limits<double>::denorm_min()), kConst);
-    number->define("NaN", Value(std::numeric_limits<double>::quiet_NaN()), kConst);
-    number->define("NEGATIVE_INFINITY", Value(-std::numeric_limits<double>::infinity()), kConst);
-    number->define("POSITIVE_INFINITY", Value(std::numeric_limits<double>::infinity()), kConst);
+    const Member kNumberMembers[] = {
+        constant("MAX_VALUE", Value(std::numeric_limits<double>::max()), kConst),
+        constant("MIN_VALUE", Value(std::numeric_limits<double>::denorm_min()), kConst),
+        constant("NaN", Value(std::numeric_limits<double>::quiet_NaN()), kConst),
+        constant("NEGATIVE_INFINITY", Value(-std::numeric_limits<double>::infinity()), kConst),
+        constant("POSITIVE_INFINITY", Value(std::numeric_limits<double>::infinity()), kConst),
+    };
+    defineMembers(m, number, kNumberMembers);
     number->changeFlags("", kConst, 0);
-    nproto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
-        Value v = thisPrimitive(c, Type::Number);
-        if (v.isUndefined()) return Value(m.toString(c.thisValue));
-        int radix = 10;
-        if (c.count() > 0 && !c.arg(0).isUndefined()) radix = m.toInt32(c.arg(0));
-        return Value(numberToStringRadix(v.number(), radix));
-    });
-    nproto->defineNative(m, "valueOf", [](Machine&, NativeCall& c) -> Value {
-        Value v = thisPrimitive(c, Type::Number);
-        return v.isUndefined() ? Value(c.thisValue) : v;
-    });
+    const Member kNprotoMembers[] = {
+        method("toString", [](Machine& m, NativeCall& c) -> Value {
+            Value v = thisPrimitive(c, Type::Number);
+            if (v.isUndefined()) return Value(m.toString(c.thisValue));
+            int radix = 10;
+            if (c.count() > 0 && !c.arg(0).isUndefined()) radix = m.toInt32(c.arg(0));
+            return Value(numberToStringRadix(v.number(), radix));
+        }),
+        method("valueOf", [](Machine&, NativeCall& c) -> Value {
+            Value v = thisPrimitive(c, Type::Number);
+            return v.isUndefined() ? Value(c.thisValue) : v;
+        }),
+    };
+    defineMembers(m, nproto, kNprotoMembers);
 
     Object* bproto = m.make<PrimitiveObject>(m.protos.object, Value(false));
     m.protos.boolean = bproto;
@@ -61,15 +68,18 @@ void installNumberBoolean(Machine& m) {
         },
         bproto);
     defineClass(m, "Boolean", boolean, bproto);
-    bproto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
-        Value v = thisPrimitive(c, Type::Boolean);
-        if (v.isUndefined()) return Value(m.toString(c.thisValue));
-        return Value(v.boolean() ? "true" : "false");
-    });
-    bproto->defineNative(m, "valueOf", [](Machine&, NativeCall& c) -> Value {
-        Value v = thisPrimitive(c, Type::Boolean);
-        return v.isUndefined() ? Value(c.thisValue) : v;
-    });
+    const Member kBprotoMembers[] = {
+        method("toString", [](Machine& m, NativeCall& c) -> Value {
+            Value v = thisPrimitive(c, Type::Boolean);
+            if (v.isUndefined()) return Value(m.toString(c.thisValue));
+            return Value(v.boolean() ? "true" : "false");
+        }),
+        method("valueOf", [](Machine&, NativeCall& c) -> Value {
+            Value v = thisPrimitive(c, Type::Boolean);
+            return v.isUndefined() ? Value(c.thisValue) : v;
+        }),
+    };
+    defineMembers(m, bproto, kBprotoMembers);
 }
 
 }  // namespace swf::script::builtins

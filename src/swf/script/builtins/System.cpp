@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -175,15 +176,21 @@ void installSystem(Machine& m) {
     Object* system = m.newObject();
     g->define("System", Value(system), kDontEnum);
     Object* caps = m.newObject();
-    system->define("capabilities", Value(caps), kHidden);
-    system->define("useCodepage", Value(false), kHidden);
-    system->defineNative(m, "setClipboard", nothing);
-    system->defineNative(m, "showSettings", nothing);
+    const Member kSystemMembers[] = {
+        constant("capabilities", Value(caps), kHidden),
+        constant("useCodepage", Value(false), kHidden),
+        method("setClipboard", nothing),
+        method("showSettings", nothing),
+    };
+    defineMembers(m, system, kSystemMembers);
     Object* security = m.newObject();
     system->define("security", Value(security), kHidden);
-    security->defineNative(m, "allowDomain", nothing);
-    security->defineNative(m, "allowInsecureDomain", nothing);
-    security->defineNative(m, "loadPolicyFile", nothing);
+    const Member kSecurityMembers[] = {
+        method("allowDomain", nothing),
+        method("allowInsecureDomain", nothing),
+        method("loadPolicyFile", nothing),
+    };
+    defineMembers(m, security, kSecurityMembers);
     int screenW = m.host().stageWidth() > 0 ? m.host().stageWidth() : 1024;
     int screenH = m.host().stageHeight() > 0 ? m.host().stageHeight() : 768;
     const std::pair<const char*, Value> values[] = {

@@ -12,6 +12,7 @@
 
 #include "Limits.h"
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -718,71 +719,50 @@ void installXml(Machine& m) {
         nodeProto->defineAccessor(a.name, g, s, 0);
     }
 
-    nodeProto->defineNative(
-        m, "appendChild",
-        [](Machine& m, NativeCall& c) -> Value {
+    const Member kNodeProtoMembers[] = {
+        method("appendChild", [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             XmlNode* child = asNode(c.arg(0));
             if (n && child) insertChild(m, n, child, SIZE_MAX);
             return Value();
-        },
-        0);
-    nodeProto->defineNative(
-        m, "insertBefore",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("insertBefore", [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             XmlNode* child = asNode(c.arg(0));
             XmlNode* before = asNode(c.arg(1));
             if (!n || !child || !before || before->parent != n || child == before) return Value();
             insertChild(m, n, child, before->indexInParent(m));
             return Value();
-        },
-        0);
-    nodeProto->defineNative(
-        m, "removeNode",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("removeNode", [](Machine& m, NativeCall& c) -> Value {
             if (XmlNode* n = thisNode(c)) detach(m, n);
             return Value();
-        },
-        0);
-    nodeProto->defineNative(
-        m, "cloneNode",
-        [k](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("cloneNode", [k](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             if (!n) return Value();
             return Value(cloneTree(m, *k, n, m.toBoolean(c.arg(0))));
-        },
-        0);
-    nodeProto->defineNative(
-        m, "hasChildNodes",
-        [](Machine&, NativeCall& c) -> Value {
+        }, 0),
+        method("hasChildNodes", [](Machine&, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             return n ? Value(!n->children.empty()) : Value();
-        },
-        0);
-    nodeProto->defineNative(
-        m, "getNamespaceForPrefix",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("getNamespaceForPrefix", [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             if (!n || c.count() == 0) return Value::null();
             return namespaceFor(m, n, m.toString(c.arg(0)));
-        },
-        0);
-    nodeProto->defineNative(
-        m, "getPrefixForNamespace",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("getPrefixForNamespace", [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             if (!n || c.count() == 0) return Value::null();
             return prefixFor(m, n, m.toString(c.arg(0)));
-        },
-        0);
-    nodeProto->defineNative(
-        m, "toString",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("toString", [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             return n ? Value(serialize(m, n)) : Value();
-        },
-        0);
+        }, 0),
+    };
+    defineMembers(m, nodeProto, kNodeProtoMembers);
 
     // XML(text): a document, parsed from text when one is given. Its prototype is an XMLNode
     // made by the player without a constructor property of its own.
@@ -797,78 +777,61 @@ void installXml(Machine& m) {
     xmlCtor->define("prototype", Value(xmlProto), kDontEnum | kDontDelete);
     m.global()->define("XML", Value(xmlCtor), kDontEnum);
 
-    xmlProto->define("addRequestHeader", Value(newScriptLike(m, addRequestHeader)), 0);
-    xmlProto->defineNative(
-        m, "createElement",
-        [k](Machine& m, NativeCall& c) -> Value {
+    const Member kXmlProtoMembers[] = {
+        scriptLike("addRequestHeader", addRequestHeader, 0),
+        method("createElement", [k](Machine& m, NativeCall& c) -> Value {
             if (c.arg(0).isUndefined()) return Value();
             XmlNode* n = newNode(m, *k, kElement);
             n->name = Value(textOf(m, c.arg(0)));
             return Value(n);
-        },
-        0);
-    xmlProto->defineNative(
-        m, "createTextNode",
-        [k](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("createTextNode", [k](Machine& m, NativeCall& c) -> Value {
             if (c.arg(0).isUndefined()) return Value();
             XmlNode* n = newNode(m, *k, kText);
             n->value = Value(textOf(m, c.arg(0)));
             return Value(n);
-        },
-        0);
-    xmlProto->define("getBytesLoaded", Value(newScriptLike(m, [](Machine& m, NativeCall& c) {
-                         return m.getMember(c.thisValue, "_bytesLoaded");
-                     })),
-                     0);
-    xmlProto->define("getBytesTotal", Value(newScriptLike(m, [](Machine& m, NativeCall& c) {
-                         return m.getMember(c.thisValue, "_bytesTotal");
-                     })),
-                     0);
-    xmlProto->defineNative(
-        m, "load",
-        [](Machine& m, NativeCall& c) -> Value { return loadInto(m, c.thisObject(), c.count() ? c.arg(0) : Value()); },
-        0);
-    // onData(text): parses what arrived and reports onLoad(true), or onLoad(false) when
-    // nothing did.
-    xmlProto->define("onData", Value(newScriptLike(m, [](Machine& m, NativeCall& c) -> Value {
-                         if (c.arg(0).isUndefined()) {
-                             m.callMethod(c.thisValue, "onLoad", {Value(false)});
-                         } else {
-                             m.callMethod(c.thisValue, "parseXML", {c.arg(0)});
-                             if (m.hasException()) return Value();
-                             m.setMember(c.thisValue, "loaded", Value(true));
-                             m.callMethod(c.thisValue, "onLoad", {Value(true)});
-                         }
-                         return Value();
-                     })),
-                     0);
-    xmlProto->define("onLoad", Value(newScriptLike(m, [](Machine&, NativeCall&) { return Value(); })),
-                     0);
-    xmlProto->defineNative(
-        m, "parseXML",
-        [k](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        scriptLike("getBytesLoaded", [](Machine& m, NativeCall& c) {
+            return m.getMember(c.thisValue, "_bytesLoaded");
+        }, 0),
+        scriptLike("getBytesTotal", [](Machine& m, NativeCall& c) {
+            return m.getMember(c.thisValue, "_bytesTotal");
+        }, 0),
+        method("load", [](Machine& m, NativeCall& c) -> Value {
+            return loadInto(m, c.thisObject(), c.count() ? c.arg(0) : Value());
+        }, 0),
+        // onData(text): parses what arrived and reports onLoad(true), or onLoad(false) when
+        // nothing did.
+        scriptLike("onData", [](Machine& m, NativeCall& c) -> Value {
+            if (c.arg(0).isUndefined()) {
+                m.callMethod(c.thisValue, "onLoad", {Value(false)});
+            } else {
+                m.callMethod(c.thisValue, "parseXML", {c.arg(0)});
+                if (m.hasException()) return Value();
+                m.setMember(c.thisValue, "loaded", Value(true));
+                m.callMethod(c.thisValue, "onLoad", {Value(true)});
+            }
+            return Value();
+        }, 0),
+        scriptLike("onLoad", [](Machine&, NativeCall&) { return Value(); }, 0),
+        method("parseXML", [k](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             if (!n || c.arg(0).isUndefined()) return Value();
             parseInto(m, *k, n, textOf(m, c.arg(0)));
             return Value();
-        },
-        0);
-    xmlProto->defineNative(
-        m, "send",
-        [](Machine&, NativeCall& c) -> Value {
+        }, 0),
+        method("send", [](Machine&, NativeCall& c) -> Value {
             // The answer would go to a browser window: the saver opens none, so nothing is
             // sent (not even to the host, which treats getURL's "fscommand:" as commands).
             return Value(c.count() > 0 && !c.arg(0).isUndefined());
-        },
-        0);
-    xmlProto->defineNative(
-        m, "sendAndLoad",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("sendAndLoad", [](Machine& m, NativeCall& c) -> Value {
             Object* target = c.arg(1).object();
             if (c.count() == 0 || !target) return Value(false);
             return loadInto(m, target, c.arg(0));
-        },
-        0);
+        }, 0),
+    };
+    defineMembers(m, xmlProto, kXmlProtoMembers);
 }
 
 }  // namespace swf::script::builtins
