@@ -127,7 +127,7 @@ void installColorClass(Machine& m) {
     Object* proto = m.getMember(ctor, "prototype").object();
     m.global()->define("Color", Value(ctor), kDontEnum);
     static const char* const kNames[8] = {"ra", "ga", "ba", "aa", "rb", "gb", "bb", "ab"};
-    const Member kProtoMembers[] = {
+    const Member kColorMembers[] = {
         method("getRGB", [](Machine& m, NativeCall& c) -> Value {
             ClipObject* clip = targetClip(m, c.thisObject());
             if (!clip || !clip->host()) return Value();
@@ -173,7 +173,7 @@ void installColorClass(Machine& m) {
             return Value();
         }),
     };
-    defineMembers(m, proto, kProtoMembers);
+    defineMembers(m, proto, kColorMembers);
 }
 
 // flash.geom.Transform: the clip's matrix and colour transform as flash.geom objects, for SWF 8
@@ -498,7 +498,7 @@ void installClipClass(Machine& m) {
         };
     };
     auto noOp = [](Machine&, NativeCall&) -> Value { return Value(); };
-    const Member kMembers[] = {
+    const Member kClipMembers[] = {
         method("play", [](Machine&, NativeCall& c) -> Value {
             if (ClipObject* clip = thisClip(c); clip && clip->host()) clip->host()->setPlaying(clip, true);
             return Value();
@@ -628,7 +628,7 @@ void installClipClass(Machine& m) {
             return Value(d->setMask(self, mask && mask->isClip() ? static_cast<ClipObject*>(mask) : nullptr));
         }, kHidden | kOnlySwf6Up),
     };
-    defineMembers(m, proto, kMembers);
+    defineMembers(m, proto, kClipMembers);
     Value objectClass = m.getMember(m.global(), "Object");
     if (Object* oc = objectClass.object()) {
         oc->defineNative(m, "registerClass", [](Machine& m, NativeCall& c) -> Value {

@@ -83,7 +83,7 @@ void installCoreObjects(Machine& m) {
     Object* toLocaleProto = m.newObject();
     toLocaleProto->define("constructor", Value(toLocale), kHidden);
     toLocale->define("prototype", Value(toLocaleProto), kHidden);
-    const Member kOpMembers[] = {
+    const Member kObjectProtoMembers[] = {
         method("valueOf", [](Machine&, NativeCall& c) -> Value { return c.thisValue; }),
         method("hasOwnProperty", [](Machine& m, NativeCall& c) -> Value {
             Object* o = c.thisObject();
@@ -139,7 +139,7 @@ void installCoreObjects(Machine& m) {
             return Value(o->removeWatch(m.toString(c.arg(0))));
         }, kHidden | kOnlySwf6Up),
     };
-    defineMembers(m, op, kOpMembers);
+    defineMembers(m, op, kObjectProtoMembers);
     objectCtor->defineNative(m, "registerClass", [](Machine& m, NativeCall& c) -> Value {
         // Symbols of the library are tied to classes by the player side; remember the pair.
         if (c.count() < 2) return Value(false);
@@ -166,7 +166,7 @@ void installCoreObjects(Machine& m) {
     m.setFunctionConstructor(functionCtor);
     // Object's own members, its __proto__ link included, are read-only.
     objectCtor->changeFlags("", kReadOnly, 0);
-    const Member kFpMembers[] = {
+    const Member kFunctionProtoMembers[] = {
         method("call", [](Machine& m, NativeCall& c) -> Value {
             std::vector<Value> args;
             for (size_t i = 1; i < c.count(); ++i) args.push_back(c.args[i]);
@@ -179,7 +179,7 @@ void installCoreObjects(Machine& m) {
             return m.call(c.thisValue, self, std::move(args));
         }, kHidden | kOnlySwf6Up),
     };
-    defineMembers(m, fp, kFpMembers);
+    defineMembers(m, fp, kFunctionProtoMembers);
 
     // ASSetPropFlags(object, names, set, clear): names is null for all, a comma list or an array.
     g->defineNative(m, "ASSetPropFlags", [](Machine& m, NativeCall& c) -> Value {

@@ -54,13 +54,13 @@ Value clearTimer(Machine& m, NativeCall& c) {
 
 void installTimers(Machine& m) {
     Object* g = m.global();
-    const Member kGMembers[] = {
+    const Member kTimerFunctions[] = {
         method("setInterval", [](Machine& m, NativeCall& c) { return addTimer(m, c, true); }),
         method("setTimeout", [](Machine& m, NativeCall& c) { return addTimer(m, c, false); }),
         method("clearInterval", clearTimer),
         method("clearTimeout", clearTimer),
     };
-    defineMembers(m, g, kGMembers);
+    defineMembers(m, g, kTimerFunctions);
 }
 
 void Machine::runTimers(double now) {

@@ -51,7 +51,7 @@ void initializeBroadcaster(Machine& m, Object* o) {
 void installBroadcaster(Machine& m) {
     Object* b = m.newObject();
     m.global()->define("AsBroadcaster", Value(b), kDontEnum);
-    const Member kBMembers[] = {
+    const Member kBroadcasterMembers[] = {
         method("initialize", [](Machine& m, NativeCall& c) -> Value {
             initializeBroadcaster(m, c.arg(0).object());
             return Value();
@@ -86,7 +86,7 @@ void installBroadcaster(Machine& m) {
             return Value(!targets.empty());
         }),
     };
-    defineMembers(m, b, kBMembers);
+    defineMembers(m, b, kBroadcasterMembers);
 }
 
 }  // namespace swf::script::builtins

@@ -94,7 +94,7 @@ void installExternalInterface(Machine& m) {
 
     // No container hosts the movie: nothing is available, a call gives null, a callback is
     // not registered.
-    const Member kEiMembers[] = {
+    const Member kExternalInterfaceMembers[] = {
         accessor("available", [](Machine&, NativeCall&) -> Value { return Value(false); }, nullptr),
         scriptedMethod("call", [](Machine&, NativeCall&) -> Value { return Value::null(); }),
         scriptedMethod("addCallback", [](Machine&, NativeCall&) -> Value { return Value(false); }),
@@ -122,7 +122,7 @@ void installExternalInterface(Machine& m) {
             return joinPieces(m, {out});
         }),
     };
-    defineMembers(m, ei, kEiMembers);
+    defineMembers(m, ei, kExternalInterfaceMembers);
     for (const char* name : {"_argumentsToAS", "_argumentsToXML", "_arrayToAS", "_arrayToJS", "_arrayToXML", "_callIn",
                              "_objectToAS", "_objectToJS", "_objectToXML", "_toAS", "_toJS", "_toXML"})
         defineScriptedMethod(m, ei, name, nothingNative);

@@ -305,7 +305,7 @@ void installDate(Machine& m) {
     auto setYear = [](bool utc) {
         return [utc](Machine& m, NativeCall& c) -> Value { return setFields(m, c, Year, utc, true); };
     };
-    const Member kProtoMembers2[] = {
+    const Member kYearAndTimeSetters[] = {
         method("setYear", setYear(false)),
         method("setUTCYear", setYear(true)),
         method("setTime", [](Machine& m, NativeCall& c) -> Value {
@@ -315,7 +315,7 @@ void installDate(Machine& m) {
             return Value(d->time);
         }),
     };
-    defineMembers(m, proto, kProtoMembers2);
+    defineMembers(m, proto, kYearAndTimeSetters);
 }
 
 }  // namespace swf::script::builtins

@@ -145,7 +145,7 @@ void installGlobals(Machine& m) {
     Object* g = m.global();
     if (!g->hasOwn("NaN")) g->define("NaN", Value(kNaN), kHidden);
     if (!g->hasOwn("Infinity")) g->define("Infinity", Value(std::numeric_limits<double>::infinity()), kHidden);
-    const Member kGMembers[] = {
+    const Member kGlobalFunctions[] = {
         method("parseInt", [](Machine& m, NativeCall& c) -> Value {
             if (c.count() == 0) return Value(kNaN);
             std::string s = m.toString(c.arg(0));
@@ -191,7 +191,7 @@ void installGlobals(Machine& m) {
         }),
         method("getVersion", [](Machine&, NativeCall&) -> Value { return Value("WIN 8,0,22,0"); }),
     };
-    defineMembers(m, g, kGMembers);
+    defineMembers(m, g, kGlobalFunctions);
 }
 
 }  // namespace swf::script::builtins

@@ -99,7 +99,7 @@ void installSelection(Machine& m) {
     sel->define("constructor", m.getMember(m.global(), "Object"));
     m.global()->define("Selection", Value(sel), kDontEnum);
     m.addRoot([sel](Tracer& t) { t.mark(sel); });
-    const Member kSelMembers[] = {
+    const Member kSelectionMembers[] = {
         method("getFocus", [sel](Machine&, NativeCall&) -> Value {
             ClipObject* clip = sel->focused();
             return clip ? Value(clip->targetPath()) : Value::null();
@@ -119,7 +119,7 @@ void installSelection(Machine& m) {
             return Value(false);
         }),
     };
-    defineMembers(m, sel, kSelMembers);
+    defineMembers(m, sel, kSelectionMembers);
     // No text field has the keyboard: every index is -1, and a selection cannot be made.
     for (const char* name : {"getBeginIndex", "getEndIndex", "getCaretIndex"})
         sel->defineNative(m, name, [](Machine&, NativeCall&) -> Value { return Value(-1); });
@@ -133,12 +133,12 @@ void installSelection(Machine& m) {
 void installAccessibility(Machine& m) {
     Object* acc = newSingleton(m, "Accessibility");
     const uint32_t flags = kDontDelete | kReadOnly | kOnlySwf6Up;
-    const Member kAccMembers[] = {
+    const Member kAccessibilityMembers[] = {
         method("isActive", [](Machine&, NativeCall&) -> Value { return Value(false); }, flags),
         method("sendEvent", nothingNative, flags),
         method("updateProperties", nothingNative, flags),
     };
-    defineMembers(m, acc, kAccMembers);
+    defineMembers(m, acc, kAccessibilityMembers);
     acc->changeFlags("constructor", kConstant, 0);
     acc->changeFlags("__proto__", kConstant, 0);
 }
@@ -164,7 +164,7 @@ void installContextMenu(Machine& m) {
         proto);
     defineClass(m, "ContextMenu", ctor, proto);
     // A copy has its own list of custom items but shares the built-in items' switches.
-    const Member kProtoMembers[] = {
+    const Member kContextMenuMembers[] = {
         method("copy", [](Machine& m, NativeCall& c) -> Value {
             Object* self = c.thisObject();
             if (!self) return Value();
@@ -191,7 +191,7 @@ void installContextMenu(Machine& m) {
             return Value();
         }, kHidden | kOnlySwf7Up),
     };
-    defineMembers(m, proto, kProtoMembers);
+    defineMembers(m, proto, kContextMenuMembers);
 
     Object* itemProto = m.newObject();
     NativeFunction* itemCtor = m.newConstructor(

@@ -106,13 +106,13 @@ void installVideo(Machine& m) {
         },
         proto);
     defineClass(m, "Video", ctor, proto);
-    const Member kProtoMembers[] = {
+    const Member kVideoMethods[] = {
         method("attachVideo", nothingNative),
         method("clear", nothingNative),
     };
-    defineMembers(m, proto, kProtoMembers);
+    defineMembers(m, proto, kVideoMethods);
     auto video = [](NativeCall& c) { return dynamic_cast<VideoState*>(c.thisObject()); };
-    const Member kProtoMembers2[] = {
+    const Member kVideoAccessors[] = {
         accessor("deblocking", [video](Machine&, NativeCall& c) -> Value {
             VideoState* v = video(c);
             return v ? Value(v->deblocking) : Value();
@@ -136,7 +136,7 @@ void installVideo(Machine& m) {
             return v ? Value(v->videoHeight()) : Value();
         }, nullptr),
     };
-    defineMembers(m, proto, kProtoMembers2);
+    defineMembers(m, proto, kVideoAccessors);
 }
 
 }  // namespace

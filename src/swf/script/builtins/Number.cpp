@@ -31,16 +31,16 @@ void installNumberBoolean(Machine& m) {
         nproto);
     defineClass(m, "Number", number, nproto);
     const uint32_t kConst = kHidden | kReadOnly;
-    const Member kNumberMembers[] = {
+    const Member kNumberConstants[] = {
         constant("MAX_VALUE", Value(std::numeric_limits<double>::max()), kConst),
         constant("MIN_VALUE", Value(std::numeric_limits<double>::denorm_min()), kConst),
         constant("NaN", Value(std::numeric_limits<double>::quiet_NaN()), kConst),
         constant("NEGATIVE_INFINITY", Value(-std::numeric_limits<double>::infinity()), kConst),
         constant("POSITIVE_INFINITY", Value(std::numeric_limits<double>::infinity()), kConst),
     };
-    defineMembers(m, number, kNumberMembers);
+    defineMembers(m, number, kNumberConstants);
     number->changeFlags("", kConst, 0);
-    const Member kNprotoMembers[] = {
+    const Member kNumberProtoMembers[] = {
         method("toString", [](Machine& m, NativeCall& c) -> Value {
             Value v = thisPrimitive(c, Type::Number);
             if (v.isUndefined()) return Value(m.toString(c.thisValue));
@@ -53,7 +53,7 @@ void installNumberBoolean(Machine& m) {
             return v.isUndefined() ? Value(c.thisValue) : v;
         }),
     };
-    defineMembers(m, nproto, kNprotoMembers);
+    defineMembers(m, nproto, kNumberProtoMembers);
 
     Object* bproto = m.make<PrimitiveObject>(m.protos.object, Value(false));
     m.protos.boolean = bproto;
@@ -68,7 +68,7 @@ void installNumberBoolean(Machine& m) {
         },
         bproto);
     defineClass(m, "Boolean", boolean, bproto);
-    const Member kBprotoMembers[] = {
+    const Member kBooleanProtoMembers[] = {
         method("toString", [](Machine& m, NativeCall& c) -> Value {
             Value v = thisPrimitive(c, Type::Boolean);
             if (v.isUndefined()) return Value(m.toString(c.thisValue));
@@ -79,7 +79,7 @@ void installNumberBoolean(Machine& m) {
             return v.isUndefined() ? Value(c.thisValue) : v;
         }),
     };
-    defineMembers(m, bproto, kBprotoMembers);
+    defineMembers(m, bproto, kBooleanProtoMembers);
 }
 
 }  // namespace swf::script::builtins
