@@ -13,6 +13,7 @@ namespace swf::script {
 using builtins::defineMembers;
 using builtins::Member;
 using builtins::method;
+using builtins::accessor;
 
 namespace {
 
@@ -163,7 +164,7 @@ bool pointsFrom(Machine& m, NativeCall& c, size_t count, double* out) {
 
 void installDrawingMethods(Machine& m, Object* proto) {
     const uint32_t flags = kHidden | kOnlySwf6Up;
-    const Member kProtoMembers[] = {
+    const Member kDrawingMembers[] = {
         method("moveTo", [](Machine& m, NativeCall& c) -> Value {
             double p[2];
             if (!pointsFrom(m, c, 2, p)) return Value();
@@ -235,31 +236,29 @@ void installDrawingMethods(Machine& m, Object* proto) {
             if (d.fill && !m.hasException()) send(c, d);
             return Value();
         }, kHidden | kOnlySwf8Up),
+        // The colour of the box beneath the clip: a number, or undefined (none).
+        accessor("opaqueBackground", [](Machine&, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            const int32_t rgb = d ? d->opaqueBackground(clip) : -1;
+            return rgb < 0 ? Value() : Value(double(rgb));
+        }, [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d || c.count() < 1) return Value();
+            const Value& v = c.arg(0);
+            const int32_t rgb = v.isNullish() ? -1 : int32_t(uint32_t(m.toInt32(v)) & 0xffffffu);
+            if (!m.hasException()) d->setOpaqueBackground(clip, rgb);
+            return Value();
+        }, kHidden | kOnlySwf8Up),
+        method("clear", [](Machine&, NativeCall& c) -> Value {
+            DrawCommand d;
+            d.kind = DrawCommand::Clear;
+            send(c, d);
+            return Value();
+        }, flags),
     };
-    defineMembers(m, proto, kProtoMembers);
-    // The colour of the box beneath the clip: a number, or undefined (none).
-    NativeFunction* getBackground = m.newNative([](Machine&, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        const int32_t rgb = d ? d->opaqueBackground(clip) : -1;
-        return rgb < 0 ? Value() : Value(double(rgb));
-    });
-    NativeFunction* setBackground = m.newNative([](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d || c.count() < 1) return Value();
-        const Value& v = c.arg(0);
-        const int32_t rgb = v.isNullish() ? -1 : int32_t(uint32_t(m.toInt32(v)) & 0xffffffu);
-        if (!m.hasException()) d->setOpaqueBackground(clip, rgb);
-        return Value();
-    });
-    proto->defineAccessor("opaqueBackground", getBackground, setBackground, kHidden | kOnlySwf8Up);
-    proto->defineNative(m, "clear", [](Machine&, NativeCall& c) -> Value {
-        DrawCommand d;
-        d.kind = DrawCommand::Clear;
-        send(c, d);
-        return Value();
-    }, flags);
+    defineMembers(m, proto, kDrawingMembers);
 }
 
 }  // namespace swf::script
