@@ -1,7 +1,7 @@
 // A built-in class's members as a table: each row a name, what the member is (a native method,
 // a getter/setter pair, a constant value, or a function shaped like the player's scripted ones)
-// and its flags (attributes and the versions that see it). defineMembers puts the rows on an
-// object in the table's order, which is the order for..in sees them in (newest first).
+// and its flags (attributes and the versions that see it). defineMembers defines the rows first
+// to last; for..in walks an object's members newest first, so scripts see the table's order.
 //
 //     const Member kMembers[] = {
 //         method("getTextFormat", getTextFormat),
