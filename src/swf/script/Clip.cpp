@@ -6,9 +6,14 @@
 #include "script/Machine.h"
 #include "script/TextFieldObject.h"
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 #include "script/builtins/Geom.h"
 
 namespace swf::script {
+
+using builtins::defineMembers;
+using builtins::Member;
+using builtins::method;
 
 namespace {
 
@@ -120,52 +125,55 @@ void installColorClass(Machine& m) {
         return Value();
     });
     Object* proto = m.getMember(ctor, "prototype").object();
-    m.global()->define("Color", Value(static_cast<Object*>(ctor)), kDontEnum);
-    proto->defineNative(m, "getRGB", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = targetClip(m, c.thisObject());
-        if (!clip || !clip->host()) return Value();
-        double cx[8];
-        clip->host()->colorTransform(clip, cx);
-        auto part = [](double v) { return int(v) & 0xff; };
-        return Value(double((part(cx[4]) << 16) | (part(cx[5]) << 8) | part(cx[6])));
-    });
-    proto->defineNative(m, "setRGB", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = targetClip(m, c.thisObject());
-        if (!clip || !clip->host() || c.count() < 1) return Value();
-        const int32_t rgb = m.toInt32(c.arg(0));
-        double cx[8];
-        clip->host()->colorTransform(clip, cx);
-        cx[0] = cx[1] = cx[2] = 0;
-        cx[4] = (rgb >> 16) & 0xff;
-        cx[5] = (rgb >> 8) & 0xff;
-        cx[6] = rgb & 0xff;
-        clip->host()->setColorTransform(clip, cx);
-        return Value();
-    });
+    m.global()->define("Color", Value(ctor), kDontEnum);
     static const char* const kNames[8] = {"ra", "ga", "ba", "aa", "rb", "gb", "bb", "ab"};
-    proto->defineNative(m, "getTransform", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = targetClip(m, c.thisObject());
-        if (!clip || !clip->host()) return Value();
-        double cx[8];
-        clip->host()->colorTransform(clip, cx);
-        Object* o = m.newObject();
-        for (int i : {0, 4, 1, 5, 2, 6, 3, 7}) o->define(kNames[i], Value(i < 4 ? cx[i] * 100.0 : cx[i]));
-        return Value(o);
-    });
-    proto->defineNative(m, "setTransform", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = targetClip(m, c.thisObject());
-        Object* t = c.arg(0).object();
-        if (!clip || !clip->host() || !t) return Value();
-        double cx[8];
-        clip->host()->colorTransform(clip, cx);
-        bool any = false;
-        for (int i = 0; i < 8; ++i) {
-            const double v = numberOf(m, t, kNames[i], i < 4 ? cx[i] * 100.0 : cx[i], any);
-            cx[i] = i < 4 ? v / 100.0 : v;
-        }
-        clip->host()->setColorTransform(clip, cx);
-        return Value();
-    });
+    const Member kColorMembers[] = {
+        method("getRGB", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = targetClip(m, c.thisObject());
+            if (!clip || !clip->host()) return Value();
+            double cx[8];
+            clip->host()->colorTransform(clip, cx);
+            auto part = [](double v) { return int(v) & 0xff; };
+            return Value(double((part(cx[4]) << 16) | (part(cx[5]) << 8) | part(cx[6])));
+        }),
+        method("setRGB", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = targetClip(m, c.thisObject());
+            if (!clip || !clip->host() || c.count() < 1) return Value();
+            const int32_t rgb = m.toInt32(c.arg(0));
+            double cx[8];
+            clip->host()->colorTransform(clip, cx);
+            cx[0] = cx[1] = cx[2] = 0;
+            cx[4] = (rgb >> 16) & 0xff;
+            cx[5] = (rgb >> 8) & 0xff;
+            cx[6] = rgb & 0xff;
+            clip->host()->setColorTransform(clip, cx);
+            return Value();
+        }),
+        method("getTransform", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = targetClip(m, c.thisObject());
+            if (!clip || !clip->host()) return Value();
+            double cx[8];
+            clip->host()->colorTransform(clip, cx);
+            Object* o = m.newObject();
+            for (int i : {0, 4, 1, 5, 2, 6, 3, 7}) o->define(kNames[i], Value(i < 4 ? cx[i] * 100.0 : cx[i]));
+            return Value(o);
+        }),
+        method("setTransform", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = targetClip(m, c.thisObject());
+            Object* t = c.arg(0).object();
+            if (!clip || !clip->host() || !t) return Value();
+            double cx[8];
+            clip->host()->colorTransform(clip, cx);
+            bool any = false;
+            for (int i = 0; i < 8; ++i) {
+                const double v = numberOf(m, t, kNames[i], i < 4 ? cx[i] * 100.0 : cx[i], any);
+                cx[i] = i < 4 ? v / 100.0 : v;
+            }
+            clip->host()->setColorTransform(clip, cx);
+            return Value();
+        }),
+    };
+    defineMembers(m, proto, kColorMembers);
 }
 
 // flash.geom.Transform: the clip's matrix and colour transform as flash.geom objects, for SWF 8
@@ -218,11 +226,11 @@ void installTransformClass(Machine& m) {
         // clip made at that path later does not bring it back).
         if (a.isObject() && a.object()->isClip() && static_cast<ClipObject*>(a.object())->live())
             self->target = a;
-        return Value(static_cast<Object*>(self));
+        return Value(self);
     });
     Object* proto = m.getMember(ctor, "prototype").object();
     Object* geom = builtins::flashPackage(m, "geom");
-    geom->define("Transform", Value(static_cast<Object*>(ctor)), kDontEnum);
+    geom->define("Transform", Value(ctor), kDontEnum);
     proto->changeFlags("constructor", kHidden, 0);
     auto matrixGetter = [](bool concatenated) {
         return [concatenated](Machine& m, NativeCall& c) -> Value {
@@ -288,7 +296,7 @@ void installTransformClass(Machine& m) {
     accessor(m, clipProto, "transform", [make](Machine& m, NativeCall& c) -> Value {
         Object* self = c.thisObject();
         if (!self || !self->isClip()) return Value();
-        return m.construct(Value(static_cast<Object*>(make)), {c.thisValue});
+        return m.construct(Value(make), {c.thisValue});
     }, [](Machine& m, NativeCall& c) -> Value {
         Object* self = c.thisObject();
         ClipObject* from = targetClip(m, c.arg(0).object());
@@ -381,11 +389,11 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
     if (name[0] == '_') {
         if (nameIs(name, "_parent", cs)) {
             ClipObject* p = d->parentOf(this);
-            out = p ? Value(static_cast<Object*>(p)) : Value();
+            out = p ? Value(p) : Value();
             return true;
         }
         if (nameIs(name, "_root", cs)) {
-            out = Value(static_cast<Object*>(d->rootOf(this)));
+            out = Value(d->rootOf(this));
             return true;
         }
         if (m.version() >= 6 && nameIs(name, "_global", cs)) {
@@ -399,7 +407,7 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
                 level = name[i] >= '0' && name[i] <= '9' && level < 100000 ? level * 10 + (name[i] - '0') : -1;
             if (level >= 0) {
                 ClipObject* l = d->level(level);
-                out = l ? Value(static_cast<Object*>(l)) : Value();
+                out = l ? Value(l) : Value();
                 return true;
             }
         }
@@ -408,7 +416,7 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
     // properties (a child named "_x" hides _x), and those before the prototypes' members.
     if (findOwn(name)) return false;
     if (ClipObject* child = d->childNamed(this, name)) {
-        out = Value(static_cast<Object*>(child));
+        out = Value(child);
         return true;
     }
     if (name[0] == '_') {
@@ -440,23 +448,7 @@ void installClipClass(Machine& m) {
     NativeFunction* ctor = m.newConstructor([](Machine&, NativeCall& c) { return c.thisValue; });
     Object* proto = m.getMember(ctor, "prototype").object();
     m.protos.movieClip = proto;
-    m.global()->define("MovieClip", Value(static_cast<Object*>(ctor)), kDontEnum);
-    proto->defineNative(m, "play", [](Machine&, NativeCall& c) -> Value {
-        if (ClipObject* clip = thisClip(c); clip && clip->host()) clip->host()->setPlaying(clip, true);
-        return Value();
-    });
-    proto->defineNative(m, "stop", [](Machine&, NativeCall& c) -> Value {
-        if (ClipObject* clip = thisClip(c); clip && clip->host()) clip->host()->setPlaying(clip, false);
-        return Value();
-    });
-    proto->defineNative(m, "gotoAndPlay", [](Machine& m, NativeCall& c) -> Value {
-        gotoFrom(m, thisClip(c), c.arg(0), true);
-        return Value();
-    });
-    proto->defineNative(m, "gotoAndStop", [](Machine& m, NativeCall& c) -> Value {
-        gotoFrom(m, thisClip(c), c.arg(0), false);
-        return Value();
-    });
+    m.global()->define("MovieClip", Value(ctor), kDontEnum);
     auto step = [](int delta) {
         return [delta](Machine&, NativeCall& c) -> Value {
             ClipObject* clip = thisClip(c);
@@ -465,91 +457,10 @@ void installClipClass(Machine& m) {
             return Value();
         };
     };
-    proto->defineNative(m, "nextFrame", step(1));
-    proto->defineNative(m, "prevFrame", step(-1));
-    proto->defineNative(m, "createEmptyMovieClip", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d || c.count() < 2) return Value();
-        double depth = m.toNumber(c.arg(1));
-        ClipObject* made = d->createEmptyClip(clip, m.toString(c.arg(0)), toInt32(depth));
-        return made ? Value(static_cast<Object*>(made)) : Value();
-    }, kHidden | kOnlySwf6Up);
     auto bytes = [](Machine&, NativeCall& c) -> Value {
         ClipObject* clip = thisClip(c);
         return clip && clip->host() ? Value(clip->host()->movieBytes(clip)) : Value();
     };
-    proto->defineNative(m, "getBytesLoaded", bytes);
-    proto->defineNative(m, "getBytesTotal", bytes);
-    proto->defineNative(m, "getDepth", [](Machine&, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        int depth = 0;
-        if (!clip || !clip->host() || !clip->host()->depth(clip, depth)) return Value();
-        return Value(double(depth));
-    }, kHidden | kOnlySwf6Up);
-    proto->defineNative(m, "swapDepths", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d || c.count() < 1) return Value();
-        int target = 0;
-        const Value& a = c.arg(0);
-        if (a.isObject() && a.object()->isClip()) {
-            // Only with a clip of the same parent.
-            ClipObject* other = static_cast<ClipObject*>(a.object())->live();
-            if (!other || d->parentOf(other) != d->parentOf(clip) || !d->depth(other, target)) return Value();
-        } else {
-            const double n = m.toNumber(a);
-            if (std::isnan(n)) return Value();
-            target = toInt32(n);
-        }
-        d->swapDepths(clip, target);
-        return Value();
-    });
-    proto->defineNative(m, "getInstanceAtDepth", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d || c.count() < 1) return Value();
-        ClipObject* at = d->instanceAtDepth(clip, toInt32(m.toNumber(c.arg(0))));
-        return at ? Value(static_cast<Object*>(at)) : Value();
-    }, kHidden | kOnlySwf7Up);
-    proto->defineNative(m, "getNextHighestDepth", [](Machine&, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        return d ? Value(double(d->nextHighestDepth(clip))) : Value();
-    }, kHidden | kOnlySwf7Up);
-    proto->defineNative(m, "getSWFVersion", [](Machine&, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        return Value(double(d ? d->swfVersion(clip) : -1));
-    });
-    proto->defineNative(m, "attachMovie", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d || c.count() < 3) return Value();
-        const double depth = m.toNumber(c.arg(2));
-        if (std::isnan(depth)) return Value();
-        const Value init = c.arg(3);
-        ClipObject* made = d->attachClip(clip, m.toString(c.arg(0)), m.toString(c.arg(1)), toInt32(depth),
-                                         [&m, &init](ClipObject* made) { copyInitObject(m, made, init); });
-        if (!made) return Value();
-        return Value(static_cast<Object*>(made));
-    });
-    proto->defineNative(m, "duplicateMovieClip", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d || c.count() < 2) return Value();
-        const double depth = m.toNumber(c.arg(1));
-        if (std::isnan(depth)) return Value();
-        ClipObject* made = d->duplicateClip(clip, m.toString(c.arg(0)), toInt32(depth));
-        if (!made) return Value();
-        copyInitObject(m, made, c.arg(2));
-        return Value(static_cast<Object*>(made));
-    });
-    proto->defineNative(m, "removeMovieClip", [](Machine&, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        if (clip && clip->host()) clip->host()->removeClip(clip);
-        return Value();
-    });
     auto boundsMethod = [](bool strokes) {
         return [strokes](Machine& m, NativeCall& c) -> Value {
             ClipObject* clip = thisClip(c);
@@ -571,8 +482,6 @@ void installClipClass(Machine& m) {
             return Value(o);
         };
     };
-    proto->defineNative(m, "getBounds", boundsMethod(true));
-    proto->defineNative(m, "getRect", boundsMethod(false), kHidden | kOnlySwf8Up);
     auto convert = [](bool toLocal) {
         return [toLocal](Machine& m, NativeCall& c) -> Value {
             ClipObject* clip = thisClip(c);
@@ -588,36 +497,138 @@ void installClipClass(Machine& m) {
             return Value();
         };
     };
-    proto->defineNative(m, "localToGlobal", convert(false));
-    proto->defineNative(m, "globalToLocal", convert(true));
-    proto->defineNative(m, "hitTest", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d || c.count() < 1) return Value();
-        if (c.count() >= 2) {
-            const double x = m.toNumber(c.arg(0)), y = m.toNumber(c.arg(1));
-            if (std::isnan(x) || std::isnan(y)) return Value(false);
-            return Value(d->hitTest(clip, x, y, c.count() > 2 && m.toBoolean(c.arg(2))));
-        }
-        ClipObject* other = clipFrom(m, clip, c.arg(0));
-        // A target that names no clip hits nothing.
-        if (!other) return Value(false);
-        // Bounds against bounds, both on the stage.
-        double a[4], b[4];
-        ClipObject* root = d->rootOf(clip);
-        if (!d->bounds(clip, root, true, a) || !d->bounds(other, root, true, b)) return Value(false);
-        return Value(a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3]);
-    });
     auto noOp = [](Machine&, NativeCall&) -> Value { return Value(); };
-    proto->defineNative(m, "startDrag", noOp);
-    proto->defineNative(m, "stopDrag", noOp);
-    proto->defineNative(m, "setMask", [](Machine&, NativeCall& c) -> Value {
-        ClipObject* self = thisClip(c);
-        DisplayHost* d = self ? self->host() : nullptr;
-        if (!d) return Value(false);
-        Object* mask = c.count() > 0 ? c.arg(0).object() : nullptr;
-        return Value(d->setMask(self, mask && mask->isClip() ? static_cast<ClipObject*>(mask) : nullptr));
-    }, kHidden | kOnlySwf6Up);
+    const Member kClipMembers[] = {
+        method("play", [](Machine&, NativeCall& c) -> Value {
+            if (ClipObject* clip = thisClip(c); clip && clip->host()) clip->host()->setPlaying(clip, true);
+            return Value();
+        }),
+        method("stop", [](Machine&, NativeCall& c) -> Value {
+            if (ClipObject* clip = thisClip(c); clip && clip->host()) clip->host()->setPlaying(clip, false);
+            return Value();
+        }),
+        method("gotoAndPlay", [](Machine& m, NativeCall& c) -> Value {
+            gotoFrom(m, thisClip(c), c.arg(0), true);
+            return Value();
+        }),
+        method("gotoAndStop", [](Machine& m, NativeCall& c) -> Value {
+            gotoFrom(m, thisClip(c), c.arg(0), false);
+            return Value();
+        }),
+        method("nextFrame", step(1)),
+        method("prevFrame", step(-1)),
+        method("createEmptyMovieClip", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d || c.count() < 2) return Value();
+            double depth = m.toNumber(c.arg(1));
+            ClipObject* made = d->createEmptyClip(clip, m.toString(c.arg(0)), toInt32(depth));
+            return made ? Value(made) : Value();
+        }, kHidden | kOnlySwf6Up),
+        method("getBytesLoaded", bytes),
+        method("getBytesTotal", bytes),
+        method("getDepth", [](Machine&, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            int depth = 0;
+            if (!clip || !clip->host() || !clip->host()->depth(clip, depth)) return Value();
+            return Value(double(depth));
+        }, kHidden | kOnlySwf6Up),
+        method("swapDepths", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d || c.count() < 1) return Value();
+            int target = 0;
+            const Value& a = c.arg(0);
+            if (a.isObject() && a.object()->isClip()) {
+                // Only with a clip of the same parent.
+                ClipObject* other = static_cast<ClipObject*>(a.object())->live();
+                if (!other || d->parentOf(other) != d->parentOf(clip) || !d->depth(other, target)) return Value();
+            } else {
+                const double n = m.toNumber(a);
+                if (std::isnan(n)) return Value();
+                target = toInt32(n);
+            }
+            d->swapDepths(clip, target);
+            return Value();
+        }),
+        method("getInstanceAtDepth", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d || c.count() < 1) return Value();
+            ClipObject* at = d->instanceAtDepth(clip, toInt32(m.toNumber(c.arg(0))));
+            return at ? Value(at) : Value();
+        }, kHidden | kOnlySwf7Up),
+        method("getNextHighestDepth", [](Machine&, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            return d ? Value(double(d->nextHighestDepth(clip))) : Value();
+        }, kHidden | kOnlySwf7Up),
+        method("getSWFVersion", [](Machine&, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            return Value(double(d ? d->swfVersion(clip) : -1));
+        }),
+        method("attachMovie", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d || c.count() < 3) return Value();
+            const double depth = m.toNumber(c.arg(2));
+            if (std::isnan(depth)) return Value();
+            const Value init = c.arg(3);
+            ClipObject* made = d->attachClip(clip, m.toString(c.arg(0)), m.toString(c.arg(1)), toInt32(depth),
+                                             [&m, &init](ClipObject* made) { copyInitObject(m, made, init); });
+            if (!made) return Value();
+            return Value(made);
+        }),
+        method("duplicateMovieClip", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d || c.count() < 2) return Value();
+            const double depth = m.toNumber(c.arg(1));
+            if (std::isnan(depth)) return Value();
+            ClipObject* made = d->duplicateClip(clip, m.toString(c.arg(0)), toInt32(depth));
+            if (!made) return Value();
+            copyInitObject(m, made, c.arg(2));
+            return Value(made);
+        }),
+        method("removeMovieClip", [](Machine&, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            if (clip && clip->host()) clip->host()->removeClip(clip);
+            return Value();
+        }),
+        method("getBounds", boundsMethod(true)),
+        method("getRect", boundsMethod(false), kHidden | kOnlySwf8Up),
+        method("localToGlobal", convert(false)),
+        method("globalToLocal", convert(true)),
+        method("hitTest", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d || c.count() < 1) return Value();
+            if (c.count() >= 2) {
+                const double x = m.toNumber(c.arg(0)), y = m.toNumber(c.arg(1));
+                if (std::isnan(x) || std::isnan(y)) return Value(false);
+                return Value(d->hitTest(clip, x, y, c.count() > 2 && m.toBoolean(c.arg(2))));
+            }
+            ClipObject* other = clipFrom(m, clip, c.arg(0));
+            // A target that names no clip hits nothing.
+            if (!other) return Value(false);
+            // Bounds against bounds, both on the stage.
+            double a[4], b[4];
+            ClipObject* root = d->rootOf(clip);
+            if (!d->bounds(clip, root, true, a) || !d->bounds(other, root, true, b)) return Value(false);
+            return Value(a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3]);
+        }),
+        method("startDrag", noOp),
+        method("stopDrag", noOp),
+        method("setMask", [](Machine&, NativeCall& c) -> Value {
+            ClipObject* self = thisClip(c);
+            DisplayHost* d = self ? self->host() : nullptr;
+            if (!d) return Value(false);
+            Object* mask = c.count() > 0 ? c.arg(0).object() : nullptr;
+            return Value(d->setMask(self, mask && mask->isClip() ? static_cast<ClipObject*>(mask) : nullptr));
+        }, kHidden | kOnlySwf6Up),
+    };
+    defineMembers(m, proto, kClipMembers);
     Value objectClass = m.getMember(m.global(), "Object");
     if (Object* oc = objectClass.object()) {
         oc->defineNative(m, "registerClass", [](Machine& m, NativeCall& c) -> Value {

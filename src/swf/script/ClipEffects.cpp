@@ -10,15 +10,19 @@
 #include "script/Machine.h"
 #include "script/builtins/BuiltinUtil.h"
 #include "script/builtins/ClassHelpers.h"
+#include "script/builtins/ClassTable.h"
 #include "script/builtins/Filters.h"
 
 namespace swf::script {
 
 namespace {
 
+using builtins::accessor;
+using builtins::defineMembers;
 using builtins::FilterKind;
 using builtins::FilterObject;
 using builtins::FilterValues;
+using builtins::Member;
 
 const char* const kBlendNames[] = {"normal", "normal", "layer", "multiply", "screen", "lighten", "darken",
                                    "difference", "add", "subtract", "invert", "alpha", "erase", "overlay",
@@ -133,56 +137,59 @@ Value fromFilter(Machine& m, const Filter& f) {
 }  // namespace
 
 void installClipEffects(Machine& m, Object* proto) {
-    builtins::defineNativeAccessor(m, proto, "blendMode", [](Machine&, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d) return Value();
-        const int mode = d->blendMode(clip);
-        return Value(kBlendNames[mode >= 0 && mode < kBlendNameCount ? mode : 0]);
-    }, [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d || c.count() < 1) return Value();
-        const Value& v = c.arg(0);
-        if (v.isString()) {
-            const std::string name = m.toString(v);
-            for (int i = 1; i < kBlendNameCount; ++i)
-                if (name == kBlendNames[i]) d->setBlendMode(clip, i);
-        } else if (v.isNumber()) {
-            const double n = m.toNumber(v);
-            if (n >= 1 && n < kBlendNameCount) d->setBlendMode(clip, static_cast<int>(n));
-        }
-        return Value();
-    }, kHidden | kOnlySwf8Up);
-    builtins::defineNativeAccessor(m, proto, "filters", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        std::vector<Filter> filters;
-        if (!d || !d->filters(clip, filters)) return Value();
-        ArrayObject* a = m.newArray();
-        for (const Filter& f : filters) {
-            Value v = fromFilter(m, f);
-            if (m.hasException()) return Value();
-            if (v.isObject()) a->push(v);
-        }
-        return Value(static_cast<Object*>(a));
-    }, [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d || c.count() < 1) return Value();
-        std::vector<Filter> filters;
-        if (Object* list = c.arg(0).object()) {
-            const double n = m.toNumber(m.getMember(list, "length"));
-            const size_t count = n > 0 ? size_t(std::fmin(n, double(kMaxFiltersDrawn))) : 0;
-            for (size_t i = 0; i < count && !m.hasException(); ++i) {
-                const auto* o = builtins::asFilter(m.getMember(list, std::to_string(i)).object());
-                Filter f;
-                if (o && toFilter(o->kind, o->values, f)) filters.push_back(std::move(f));
+    const Member kEffectMembers[] = {
+        accessor("blendMode", [](Machine&, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d) return Value();
+            const int mode = d->blendMode(clip);
+            return Value(kBlendNames[mode >= 0 && mode < kBlendNameCount ? mode : 0]);
+        }, [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d || c.count() < 1) return Value();
+            const Value& v = c.arg(0);
+            if (v.isString()) {
+                const std::string name = m.toString(v);
+                for (int i = 1; i < kBlendNameCount; ++i)
+                    if (name == kBlendNames[i]) d->setBlendMode(clip, i);
+            } else if (v.isNumber()) {
+                const double n = m.toNumber(v);
+                if (n >= 1 && n < kBlendNameCount) d->setBlendMode(clip, static_cast<int>(n));
             }
-        }
-        if (!m.hasException()) d->setFilters(clip, filters);
-        return Value();
-    }, kHidden | kOnlySwf8Up);
+            return Value();
+        }, kHidden | kOnlySwf8Up),
+        accessor("filters", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            std::vector<Filter> filters;
+            if (!d || !d->filters(clip, filters)) return Value();
+            ArrayObject* a = m.newArray();
+            for (const Filter& f : filters) {
+                Value v = fromFilter(m, f);
+                if (m.hasException()) return Value();
+                if (v.isObject()) a->push(v);
+            }
+            return Value(a);
+        }, [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d || c.count() < 1) return Value();
+            std::vector<Filter> filters;
+            if (Object* list = c.arg(0).object()) {
+                const double n = m.toNumber(m.getMember(list, "length"));
+                const size_t count = n > 0 ? size_t(std::fmin(n, double(kMaxFiltersDrawn))) : 0;
+                for (size_t i = 0; i < count && !m.hasException(); ++i) {
+                    const auto* o = builtins::asFilter(m.getMember(list, std::to_string(i)).object());
+                    Filter f;
+                    if (o && toFilter(o->kind, o->values, f)) filters.push_back(std::move(f));
+                }
+            }
+            if (!m.hasException()) d->setFilters(clip, filters);
+            return Value();
+        }, kHidden | kOnlySwf8Up),
+    };
+    defineMembers(m, proto, kEffectMembers);
 }
 
 }  // namespace swf::script

@@ -3,8 +3,13 @@
 // comes on a later frame (player/MovieLoader).
 #include "script/Clip.h"
 #include "script/Machine.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script {
+
+using builtins::defineMembers;
+using builtins::Member;
+using builtins::method;
 
 namespace {
 
@@ -46,9 +51,12 @@ NativeFn loader(DisplayHost::LoadRequest::Kind kind) {
 }  // namespace
 
 void installClipLoading(Machine& m, Object* proto) {
-    proto->defineNative(m, "loadMovie", loader(DisplayHost::LoadRequest::Movie));
-    proto->defineNative(m, "loadVariables", loader(DisplayHost::LoadRequest::Variables));
-    proto->defineNative(m, "unloadMovie", loader(DisplayHost::LoadRequest::Unload));
+    const Member kProtoMembers[] = {
+        method("loadMovie", loader(DisplayHost::LoadRequest::Movie)),
+        method("loadVariables", loader(DisplayHost::LoadRequest::Variables)),
+        method("unloadMovie", loader(DisplayHost::LoadRequest::Unload)),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 }  // namespace swf::script

@@ -2,8 +2,13 @@
 
 #include "script/Clip.h"
 #include "script/Machine.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script {
+
+using builtins::defineMembers;
+using builtins::Member;
+using builtins::method;
 
 namespace {
 
@@ -61,7 +66,7 @@ void installCoreObjects(Machine& m) {
             return Value(m.make<Object>(nullptr));
         },
         op);
-    g->define("Object", Value(static_cast<Object*>(objectCtor)), kDontEnum);
+    g->define("Object", Value(objectCtor), kDontEnum);
     op->changeFlags("constructor", kHidden, 0);
 
     op->defineNative(m, "toString", [](Machine&, NativeCall& c) -> Value {
@@ -76,62 +81,65 @@ void installCoreObjects(Machine& m) {
         return m.callMethod(c.thisValue, "toString", {});
     });
     Object* toLocaleProto = m.newObject();
-    toLocaleProto->define("constructor", Value(static_cast<Object*>(toLocale)), kHidden);
+    toLocaleProto->define("constructor", Value(toLocale), kHidden);
     toLocale->define("prototype", Value(toLocaleProto), kHidden);
-    op->defineNative(m, "valueOf", [](Machine&, NativeCall& c) -> Value { return c.thisValue; });
-    op->defineNative(m, "hasOwnProperty", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (!o || c.count() == 0) return Value(false);
-        std::string name = m.toString(c.arg(0));
-        if (name == "__proto__") return Value(o->hasProtoMember());
-        // A member the version bits hide is still the object's own, except that SWF 6 does
-        // not own what the bit made for hiding names from it hides.
-        const Property* p = o->findOwn(name);
-        return Value(p != nullptr && !((p->flags & kIgnoreSwf6) && m.version() == 6));
-    }, kHidden | kOnlySwf6Up);
-    op->defineNative(m, "isPropertyEnumerable", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (!o) return Value(false);
-        // Only the hidden flag counts here, whatever the version bits say.
-        const Property* p = o->findOwn(m.toString(c.arg(0)));
-        return Value(p && !(p->flags & kDontEnum));
-    }, kHidden | kOnlySwf6Up);
-    op->defineNative(m, "isPrototypeOf", [](Machine& m, NativeCall& c) -> Value {
-        Object* self = c.thisObject();
-        Object* o = c.arg(0).object();
-        int steps = 0;
-        for (Object* p = o ? o->protoForEnumeration(m.version()) : nullptr; p && steps < 256; p = p->protoForEnumeration(m.version()), ++steps)
-            if (p == self) return Value(true);
-        return Value(false);
-    }, kHidden | kOnlySwf6Up);
-    op->defineNative(m, "addProperty", [](Machine& m, NativeCall& c) -> Value {
-        // addProperty(name, getter, setter): the setter is a function or null (read-only);
-        // anything else, or no setter argument at all, is refused. A property that is there
-        // already keeps its flags.
-        Object* o = c.thisObject();
-        if (!o || c.count() < 3) return Value(false);
-        std::string name = m.toString(c.arg(0));
-        FunctionObject* getter = asFunction(c.arg(1));
-        if (name.empty() || !getter) return Value(false);
-        FunctionObject* setter = asFunction(c.arg(2));
-        if (!setter && !c.arg(2).isNull()) return Value(false);
-        Property* old = o->findOwn(name);
-        uint32_t flags = old ? old->flags : 0;
-        o->defineAccessor(name, getter, setter, flags);
-        return Value(true);
-    }, kHidden | kOnlySwf6Up);
-    op->defineNative(m, "watch", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        FunctionObject* cb = asFunction(c.arg(1));
-        if (!o || c.count() < 2 || !cb) return Value(false);
-        o->setWatch(m.toString(c.arg(0)), cb, c.arg(2));
-        return Value(true);
-    }, kHidden | kOnlySwf6Up);
-    op->defineNative(m, "unwatch", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (!o || c.count() < 1) return Value(false);
-        return Value(o->removeWatch(m.toString(c.arg(0))));
-    }, kHidden | kOnlySwf6Up);
+    const Member kObjectProtoMembers[] = {
+        method("valueOf", [](Machine&, NativeCall& c) -> Value { return c.thisValue; }),
+        method("hasOwnProperty", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o || c.count() == 0) return Value(false);
+            std::string name = m.toString(c.arg(0));
+            if (name == "__proto__") return Value(o->hasProtoMember());
+            // A member the version bits hide is still the object's own, except that SWF 6 does
+            // not own what the bit made for hiding names from it hides.
+            const Property* p = o->findOwn(name);
+            return Value(p != nullptr && !((p->flags & kIgnoreSwf6) && m.version() == 6));
+        }, kHidden | kOnlySwf6Up),
+        method("isPropertyEnumerable", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o) return Value(false);
+            // Only the hidden flag counts here, whatever the version bits say.
+            const Property* p = o->findOwn(m.toString(c.arg(0)));
+            return Value(p && !(p->flags & kDontEnum));
+        }, kHidden | kOnlySwf6Up),
+        method("isPrototypeOf", [](Machine& m, NativeCall& c) -> Value {
+            Object* self = c.thisObject();
+            Object* o = c.arg(0).object();
+            int steps = 0;
+            for (Object* p = o ? o->protoForEnumeration(m.version()) : nullptr; p && steps < 256; p = p->protoForEnumeration(m.version()), ++steps)
+                if (p == self) return Value(true);
+            return Value(false);
+        }, kHidden | kOnlySwf6Up),
+        method("addProperty", [](Machine& m, NativeCall& c) -> Value {
+            // addProperty(name, getter, setter): the setter is a function or null (read-only);
+            // anything else, or no setter argument at all, is refused. A property that is there
+            // already keeps its flags.
+            Object* o = c.thisObject();
+            if (!o || c.count() < 3) return Value(false);
+            std::string name = m.toString(c.arg(0));
+            FunctionObject* getter = asFunction(c.arg(1));
+            if (name.empty() || !getter) return Value(false);
+            FunctionObject* setter = asFunction(c.arg(2));
+            if (!setter && !c.arg(2).isNull()) return Value(false);
+            Property* old = o->findOwn(name);
+            uint32_t flags = old ? old->flags : 0;
+            o->defineAccessor(name, getter, setter, flags);
+            return Value(true);
+        }, kHidden | kOnlySwf6Up),
+        method("watch", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            FunctionObject* cb = asFunction(c.arg(1));
+            if (!o || c.count() < 2 || !cb) return Value(false);
+            o->setWatch(m.toString(c.arg(0)), cb, c.arg(2));
+            return Value(true);
+        }, kHidden | kOnlySwf6Up),
+        method("unwatch", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o || c.count() < 1) return Value(false);
+            return Value(o->removeWatch(m.toString(c.arg(0))));
+        }, kHidden | kOnlySwf6Up),
+    };
+    defineMembers(m, op, kObjectProtoMembers);
     objectCtor->defineNative(m, "registerClass", [](Machine& m, NativeCall& c) -> Value {
         // Symbols of the library are tied to classes by the player side; remember the pair.
         if (c.count() < 2) return Value(false);
@@ -154,21 +162,24 @@ void installCoreObjects(Machine& m) {
         fp);
     fp->changeFlags("constructor", kHidden, 0);
     // Function is no global name before SWF 6.
-    g->define("Function", Value(static_cast<Object*>(functionCtor)), kDontEnum | kOnlySwf6Up);
+    g->define("Function", Value(functionCtor), kDontEnum | kOnlySwf6Up);
     m.setFunctionConstructor(functionCtor);
     // Object's own members, its __proto__ link included, are read-only.
     objectCtor->changeFlags("", kReadOnly, 0);
-    fp->defineNative(m, "call", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<Value> args;
-        for (size_t i = 1; i < c.count(); ++i) args.push_back(c.args[i]);
-        Value self = thisFor(m, c.arg(0));
-        return m.call(c.thisValue, self, std::move(args));
-    }, kHidden | kOnlySwf6Up);
-    fp->defineNative(m, "apply", [](Machine& m, NativeCall& c) -> Value {
-        Value self = thisFor(m, c.arg(0));
-        std::vector<Value> args = argumentList(m, c.arg(1));
-        return m.call(c.thisValue, self, std::move(args));
-    }, kHidden | kOnlySwf6Up);
+    const Member kFunctionProtoMembers[] = {
+        method("call", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<Value> args;
+            for (size_t i = 1; i < c.count(); ++i) args.push_back(c.args[i]);
+            Value self = thisFor(m, c.arg(0));
+            return m.call(c.thisValue, self, std::move(args));
+        }, kHidden | kOnlySwf6Up),
+        method("apply", [](Machine& m, NativeCall& c) -> Value {
+            Value self = thisFor(m, c.arg(0));
+            std::vector<Value> args = argumentList(m, c.arg(1));
+            return m.call(c.thisValue, self, std::move(args));
+        }, kHidden | kOnlySwf6Up),
+    };
+    defineMembers(m, fp, kFunctionProtoMembers);
 
     // ASSetPropFlags(object, names, set, clear): names is null for all, a comma list or an array.
     g->defineNative(m, "ASSetPropFlags", [](Machine& m, NativeCall& c) -> Value {

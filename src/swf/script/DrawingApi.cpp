@@ -6,8 +6,14 @@
 
 #include "script/Clip.h"
 #include "script/Machine.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script {
+
+using builtins::defineMembers;
+using builtins::Member;
+using builtins::method;
+using builtins::accessor;
 
 namespace {
 
@@ -158,100 +164,101 @@ bool pointsFrom(Machine& m, NativeCall& c, size_t count, double* out) {
 
 void installDrawingMethods(Machine& m, Object* proto) {
     const uint32_t flags = kHidden | kOnlySwf6Up;
-    proto->defineNative(m, "moveTo", [](Machine& m, NativeCall& c) -> Value {
-        double p[2];
-        if (!pointsFrom(m, c, 2, p)) return Value();
-        DrawCommand d;
-        d.kind = DrawCommand::MoveTo;
-        d.x = p[0];
-        d.y = p[1];
-        send(c, d);
-        return Value();
-    }, flags);
-    proto->defineNative(m, "lineTo", [](Machine& m, NativeCall& c) -> Value {
-        double p[2];
-        if (!pointsFrom(m, c, 2, p)) return Value();
-        DrawCommand d;
-        d.kind = DrawCommand::LineTo;
-        d.x = p[0];
-        d.y = p[1];
-        send(c, d);
-        return Value();
-    }, flags);
-    proto->defineNative(m, "curveTo", [](Machine& m, NativeCall& c) -> Value {
-        double p[4];
-        if (!pointsFrom(m, c, 4, p)) return Value();
-        DrawCommand d;
-        d.kind = DrawCommand::CurveTo;
-        d.controlX = p[0];
-        d.controlY = p[1];
-        d.x = p[2];
-        d.y = p[3];
-        send(c, d);
-        return Value();
-    }, flags);
-    proto->defineNative(m, "beginFill", [](Machine& m, NativeCall& c) -> Value {
-        DrawCommand d;
-        d.kind = DrawCommand::BeginFill;
-        if (c.count() > 0 && !c.arg(0).isUndefined()) {
-            FillStyle f;
-            f.color = colorOf(m, c.arg(0));
-            f.color.a = alphaOf(m, c.arg(1));
-            d.fill = f;
-        }
-        if (!m.hasException()) send(c, d);
-        return Value();
-    }, flags);
-    proto->defineNative(m, "beginGradientFill", [](Machine& m, NativeCall& c) -> Value {
-        DrawCommand d;
-        d.kind = DrawCommand::BeginFill;
-        d.fill = gradientFrom(m, c);
-        if (!m.hasException()) send(c, d);
-        return Value();
-    }, flags);
-    proto->defineNative(m, "endFill", [](Machine&, NativeCall& c) -> Value {
-        DrawCommand d;
-        d.kind = DrawCommand::EndFill;
-        send(c, d);
-        return Value();
-    }, flags);
-    proto->defineNative(m, "lineStyle", [](Machine& m, NativeCall& c) -> Value {
-        DrawCommand d;
-        d.kind = DrawCommand::LineStyle;
-        d.line = lineFrom(m, c);
-        if (!m.hasException()) send(c, d);
-        return Value();
-    }, flags);
-    proto->defineNative(m, "lineGradientStyle", [](Machine& m, NativeCall& c) -> Value {
-        DrawCommand d;
-        d.kind = DrawCommand::LineFill;
-        d.fill = gradientFrom(m, c);
-        if (d.fill && !m.hasException()) send(c, d);
-        return Value();
-    }, kHidden | kOnlySwf8Up);
-    // The colour of the box beneath the clip: a number, or undefined (none).
-    NativeFunction* getBackground = m.newNative([](Machine&, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        const int32_t rgb = d ? d->opaqueBackground(clip) : -1;
-        return rgb < 0 ? Value() : Value(double(rgb));
-    });
-    NativeFunction* setBackground = m.newNative([](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = thisClip(c);
-        DisplayHost* d = clip ? clip->host() : nullptr;
-        if (!d || c.count() < 1) return Value();
-        const Value& v = c.arg(0);
-        const int32_t rgb = v.isNullish() ? -1 : int32_t(uint32_t(m.toInt32(v)) & 0xffffffu);
-        if (!m.hasException()) d->setOpaqueBackground(clip, rgb);
-        return Value();
-    });
-    proto->defineAccessor("opaqueBackground", getBackground, setBackground, kHidden | kOnlySwf8Up);
-    proto->defineNative(m, "clear", [](Machine&, NativeCall& c) -> Value {
-        DrawCommand d;
-        d.kind = DrawCommand::Clear;
-        send(c, d);
-        return Value();
-    }, flags);
+    const Member kDrawingMembers[] = {
+        method("moveTo", [](Machine& m, NativeCall& c) -> Value {
+            double p[2];
+            if (!pointsFrom(m, c, 2, p)) return Value();
+            DrawCommand d;
+            d.kind = DrawCommand::MoveTo;
+            d.x = p[0];
+            d.y = p[1];
+            send(c, d);
+            return Value();
+        }, flags),
+        method("lineTo", [](Machine& m, NativeCall& c) -> Value {
+            double p[2];
+            if (!pointsFrom(m, c, 2, p)) return Value();
+            DrawCommand d;
+            d.kind = DrawCommand::LineTo;
+            d.x = p[0];
+            d.y = p[1];
+            send(c, d);
+            return Value();
+        }, flags),
+        method("curveTo", [](Machine& m, NativeCall& c) -> Value {
+            double p[4];
+            if (!pointsFrom(m, c, 4, p)) return Value();
+            DrawCommand d;
+            d.kind = DrawCommand::CurveTo;
+            d.controlX = p[0];
+            d.controlY = p[1];
+            d.x = p[2];
+            d.y = p[3];
+            send(c, d);
+            return Value();
+        }, flags),
+        method("beginFill", [](Machine& m, NativeCall& c) -> Value {
+            DrawCommand d;
+            d.kind = DrawCommand::BeginFill;
+            if (c.count() > 0 && !c.arg(0).isUndefined()) {
+                FillStyle f;
+                f.color = colorOf(m, c.arg(0));
+                f.color.a = alphaOf(m, c.arg(1));
+                d.fill = f;
+            }
+            if (!m.hasException()) send(c, d);
+            return Value();
+        }, flags),
+        method("beginGradientFill", [](Machine& m, NativeCall& c) -> Value {
+            DrawCommand d;
+            d.kind = DrawCommand::BeginFill;
+            d.fill = gradientFrom(m, c);
+            if (!m.hasException()) send(c, d);
+            return Value();
+        }, flags),
+        method("endFill", [](Machine&, NativeCall& c) -> Value {
+            DrawCommand d;
+            d.kind = DrawCommand::EndFill;
+            send(c, d);
+            return Value();
+        }, flags),
+        method("lineStyle", [](Machine& m, NativeCall& c) -> Value {
+            DrawCommand d;
+            d.kind = DrawCommand::LineStyle;
+            d.line = lineFrom(m, c);
+            if (!m.hasException()) send(c, d);
+            return Value();
+        }, flags),
+        method("lineGradientStyle", [](Machine& m, NativeCall& c) -> Value {
+            DrawCommand d;
+            d.kind = DrawCommand::LineFill;
+            d.fill = gradientFrom(m, c);
+            if (d.fill && !m.hasException()) send(c, d);
+            return Value();
+        }, kHidden | kOnlySwf8Up),
+        // The colour of the box beneath the clip: a number, or undefined (none).
+        accessor("opaqueBackground", [](Machine&, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            const int32_t rgb = d ? d->opaqueBackground(clip) : -1;
+            return rgb < 0 ? Value() : Value(double(rgb));
+        }, [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            DisplayHost* d = clip ? clip->host() : nullptr;
+            if (!d || c.count() < 1) return Value();
+            const Value& v = c.arg(0);
+            const int32_t rgb = v.isNullish() ? -1 : int32_t(uint32_t(m.toInt32(v)) & 0xffffffu);
+            if (!m.hasException()) d->setOpaqueBackground(clip, rgb);
+            return Value();
+        }, kHidden | kOnlySwf8Up),
+        method("clear", [](Machine&, NativeCall& c) -> Value {
+            DrawCommand d;
+            d.kind = DrawCommand::Clear;
+            send(c, d);
+            return Value();
+        }, flags),
+    };
+    defineMembers(m, proto, kDrawingMembers);
 }
 
 }  // namespace swf::script

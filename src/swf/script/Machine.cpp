@@ -362,7 +362,7 @@ Value Machine::getMember(Object* o, const std::string& name) {
         if (p->getSpecial(*this, name, special)) return special;
         Property* prop = p->findOwn(name);
         if (prop && visibleInVersion(prop->flags, version_)) {
-            if (prop->getter) return call(Value(static_cast<Object*>(prop->getter)), Value(o), {});
+            if (prop->getter) return call(Value(prop->getter), Value(o), {});
             return prop->value;
         }
     }
@@ -413,7 +413,7 @@ Value Machine::getMember(const Value& v, const std::string& name) {
     // Look the member up on the prototype, without making a wrapper unless a getter needs it.
     Property* prop = findProperty(proto, name);
     if (!prop) return Value();
-    if (prop->getter) return call(Value(static_cast<Object*>(prop->getter)), Value(toObject(v)), {});
+    if (prop->getter) return call(Value(prop->getter), Value(toObject(v)), {});
     return prop->value;
 }
 
@@ -432,7 +432,7 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
             Value oldValue = old && !old->getter ? old->value : Value();
             FunctionObject* cb = w->callback;
             Value user = w->userData;
-            stored = call(Value(static_cast<Object*>(cb)), Value(o), {Value(name), oldValue, value, user});
+            stored = call(Value(cb), Value(o), {Value(name), oldValue, value, user});
             if (Object::Watch* again = o->findWatch(name)) again->running = false;
             if (hasException()) return;
         }
@@ -442,7 +442,7 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
     if (hasException()) return;
     if (prop && prop->getter) {
         if (prop->setter && !(prop->flags & kReadOnly))
-            call(Value(static_cast<Object*>(prop->setter)), Value(o), {stored});
+            call(Value(prop->setter), Value(o), {stored});
         return;
     }
     if (prop && holder == o) {
@@ -636,7 +636,7 @@ void Machine::setFunctionConstructor(Object* ctor) {
 NativeFunction* Machine::newConstructor(NativeFn fn, Object* proto) {
     NativeFunction* f = newNative(std::move(fn));
     if (!proto) proto = newObject();
-    proto->define("constructor", Value(static_cast<Object*>(f)), kDontEnum);
+    proto->define("constructor", Value(f), kDontEnum);
     f->define("prototype", Value(proto), kDontEnum | kDontDelete);
     return f;
 }

@@ -100,7 +100,7 @@ void Object::defineAccessor(const std::string& name, FunctionObject* getter, Fun
 
 FunctionObject* Object::defineNative(Machine& m, const std::string& name, NativeFn fn, uint32_t flags) {
     NativeFunction* f = m.newNative(std::move(fn));
-    define(name, Value(static_cast<Object*>(f)), flags);
+    define(name, Value(f), flags);
     return f;
 }
 

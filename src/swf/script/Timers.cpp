@@ -5,8 +5,13 @@
 
 #include "Limits.h"
 #include "script/Machine.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script {
+
+using builtins::defineMembers;
+using builtins::Member;
+using builtins::method;
 
 namespace {
 
@@ -49,10 +54,13 @@ Value clearTimer(Machine& m, NativeCall& c) {
 
 void installTimers(Machine& m) {
     Object* g = m.global();
-    g->defineNative(m, "setInterval", [](Machine& m, NativeCall& c) { return addTimer(m, c, true); });
-    g->defineNative(m, "setTimeout", [](Machine& m, NativeCall& c) { return addTimer(m, c, false); });
-    g->defineNative(m, "clearInterval", clearTimer);
-    g->defineNative(m, "clearTimeout", clearTimer);
+    const Member kTimerFunctions[] = {
+        method("setInterval", [](Machine& m, NativeCall& c) { return addTimer(m, c, true); }),
+        method("setTimeout", [](Machine& m, NativeCall& c) { return addTimer(m, c, false); }),
+        method("clearInterval", clearTimer),
+        method("clearTimeout", clearTimer),
+    };
+    defineMembers(m, g, kTimerFunctions);
 }
 
 void Machine::runTimers(double now) {

@@ -3,9 +3,11 @@
 // (the collector finds them from the roots, see Heap.h).
 #pragma once
 #include "format/Numbers.h"
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace swf::script {
@@ -25,6 +27,15 @@ public:
     Value(const char* s) : type_(Type::String), s_(std::make_shared<const std::string>(s)) {}
     // A null object pointer makes null.
     Value(Object* o) : type_(o ? Type::Object : Type::Null), o_(o) {}
+    // A pointer to any kind of object (an array, a function, a clip) is an object reference too.
+    template <class T, std::enable_if_t<std::is_convertible_v<T*, Object*>, int> = 0>
+    Value(T* o) : Value(static_cast<Object*>(o)) {}
+    Value(std::nullptr_t) : type_(Type::Null) {}
+    // Other pointers (a const object, an incomplete kind, anything but characters) would
+    // otherwise become booleans: they make no value.
+    template <class T, std::enable_if_t<!std::is_convertible_v<T*, Object*> &&
+                                            !std::is_same_v<std::remove_cv_t<T>, char>, int> = 0>
+    Value(T*) = delete;
 
     static Value null() { Value v; v.type_ = Type::Null; return v; }
     static Value undefined() { return Value(); }

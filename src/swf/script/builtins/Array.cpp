@@ -6,6 +6,7 @@
 
 #include "Limits.h"
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -149,7 +150,7 @@ Value finishSort(Machine& m, Object* self, std::vector<SortKey>& keys, uint32_t 
     if (flags & kReturnIndexedArray) {
         ArrayObject* out = m.newArray();
         for (const SortKey& k : keys) out->push(Value(static_cast<double>(k.index)));
-        return Value(static_cast<Object*>(out));
+        return Value(out);
     }
     // Only elements that moved are written (a comparison function that emptied the array
     // leaves holes where elements stayed).
@@ -289,137 +290,143 @@ void installArray(Machine& m) {
             } else {
                 for (const Value& v : c.args) a->push(v);
             }
-            return Value(static_cast<Object*>(a));
+            return Value(a);
         },
         proto);
     defineClass(m, "Array", ctor, proto);
-    ctor->define("CASEINSENSITIVE", Value(1));
-    ctor->define("DESCENDING", Value(2));
-    ctor->define("UNIQUESORT", Value(4));
-    ctor->define("RETURNINDEXEDARRAY", Value(8));
-    ctor->define("NUMERIC", Value(16));
+    const Member kCtorMembers[] = {
+        constant("CASEINSENSITIVE", Value(1)),
+        constant("DESCENDING", Value(2)),
+        constant("UNIQUESORT", Value(4)),
+        constant("RETURNINDEXEDARRAY", Value(8)),
+        constant("NUMERIC", Value(16)),
+    };
+    defineMembers(m, ctor, kCtorMembers);
 
-    proto->defineNative(m, "push", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (!o) return Value();
-        uint32_t len = lengthOf(m, o);
-        for (const Value& v : c.args) {
-            if (len == 0xffffffffu) break;  // the largest length there is
-            setElement(m, o, len++, v);
-        }
-        if (!o->isArray()) setLength(m, o, len);
-        return Value(static_cast<double>(len));
-    });
-    proto->defineNative(m, "pop", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (!o) return Value();
-        uint32_t len = lengthOf(m, o);
-        if (len == 0) return Value();
-        Value v = elementOf(m, o, len - 1);
-        removeElement(m, o, len - 1);
-        setLength(m, o, len - 1);
-        return v;
-    });
-    proto->defineNative(m, "shift", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (!o) return Value();
-        uint32_t len = lengthOf(m, o);
-        if (len == 0) return Value();
-        Value first = elementOf(m, o, 0);
-        std::vector<Value> rest = elements(m, o, 1, len);
-        for (uint32_t i = 0; i < rest.size(); ++i) {
-            if (rest[i].isUndefined()) removeElement(m, o, i);
-            else setElement(m, o, i, rest[i]);
-        }
-        removeElement(m, o, len - 1);
-        setLength(m, o, len - 1);
-        return first;
-    });
-    proto->defineNative(m, "unshift", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (!o) return Value();
-        uint32_t len = lengthOf(m, o);
-        std::vector<Value> all = c.args;
-        std::vector<Value> old = elements(m, o, 0, len);
-        all.insert(all.end(), old.begin(), old.end());
-        for (uint32_t i = 0; i < all.size(); ++i) setElement(m, o, i, all[i]);
-        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(len) + c.count(), 0xffffffffu));
-        setLength(m, o, n);
-        return Value(static_cast<double>(n));
-    });
-    proto->defineNative(m, "splice", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (!o || c.count() == 0) return Value();
-        uint32_t len = lengthOf(m, o);
-        uint32_t start = relative(m.toInteger(c.arg(0)), len);
-        uint32_t count = len - start;
-        if (c.count() > 1) {
-            double d = m.toInteger(c.arg(1));
-            if (!(d > 0)) d = 0;
-            count = static_cast<uint32_t>(std::min<double>(d, len - start));
-        }
-        std::vector<Value> removed = elements(m, o, start, start + count);
-        std::vector<Value> tail = elements(m, o, start + count, len);
-        std::vector<Value> inserted(c.args.begin() + std::min<size_t>(2, c.count()), c.args.end());
-        uint32_t at = start;
-        for (const Value& v : inserted) setElement(m, o, at++, v);
-        for (const Value& v : tail) setElement(m, o, at++, v);
-        // An array drops what lies past its new length by itself; other objects one by one.
-        if (!o->isArray())
-            for (uint32_t i = at; i < len && m.spendAction(); ++i) removeElement(m, o, i);
-        setLength(m, o, at);
-        return Value(static_cast<Object*>(m.newArray(removed)));
-    });
-    proto->defineNative(m, "slice", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (!o) return Value();
-        uint32_t len = lengthOf(m, o);
-        uint32_t start = c.count() > 0 ? relative(m.toInteger(c.arg(0)), len) : 0;
-        uint32_t end = c.count() > 1 ? relative(m.toInteger(c.arg(1)), len) : len;
-        std::vector<Value> part;
-        if (end > start) part = elements(m, o, start, end);
-        return Value(static_cast<Object*>(m.newArray(part)));
-    });
-    proto->defineNative(m, "concat", [](Machine& m, NativeCall& c) -> Value {
-        ArrayObject* out = m.newArray();
-        auto add = [&](const Value& v) {
-            Object* a = v.object();
-            if (a && a->isArray()) {
-                uint32_t len = lengthOf(m, a);
-                uint32_t base = out->length();
-                for (uint32_t i = 0; i < len && i < kMaxArrayWork && m.spendAction(); ++i) {
-                    Value e = static_cast<ArrayObject*>(a)->at(i);
-                    if (a->hasOwn(std::to_string(i))) out->set(base + i, e);
-                }
-                out->setLength(static_cast<uint32_t>(std::min<uint64_t>(uint64_t(base) + len, 0xffffffffu)));
-            } else {
-                out->push(v);
+    const Member kProtoMembers[] = {
+        method("push", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o) return Value();
+            uint32_t len = lengthOf(m, o);
+            for (const Value& v : c.args) {
+                if (len == 0xffffffffu) break;  // the largest length there is
+                setElement(m, o, len++, v);
             }
-        };
-        if (Object* self = c.thisObject()) add(Value(self));
-        for (const Value& v : c.args) add(v);
-        return Value(static_cast<Object*>(out));
-    });
-    proto->defineNative(m, "join", [](Machine& m, NativeCall& c) -> Value {
-        std::string sep = c.count() > 0 && !c.arg(0).isUndefined() ? m.toString(c.arg(0)) : ",";
-        return Value(joinArray(m, c.thisObject(), sep));
-    });
-    proto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
-        return Value(joinArray(m, c.thisObject(), ","));
-    });
-    proto->defineNative(m, "reverse", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (!o) return Value();
-        uint32_t len = lengthOf(m, o);
-        std::vector<Value> all = elements(m, o, 0, len);
-        for (uint32_t i = 0; i < all.size(); ++i) {
-            const Value& v = all[all.size() - 1 - i];
-            setElement(m, o, i, v);
-        }
-        return Value(o);
-    });
-    proto->defineNative(m, "sort", sort);
-    proto->defineNative(m, "sortOn", sortOn);
+            if (!o->isArray()) setLength(m, o, len);
+            return Value(static_cast<double>(len));
+        }),
+        method("pop", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o) return Value();
+            uint32_t len = lengthOf(m, o);
+            if (len == 0) return Value();
+            Value v = elementOf(m, o, len - 1);
+            removeElement(m, o, len - 1);
+            setLength(m, o, len - 1);
+            return v;
+        }),
+        method("shift", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o) return Value();
+            uint32_t len = lengthOf(m, o);
+            if (len == 0) return Value();
+            Value first = elementOf(m, o, 0);
+            std::vector<Value> rest = elements(m, o, 1, len);
+            for (uint32_t i = 0; i < rest.size(); ++i) {
+                if (rest[i].isUndefined()) removeElement(m, o, i);
+                else setElement(m, o, i, rest[i]);
+            }
+            removeElement(m, o, len - 1);
+            setLength(m, o, len - 1);
+            return first;
+        }),
+        method("unshift", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o) return Value();
+            uint32_t len = lengthOf(m, o);
+            std::vector<Value> all = c.args;
+            std::vector<Value> old = elements(m, o, 0, len);
+            all.insert(all.end(), old.begin(), old.end());
+            for (uint32_t i = 0; i < all.size(); ++i) setElement(m, o, i, all[i]);
+            uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(len) + c.count(), 0xffffffffu));
+            setLength(m, o, n);
+            return Value(static_cast<double>(n));
+        }),
+        method("splice", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o || c.count() == 0) return Value();
+            uint32_t len = lengthOf(m, o);
+            uint32_t start = relative(m.toInteger(c.arg(0)), len);
+            uint32_t count = len - start;
+            if (c.count() > 1) {
+                double d = m.toInteger(c.arg(1));
+                if (!(d > 0)) d = 0;
+                count = static_cast<uint32_t>(std::min<double>(d, len - start));
+            }
+            std::vector<Value> removed = elements(m, o, start, start + count);
+            std::vector<Value> tail = elements(m, o, start + count, len);
+            std::vector<Value> inserted(c.args.begin() + std::min<size_t>(2, c.count()), c.args.end());
+            uint32_t at = start;
+            for (const Value& v : inserted) setElement(m, o, at++, v);
+            for (const Value& v : tail) setElement(m, o, at++, v);
+            // An array drops what lies past its new length by itself; other objects one by one.
+            if (!o->isArray())
+                for (uint32_t i = at; i < len && m.spendAction(); ++i) removeElement(m, o, i);
+            setLength(m, o, at);
+            return Value(m.newArray(removed));
+        }),
+        method("slice", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o) return Value();
+            uint32_t len = lengthOf(m, o);
+            uint32_t start = c.count() > 0 ? relative(m.toInteger(c.arg(0)), len) : 0;
+            uint32_t end = c.count() > 1 ? relative(m.toInteger(c.arg(1)), len) : len;
+            std::vector<Value> part;
+            if (end > start) part = elements(m, o, start, end);
+            return Value(m.newArray(part));
+        }),
+        method("concat", [](Machine& m, NativeCall& c) -> Value {
+            ArrayObject* out = m.newArray();
+            auto add = [&](const Value& v) {
+                Object* a = v.object();
+                if (a && a->isArray()) {
+                    uint32_t len = lengthOf(m, a);
+                    uint32_t base = out->length();
+                    for (uint32_t i = 0; i < len && i < kMaxArrayWork && m.spendAction(); ++i) {
+                        Value e = static_cast<ArrayObject*>(a)->at(i);
+                        if (a->hasOwn(std::to_string(i))) out->set(base + i, e);
+                    }
+                    out->setLength(static_cast<uint32_t>(std::min<uint64_t>(uint64_t(base) + len, 0xffffffffu)));
+                } else {
+                    out->push(v);
+                }
+            };
+            if (Object* self = c.thisObject()) add(Value(self));
+            for (const Value& v : c.args) add(v);
+            return Value(out);
+        }),
+        method("join", [](Machine& m, NativeCall& c) -> Value {
+            std::string sep = c.count() > 0 && !c.arg(0).isUndefined() ? m.toString(c.arg(0)) : ",";
+            return Value(joinArray(m, c.thisObject(), sep));
+        }),
+        method("toString", [](Machine& m, NativeCall& c) -> Value {
+            return Value(joinArray(m, c.thisObject(), ","));
+        }),
+        method("reverse", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o) return Value();
+            uint32_t len = lengthOf(m, o);
+            std::vector<Value> all = elements(m, o, 0, len);
+            for (uint32_t i = 0; i < all.size(); ++i) {
+                const Value& v = all[all.size() - 1 - i];
+                setElement(m, o, i, v);
+            }
+            return Value(o);
+        }),
+        method("sort", sort),
+        method("sortOn", sortOn),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 }  // namespace swf::script::builtins

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -44,45 +45,48 @@ void initializeBroadcaster(Machine& m, Object* o) {
     // A new array as a literal makes it: its constructor is its own (hidden, undeletable).
     ArrayObject* listeners = m.newArray();
     listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
-    o->define("_listeners", Value(static_cast<Object*>(listeners)), kDontEnum | kOnlySwf6Up);
+    o->define("_listeners", Value(listeners), kDontEnum | kOnlySwf6Up);
 }
 
 void installBroadcaster(Machine& m) {
     Object* b = m.newObject();
     m.global()->define("AsBroadcaster", Value(b), kDontEnum);
-    b->defineNative(m, "initialize", [](Machine& m, NativeCall& c) -> Value {
-        initializeBroadcaster(m, c.arg(0).object());
-        return Value();
-    });
-    b->defineNative(m, "addListener", [](Machine& m, NativeCall& c) -> Value {
-        Object* list = listenersOf(m, c.thisObject());
-        if (!list) return Value(true);
-        removeFirst(m, list, c.arg(0));
-        uint32_t len = countOf(m, list);
-        m.setMember(list, std::to_string(len), c.arg(0));
-        if (!list->isArray()) m.setMember(list, "length", Value(static_cast<double>(len) + 1));
-        return Value(true);
-    });
-    b->defineNative(m, "removeListener", [](Machine& m, NativeCall& c) -> Value {
-        Object* list = listenersOf(m, c.thisObject());
-        if (!list) return Value(false);
-        return Value(removeFirst(m, list, c.arg(0)));
-    });
-    b->defineNative(m, "broadcastMessage", [](Machine& m, NativeCall& c) -> Value {
-        Object* list = listenersOf(m, c.thisObject());
-        if (!list || c.count() == 0) return Value();
-        std::string name = m.toString(c.arg(0));
-        std::vector<Value> args(c.args.begin() + 1, c.args.end());
-        // Listeners added or removed by a listener take effect at the next message.
-        std::vector<Value> targets;
-        uint32_t len = countOf(m, list);
-        for (uint32_t i = 0; i < len && !m.hasException(); ++i) targets.push_back(m.getMember(list, std::to_string(i)));
-        for (const Value& t : targets) {
-            if (m.hasException()) break;
-            m.callMethod(t, name, args);
-        }
-        return Value(!targets.empty());
-    });
+    const Member kBroadcasterMembers[] = {
+        method("initialize", [](Machine& m, NativeCall& c) -> Value {
+            initializeBroadcaster(m, c.arg(0).object());
+            return Value();
+        }),
+        method("addListener", [](Machine& m, NativeCall& c) -> Value {
+            Object* list = listenersOf(m, c.thisObject());
+            if (!list) return Value(true);
+            removeFirst(m, list, c.arg(0));
+            uint32_t len = countOf(m, list);
+            m.setMember(list, std::to_string(len), c.arg(0));
+            if (!list->isArray()) m.setMember(list, "length", Value(static_cast<double>(len) + 1));
+            return Value(true);
+        }),
+        method("removeListener", [](Machine& m, NativeCall& c) -> Value {
+            Object* list = listenersOf(m, c.thisObject());
+            if (!list) return Value(false);
+            return Value(removeFirst(m, list, c.arg(0)));
+        }),
+        method("broadcastMessage", [](Machine& m, NativeCall& c) -> Value {
+            Object* list = listenersOf(m, c.thisObject());
+            if (!list || c.count() == 0) return Value();
+            std::string name = m.toString(c.arg(0));
+            std::vector<Value> args(c.args.begin() + 1, c.args.end());
+            // Listeners added or removed by a listener take effect at the next message.
+            std::vector<Value> targets;
+            uint32_t len = countOf(m, list);
+            for (uint32_t i = 0; i < len && !m.hasException(); ++i) targets.push_back(m.getMember(list, std::to_string(i)));
+            for (const Value& t : targets) {
+                if (m.hasException()) break;
+                m.callMethod(t, name, args);
+            }
+            return Value(!targets.empty());
+        }),
+    };
+    defineMembers(m, b, kBroadcasterMembers);
 }
 
 }  // namespace swf::script::builtins

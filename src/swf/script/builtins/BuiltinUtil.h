@@ -65,7 +65,7 @@ T* adoptNew(NativeCall& c, T* fresh) {
 // A built-in class: the constructor under its global name (DontEnum), its prototype's
 // constructor hidden and undeletable as the player has it.
 inline void defineClass(Machine& m, const char* name, NativeFunction* ctor, Object* proto) {
-    m.global()->define(name, Value(static_cast<Object*>(ctor)), kDontEnum);
+    m.global()->define(name, Value(ctor), kDontEnum);
     proto->changeFlags("constructor", kDontEnum | kDontDelete, 0);
 }
 

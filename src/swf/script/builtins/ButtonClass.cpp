@@ -8,6 +8,7 @@
 // as undefined on anything but a button and take no values the scripts could read back.
 #include "script/Clip.h"
 #include "script/builtins/ClassHelpers.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -30,26 +31,29 @@ void installButton(Machine& m) {
     defineClass(m, "Button", ctor, proto);
     proto->changeFlags("constructor", kHidden, 0);
 
-    proto->define("enabled", Value(true));
-    proto->define("useHandCursor", Value(true));
-    proto->defineNative(m, "getDepth", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* b = buttonOf(m, c);
-        int depth = 0;
-        if (!b || !b->host() || !b->host()->depth(b, depth)) return Value();
-        return Value(depth);
-    }, 0);
-    // What a button draws with: the defaults here, until buttons take these effects.
-    defineNativeAccessor(m, proto, "blendMode", [](Machine& m, NativeCall& c) -> Value {
-        return buttonOf(m, c) ? Value("normal") : Value();
-    }, nothingNative);
-    defineNativeAccessor(m, proto, "cacheAsBitmap", [](Machine& m, NativeCall& c) -> Value {
-        return buttonOf(m, c) ? Value(false) : Value();
-    }, nothingNative);
-    defineNativeAccessor(m, proto, "filters", [](Machine& m, NativeCall& c) -> Value {
-        return buttonOf(m, c) ? Value(static_cast<Object*>(m.newArray())) : Value();
-    }, nothingNative);
-    defineNativeAccessor(m, proto, "scale9Grid", nothingNative, nothingNative);
-    defineNativeAccessor(m, proto, "tabIndex", nothingNative, nothingNative);
+    const Member kProtoMembers[] = {
+        constant("enabled", Value(true)),
+        constant("useHandCursor", Value(true)),
+        method("getDepth", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* b = buttonOf(m, c);
+            int depth = 0;
+            if (!b || !b->host() || !b->host()->depth(b, depth)) return Value();
+            return Value(depth);
+        }, 0),
+        // What a button draws with: the defaults here, until buttons take these effects.
+        accessor("blendMode", [](Machine& m, NativeCall& c) -> Value {
+            return buttonOf(m, c) ? Value("normal") : Value();
+        }, nothingNative),
+        accessor("cacheAsBitmap", [](Machine& m, NativeCall& c) -> Value {
+            return buttonOf(m, c) ? Value(false) : Value();
+        }, nothingNative),
+        accessor("filters", [](Machine& m, NativeCall& c) -> Value {
+            return buttonOf(m, c) ? Value(m.newArray()) : Value();
+        }, nothingNative),
+        accessor("scale9Grid", nothingNative, nothingNative),
+        accessor("tabIndex", nothingNative, nothingNative),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 }  // namespace swf::script::builtins

@@ -17,7 +17,7 @@ inline NativeFunction* defineScriptedMethod(Machine& m, Object* owner, const std
                                             NativeFn fn, uint32_t flags = 0) {
     NativeFunction* f = m.newConstructor(std::move(fn));
     static_cast<Object*>(f)->findOwn("prototype")->value.object()->changeFlags("constructor", kDontDelete, 0);
-    owner->define(name, Value(static_cast<Object*>(f)), flags);
+    owner->define(name, Value(f), flags);
     return f;
 }
 
@@ -33,7 +33,7 @@ inline void defineNativeAccessor(Machine& m, Object* owner, const std::string& n
 // constructor hidden and undeletable, as defineClass has it for globals.
 inline void definePackageClass(Object* package, const char* name, NativeFunction* ctor, Object* proto,
                                uint32_t flags = kDontEnum) {
-    package->define(name, Value(static_cast<Object*>(ctor)), flags);
+    package->define(name, Value(ctor), flags);
     proto->changeFlags("constructor", kDontEnum | kDontDelete, 0);
 }
 
@@ -41,7 +41,7 @@ inline void definePackageClass(Object* package, const char* name, NativeFunction
 // on the instance too (the machine does the same for SWF 5).
 inline void noteConstructed(Machine& m, NativeCall& c) {
     if (c.constructing && m.version() == 6 && c.thisObject() && c.callee)
-        c.thisObject()->define("constructor", Value(static_cast<Object*>(c.callee)), kDontEnum);
+        c.thisObject()->define("constructor", Value(c.callee), kDontEnum);
 }
 
 // The i-th argument as a number, or def when absent.
@@ -68,7 +68,7 @@ inline void initializePlayerBroadcaster(Machine& m, Object* o, uint32_t extra = 
         });
         // The shared function stays alive while this one may call it.
         m.addRoot([shared](Tracer& t) { t.mark(shared); });
-        p->value = Value(static_cast<Object*>(own));
+        p->value = Value(own);
         o->stored(p->value);
     }
     for (const char* name : {"_listeners", "addListener", "broadcastMessage", "removeListener"})

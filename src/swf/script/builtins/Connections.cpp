@@ -4,6 +4,7 @@
 // and nothing is printed. The objects and their members exist as the player has them; every
 // request answers as it does when the other side is missing.
 #include "script/builtins/ClassHelpers.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -28,17 +29,20 @@ void installLocalConnection(Machine& m) {
     defineClass(m, "LocalConnection", ctor, proto);
     const uint32_t flags = kHidden | kOnlySwf6Up;
     // The name is free (no other movie runs), but nothing will ever arrive on it.
-    proto->defineNative(m, "connect", [](Machine& m, NativeCall& c) -> Value {
-        return Value(c.arg(0).isString() && !m.toString(c.arg(0)).empty());
-    }, flags);
-    proto->defineNative(m, "close", nothingNative, flags);
-    proto->defineNative(m, "domain", [](Machine&, NativeCall&) -> Value { return Value("localhost"); }, flags);
-    // send: accepted, then reported as not delivered (no movie listens on the name).
-    proto->defineNative(m, "send", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() < 2 || !c.arg(0).isString() || !c.arg(1).isString()) return Value(false);
-        deferStatus(m, c.thisObject(), "", "error");
-        return Value(true);
-    }, flags);
+    const Member kProtoMembers[] = {
+        method("connect", [](Machine& m, NativeCall& c) -> Value {
+            return Value(c.arg(0).isString() && !m.toString(c.arg(0)).empty());
+        }, flags),
+        method("close", nothingNative, flags),
+        method("domain", [](Machine&, NativeCall&) -> Value { return Value("localhost"); }, flags),
+        // send: accepted, then reported as not delivered (no movie listens on the name).
+        method("send", [](Machine& m, NativeCall& c) -> Value {
+            if (c.count() < 2 || !c.arg(0).isString() || !c.arg(1).isString()) return Value(false);
+            deferStatus(m, c.thisObject(), "", "error");
+            return Value(true);
+        }, flags),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 // --- ExternalInterface
@@ -90,32 +94,35 @@ void installExternalInterface(Machine& m) {
 
     // No container hosts the movie: nothing is available, a call gives null, a callback is
     // not registered.
-    defineNativeAccessor(m, ei, "available", [](Machine&, NativeCall&) -> Value { return Value(false); }, nullptr);
-    defineScriptedMethod(m, ei, "call", [](Machine&, NativeCall&) -> Value { return Value::null(); });
-    defineScriptedMethod(m, ei, "addCallback", [](Machine&, NativeCall&) -> Value { return Value(false); });
-    // The player's own helpers behind call and addCallback.
-    ei->defineNative(m, "_addCallback", [](Machine&, NativeCall&) -> Value { return Value(false); });
-    ei->defineNative(m, "_callOut", [](Machine&, NativeCall&) -> Value { return Value::null(); });
-    ei->defineNative(m, "_evalJS", [](Machine&, NativeCall&) -> Value { return Value::null(); });
-    ei->defineNative(m, "_initJS", nothingNative);
-    ei->defineNative(m, "_objectID", [](Machine&, NativeCall&) -> Value { return Value::null(); });
-    // Escaping grows a string up to six times: the result is charged and capped like a join.
-    ei->defineNative(m, "_escapeXML", [](Machine& m, NativeCall& c) -> Value {
-        std::string out = escapeXml(m.toString(c.arg(0)));
-        return joinPieces(m, {out});
-    });
-    ei->defineNative(m, "_unescapeXML", [](Machine& m, NativeCall& c) -> Value {
-        return Value(unescapeXml(m.toString(c.arg(0))));
-    });
-    ei->defineNative(m, "_jsQuoteString", [](Machine& m, NativeCall& c) -> Value {
-        std::string out;
-        for (char ch : m.toString(c.arg(0))) {
-            if (out.size() > kMaxStringBytes) break;  // joinPieces refuses it
-            if (ch == '"' || ch == '\\') out += '\\';
-            out += ch;
-        }
-        return joinPieces(m, {out});
-    });
+    const Member kExternalInterfaceMembers[] = {
+        accessor("available", [](Machine&, NativeCall&) -> Value { return Value(false); }, nullptr),
+        scriptedMethod("call", [](Machine&, NativeCall&) -> Value { return Value::null(); }),
+        scriptedMethod("addCallback", [](Machine&, NativeCall&) -> Value { return Value(false); }),
+        // The player's own helpers behind call and addCallback.
+        method("_addCallback", [](Machine&, NativeCall&) -> Value { return Value(false); }),
+        method("_callOut", [](Machine&, NativeCall&) -> Value { return Value::null(); }),
+        method("_evalJS", [](Machine&, NativeCall&) -> Value { return Value::null(); }),
+        method("_initJS", nothingNative),
+        method("_objectID", [](Machine&, NativeCall&) -> Value { return Value::null(); }),
+        // Escaping grows a string up to six times: the result is charged and capped like a join.
+        method("_escapeXML", [](Machine& m, NativeCall& c) -> Value {
+            std::string out = escapeXml(m.toString(c.arg(0)));
+            return joinPieces(m, {out});
+        }),
+        method("_unescapeXML", [](Machine& m, NativeCall& c) -> Value {
+            return Value(unescapeXml(m.toString(c.arg(0))));
+        }),
+        method("_jsQuoteString", [](Machine& m, NativeCall& c) -> Value {
+            std::string out;
+            for (char ch : m.toString(c.arg(0))) {
+                if (out.size() > kMaxStringBytes) break;  // joinPieces refuses it
+                if (ch == '"' || ch == '\\') out += '\\';
+                out += ch;
+            }
+            return joinPieces(m, {out});
+        }),
+    };
+    defineMembers(m, ei, kExternalInterfaceMembers);
     for (const char* name : {"_argumentsToAS", "_argumentsToXML", "_arrayToAS", "_arrayToJS", "_arrayToXML", "_callIn",
                              "_objectToAS", "_objectToJS", "_objectToXML", "_toAS", "_toJS", "_toXML"})
         defineScriptedMethod(m, ei, name, nothingNative);
@@ -135,7 +142,7 @@ Object* fileClass(Machine& m, Object* package, const char* name, NativeFn init,
             if (!self) return Value();
             ArrayObject* listeners = m.newArray();
             listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
-            self->define("_listeners", Value(static_cast<Object*>(listeners)));
+            self->define("_listeners", Value(listeners));
             return init(m, c);
         },
         proto);
@@ -186,11 +193,12 @@ void installPrintJob(Machine& m) {
     proto->changeFlags("constructor", kOnlySwf7Up, 0);
     proto->changeFlags("__proto__", kOnlySwf7Up, 0);
     // The saver never prints: start is refused, so no page is added and nothing is sent.
-    proto->defineNative(m, "start", [](Machine&, NativeCall&) -> Value { return Value(false); },
-                        kHidden | kOnlySwf7Up);
-    proto->defineNative(m, "addPage", [](Machine&, NativeCall&) -> Value { return Value(false); },
-                        kHidden | kOnlySwf7Up);
-    proto->defineNative(m, "send", nothingNative, kHidden | kOnlySwf7Up);
+    const Member kProtoMembers[] = {
+        method("start", [](Machine&, NativeCall&) -> Value { return Value(false); }, kHidden | kOnlySwf7Up),
+        method("addPage", [](Machine&, NativeCall&) -> Value { return Value(false); }, kHidden | kOnlySwf7Up),
+        method("send", nothingNative, kHidden | kOnlySwf7Up),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -235,7 +236,7 @@ void installDate(Machine& m) {
                 else t = utcFromLocal(m, m.toNumber(timeFromFields(m, c)));
             }
             auto* d = adoptNew(c, m.make<DateObject>(m.protos.object, t));
-            return Value(static_cast<Object*>(d));
+            return Value(d);
         },
         proto);
     defineClass(m, "Date", ctor, proto);
@@ -243,24 +244,27 @@ void installDate(Machine& m) {
         return timeFromFields(m, c);
     });
 
-    proto->defineNative(m, "getTime", [](Machine&, NativeCall& c) -> Value {
-        DateObject* d = thisDate(c);
-        return d ? Value(d->time) : Value();
-    });
-    proto->defineNative(m, "valueOf", [](Machine&, NativeCall& c) -> Value {
-        DateObject* d = thisDate(c);
-        return d ? Value(d->time) : Value();
-    });
-    proto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
-        DateObject* d = thisDate(c);
-        if (!d) return Value();
-        return Value(dateToString(m, d->time));
-    });
-    proto->defineNative(m, "getTimezoneOffset", [](Machine& m, NativeCall& c) -> Value {
-        DateObject* d = thisDate(c);
-        if (!d) return Value();
-        return Value(-offsetMs(m, std::isnan(d->time) ? m.now() : d->time) / 60000.0);
-    });
+    const Member kProtoMembers[] = {
+        method("getTime", [](Machine&, NativeCall& c) -> Value {
+            DateObject* d = thisDate(c);
+            return d ? Value(d->time) : Value();
+        }),
+        method("valueOf", [](Machine&, NativeCall& c) -> Value {
+            DateObject* d = thisDate(c);
+            return d ? Value(d->time) : Value();
+        }),
+        method("toString", [](Machine& m, NativeCall& c) -> Value {
+            DateObject* d = thisDate(c);
+            if (!d) return Value();
+            return Value(dateToString(m, d->time));
+        }),
+        method("getTimezoneOffset", [](Machine& m, NativeCall& c) -> Value {
+            DateObject* d = thisDate(c);
+            if (!d) return Value();
+            return Value(-offsetMs(m, std::isnan(d->time) ? m.now() : d->time) / 60000.0);
+        }),
+    };
+    defineMembers(m, proto, kProtoMembers);
     struct G {
         const char* local;
         const char* utc;
@@ -301,14 +305,17 @@ void installDate(Machine& m) {
     auto setYear = [](bool utc) {
         return [utc](Machine& m, NativeCall& c) -> Value { return setFields(m, c, Year, utc, true); };
     };
-    proto->defineNative(m, "setYear", setYear(false));
-    proto->defineNative(m, "setUTCYear", setYear(true));
-    proto->defineNative(m, "setTime", [](Machine& m, NativeCall& c) -> Value {
-        DateObject* d = thisDate(c);
-        if (!d) return Value();
-        d->time = timeClip(c.count() > 0 ? timeNumber(m, c.arg(0)) : kNaN);
-        return Value(d->time);
-    });
+    const Member kYearAndTimeSetters[] = {
+        method("setYear", setYear(false)),
+        method("setUTCYear", setYear(true)),
+        method("setTime", [](Machine& m, NativeCall& c) -> Value {
+            DateObject* d = thisDate(c);
+            if (!d) return Value();
+            d->time = timeClip(c.count() > 0 ? timeNumber(m, c.arg(0)) : kNaN);
+            return Value(d->time);
+        }),
+    };
+    defineMembers(m, proto, kYearAndTimeSetters);
 }
 
 }  // namespace swf::script::builtins

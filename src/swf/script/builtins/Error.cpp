@@ -1,6 +1,7 @@
 // Error: message and name on the prototype ("Error"), the constructor's argument as the
 // instance's message, toString giving the message.
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -19,12 +20,15 @@ void installError(Machine& m) {
         },
         proto);
     defineClass(m, "Error", ctor, proto);
-    proto->define("message", Value("Error"), kHidden);
-    proto->define("name", Value("Error"), kHidden);
-    proto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
-        if (!c.thisObject()) return Value();
-        return Value(m.toString(m.getMember(c.thisObject(), "message")));
-    });
+    const Member kProtoMembers[] = {
+        constant("message", Value("Error"), kHidden),
+        constant("name", Value("Error"), kHidden),
+        method("toString", [](Machine& m, NativeCall& c) -> Value {
+            if (!c.thisObject()) return Value();
+            return Value(m.toString(m.getMember(c.thisObject(), "message")));
+        }),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 }  // namespace swf::script::builtins

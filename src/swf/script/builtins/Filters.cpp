@@ -40,7 +40,7 @@ template <class T>
 Value arrayOf(Machine& m, const std::vector<T>& values) {
     ArrayObject* a = m.newArray();
     for (const T& v : values) a->push(Value(static_cast<double>(v)));
-    return Value(static_cast<Object*>(a));
+    return Value(a);
 }
 
 // The convolution's matrix always has matrixX * matrixY cells: missing ones are 0.
@@ -269,14 +269,14 @@ void installKind(Machine& m, Object* package, Object* baseCtor, Object* baseProt
         noteConstructed(m, c);
         if (!c.constructing) return Value();
         auto* f = adoptNew(c, m.make<FilterObject>(m.protos.object, kp->kind));
-        f->define("__constructor__", Value(static_cast<Object*>(c.callee)));
+        f->define("__constructor__", Value(c.callee));
         kp->defaults(f->values);
         for (size_t i = 0; i < kp->members.size() && i < c.count() && !m.hasException(); ++i)
             if (!c.arg(i).isUndefined()) kp->members[i]->set(m, f->values, c.arg(i));
-        return Value(static_cast<Object*>(f));
+        return Value(f);
     });
     ctor->define("prototype", Value(proto), kDontEnum | kDontDelete);
-    package->define(k.name, Value(static_cast<Object*>(ctor)), kDontEnum);
+    package->define(k.name, Value(ctor), kDontEnum);
     for (const Member* member : k.members) defineMember(m, proto, k.kind, member);
 }
 
@@ -299,7 +299,7 @@ void installFilters(Machine& m) {
         auto* copy = m.make<FilterObject>(f->proto(), f->kind);
         copy->values = f->values;
         if (Property* p = f->findOwn("__constructor__")) copy->define("__constructor__", p->value, p->flags);
-        return Value(static_cast<Object*>(copy));
+        return Value(copy);
     }, kOnlySwf8Up);
     for (const Kind& k : kinds()) installKind(m, filters, base, proto, k);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "script/builtins/ClassHelpers.h"
+#include "script/builtins/ClassTable.h"
 #include "script/builtins/Geom.h"
 
 namespace swf::script::builtins {
@@ -77,74 +78,80 @@ void installPoint(Machine& m, Object* geom) {
         proto);
     definePackageClass(geom, "Point", ctor, proto);
 
-    defineNativeAccessor(m, proto, "length", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        double x = num(m, o, "x"), y = num(m, o, "y");
-        return Value(std::sqrt(x * x + y * y));
-    }, nullptr);
-    defineScriptedMethod(m, proto, "add", [](Machine& m, NativeCall& c) -> Value {
-        Value self = c.thisValue;
-        return construct(m, "Point", {plus(m, member(m, self, "x"), member(m, c.arg(0), "x")),
-                                      plus(m, member(m, self, "y"), member(m, c.arg(0), "y"))});
-    });
-    defineScriptedMethod(m, proto, "subtract", [](Machine& m, NativeCall& c) -> Value {
-        Object* a = c.thisObject();
-        Object* b = c.arg(0).object();
-        return newPoint(m, num(m, a, "x") - num(m, b, "x"), num(m, a, "y") - num(m, b, "y"));
-    });
-    defineScriptedMethod(m, proto, "clone", [](Machine& m, NativeCall& c) -> Value {
-        return construct(m, "Point", {member(m, c.thisValue, "x"), member(m, c.thisValue, "y")});
-    });
-    defineScriptedMethod(m, proto, "equals", [](Machine& m, NativeCall& c) -> Value {
-        Object* self = c.thisObject();
-        Object* other = c.arg(0).object();
-        if (!self || !other) return Value(false);
-        if (self == other) return Value(true);
-        return Value(m.looseEquals(m.getMember(self, "x"), m.getMember(other, "x")) &&
-                     m.looseEquals(m.getMember(self, "y"), m.getMember(other, "y")));
-    });
-    defineScriptedMethod(m, proto, "normalize", [](Machine& m, NativeCall& c) -> Value {
-        Object* self = c.thisObject();
-        if (!self) return Value();
-        double x = num(m, self, "x"), y = num(m, self, "y");
-        double length = std::sqrt(x * x + y * y);
-        if (length > 0) {
-            double scale = m.toNumber(c.arg(0)) / length;
-            m.setMember(self, "x", Value(x * scale));
-            m.setMember(self, "y", Value(y * scale));
-        }
-        return Value();
-    });
-    defineScriptedMethod(m, proto, "offset", [](Machine& m, NativeCall& c) -> Value {
-        Object* self = c.thisObject();
-        if (!self) return Value();
-        m.setMember(self, "x", plus(m, m.getMember(self, "x"), c.arg(0)));
-        m.setMember(self, "y", plus(m, m.getMember(self, "y"), c.arg(1)));
-        return Value();
-    });
-    defineScriptedMethod(m, proto, "toString", [](Machine& m, NativeCall& c) -> Value {
-        return joinByAdding(m, {Value("(x="), member(m, c.thisValue, "x"), Value(", y="),
-                                member(m, c.thisValue, "y"), Value(")")});
-    });
+    const Member kProtoMembers[] = {
+        accessor("length", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            double x = num(m, o, "x"), y = num(m, o, "y");
+            return Value(std::sqrt(x * x + y * y));
+        }, nullptr),
+        scriptedMethod("add", [](Machine& m, NativeCall& c) -> Value {
+            Value self = c.thisValue;
+            return construct(m, "Point", {plus(m, member(m, self, "x"), member(m, c.arg(0), "x")),
+                                          plus(m, member(m, self, "y"), member(m, c.arg(0), "y"))});
+        }),
+        scriptedMethod("subtract", [](Machine& m, NativeCall& c) -> Value {
+            Object* a = c.thisObject();
+            Object* b = c.arg(0).object();
+            return newPoint(m, num(m, a, "x") - num(m, b, "x"), num(m, a, "y") - num(m, b, "y"));
+        }),
+        scriptedMethod("clone", [](Machine& m, NativeCall& c) -> Value {
+            return construct(m, "Point", {member(m, c.thisValue, "x"), member(m, c.thisValue, "y")});
+        }),
+        scriptedMethod("equals", [](Machine& m, NativeCall& c) -> Value {
+            Object* self = c.thisObject();
+            Object* other = c.arg(0).object();
+            if (!self || !other) return Value(false);
+            if (self == other) return Value(true);
+            return Value(m.looseEquals(m.getMember(self, "x"), m.getMember(other, "x")) &&
+                         m.looseEquals(m.getMember(self, "y"), m.getMember(other, "y")));
+        }),
+        scriptedMethod("normalize", [](Machine& m, NativeCall& c) -> Value {
+            Object* self = c.thisObject();
+            if (!self) return Value();
+            double x = num(m, self, "x"), y = num(m, self, "y");
+            double length = std::sqrt(x * x + y * y);
+            if (length > 0) {
+                double scale = m.toNumber(c.arg(0)) / length;
+                m.setMember(self, "x", Value(x * scale));
+                m.setMember(self, "y", Value(y * scale));
+            }
+            return Value();
+        }),
+        scriptedMethod("offset", [](Machine& m, NativeCall& c) -> Value {
+            Object* self = c.thisObject();
+            if (!self) return Value();
+            m.setMember(self, "x", plus(m, m.getMember(self, "x"), c.arg(0)));
+            m.setMember(self, "y", plus(m, m.getMember(self, "y"), c.arg(1)));
+            return Value();
+        }),
+        scriptedMethod("toString", [](Machine& m, NativeCall& c) -> Value {
+            return joinByAdding(m, {Value("(x="), member(m, c.thisValue, "x"), Value(", y="),
+                                    member(m, c.thisValue, "y"), Value(")")});
+        }),
+    };
+    defineMembers(m, proto, kProtoMembers);
 
-    defineScriptedMethod(m, ctor, "distance", [](Machine& m, NativeCall& c) -> Value {
-        Object* a = c.arg(0).object();
-        Object* b = c.arg(1).object();
-        double dx = num(m, a, "x") - num(m, b, "x"), dy = num(m, a, "y") - num(m, b, "y");
-        return Value(std::sqrt(dx * dx + dy * dy));
-    });
-    // The point at f of the way from b to a (f = 1 gives a).
-    defineScriptedMethod(m, ctor, "interpolate", [](Machine& m, NativeCall& c) -> Value {
-        Object* a = c.arg(0).object();
-        Object* b = c.arg(1).object();
-        double f = m.toNumber(c.arg(2));
-        double ax = num(m, a, "x"), ay = num(m, a, "y"), bx = num(m, b, "x"), by = num(m, b, "y");
-        return newPoint(m, bx + f * (ax - bx), by + f * (ay - by));
-    });
-    defineScriptedMethod(m, ctor, "polar", [](Machine& m, NativeCall& c) -> Value {
-        double length = m.toNumber(c.arg(0)), angle = m.toNumber(c.arg(1));
-        return newPoint(m, length * std::cos(angle), length * std::sin(angle));
-    });
+    const Member kCtorMembers[] = {
+        scriptedMethod("distance", [](Machine& m, NativeCall& c) -> Value {
+            Object* a = c.arg(0).object();
+            Object* b = c.arg(1).object();
+            double dx = num(m, a, "x") - num(m, b, "x"), dy = num(m, a, "y") - num(m, b, "y");
+            return Value(std::sqrt(dx * dx + dy * dy));
+        }),
+        // The point at f of the way from b to a (f = 1 gives a).
+        scriptedMethod("interpolate", [](Machine& m, NativeCall& c) -> Value {
+            Object* a = c.arg(0).object();
+            Object* b = c.arg(1).object();
+            double f = m.toNumber(c.arg(2));
+            double ax = num(m, a, "x"), ay = num(m, a, "y"), bx = num(m, b, "x"), by = num(m, b, "y");
+            return newPoint(m, bx + f * (ax - bx), by + f * (ay - by));
+        }),
+        scriptedMethod("polar", [](Machine& m, NativeCall& c) -> Value {
+            double length = m.toNumber(c.arg(0)), angle = m.toNumber(c.arg(1));
+            return newPoint(m, length * std::cos(angle), length * std::sin(angle));
+        }),
+    };
+    defineMembers(m, ctor, kCtorMembers);
 }
 
 // --- Rectangle
@@ -212,80 +219,82 @@ void installRectangle(Machine& m, Object* geom) {
         proto);
     definePackageClass(geom, "Rectangle", ctor, proto);
 
-    defineScriptedMethod(m, proto, "toString", [](Machine& m, NativeCall& c) -> Value {
-        const Value& s = c.thisValue;
-        return joinByAdding(m, {Value("(x="), member(m, s, "x"), Value(", y="), member(m, s, "y"), Value(", w="),
-                                member(m, s, "width"), Value(", h="), member(m, s, "height"), Value(")")});
-    });
-    defineScriptedMethod(m, proto, "clone", [](Machine& m, NativeCall& c) -> Value {
-        const Value& s = c.thisValue;
-        return construct(m, "Rectangle", {member(m, s, "x"), member(m, s, "y"), member(m, s, "width"),
-                                          member(m, s, "height")});
-    });
-    defineScriptedMethod(m, proto, "setEmpty", boxMethod([](Machine& m, NativeCall&, Object* self, const Box&) {
-        setBox(m, self, {0, 0, 0, 0});
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "isEmpty", boxMethod([](Machine&, NativeCall&, Object*, const Box& b) {
-        return Value(b.empty());
-    }));
-    defineScriptedMethod(m, proto, "contains", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
-        double x = m.toNumber(c.arg(0)), y = m.toNumber(c.arg(1));
-        return Value(x >= b.x && y >= b.y && x < b.right() && y < b.bottom());
-    }));
-    defineScriptedMethod(m, proto, "containsPoint", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
-        Object* p = c.arg(0).object();
-        double x = num(m, p, "x"), y = num(m, p, "y");
-        return Value(x >= b.x && y >= b.y && x < b.right() && y < b.bottom());
-    }));
-    defineScriptedMethod(m, proto, "containsRectangle",
-                         boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
-        Box o = boxOf(m, c.arg(0).object());
-        return Value(o.x >= b.x && o.y >= b.y && o.right() <= b.right() && o.bottom() <= b.bottom());
-    }));
-    defineScriptedMethod(m, proto, "equals", boxMethod([](Machine& m, NativeCall& c, Object* self, const Box&) {
-        Object* other = c.arg(0).object();
-        if (!other) return Value(false);
-        for (const char* name : {"x", "y", "width", "height"})
-            if (!m.looseEquals(m.getMember(self, name), m.getMember(other, name))) return Value(false);
-        return Value(true);
-    }));
-    defineScriptedMethod(m, proto, "inflate", boxMethod([](Machine& m, NativeCall& c, Object* self, const Box& b) {
-        double dx = m.toNumber(c.arg(0)), dy = m.toNumber(c.arg(1));
-        setBox(m, self, {b.x - dx, b.y - dy, b.w + 2 * dx, b.h + 2 * dy});
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "inflatePoint", boxMethod([](Machine& m, NativeCall& c, Object* self, const Box& b) {
-        Object* p = c.arg(0).object();
-        double dx = num(m, p, "x"), dy = num(m, p, "y");
-        setBox(m, self, {b.x - dx, b.y - dy, b.w + 2 * dx, b.h + 2 * dy});
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "offset", boxMethod([](Machine& m, NativeCall& c, Object* self, const Box&) {
-        m.setMember(self, "x", plus(m, m.getMember(self, "x"), c.arg(0)));
-        m.setMember(self, "y", plus(m, m.getMember(self, "y"), c.arg(1)));
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "offsetPoint", boxMethod([](Machine& m, NativeCall& c, Object* self, const Box&) {
-        m.setMember(self, "x", plus(m, m.getMember(self, "x"), member(m, c.arg(0), "x")));
-        m.setMember(self, "y", plus(m, m.getMember(self, "y"), member(m, c.arg(0), "y")));
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "intersection", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
-        return newRectangle(m, intersect(b, boxOf(m, c.arg(0).object())));
-    }));
-    defineScriptedMethod(m, proto, "intersects", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
-        return Value(!intersect(b, boxOf(m, c.arg(0).object())).empty());
-    }));
-    // The smallest box holding both; an empty one adds nothing.
-    defineScriptedMethod(m, proto, "union", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
-        Box o = boxOf(m, c.arg(0).object());
-        if (b.empty()) return newRectangle(m, o);
-        if (o.empty()) return newRectangle(m, b);
-        double l = std::min(b.x, o.x), t = std::min(b.y, o.y);
-        double r = std::max(b.right(), o.right()), bo = std::max(b.bottom(), o.bottom());
-        return newRectangle(m, {l, t, r - l, bo - t});
-    }));
+    const Member kProtoMembers[] = {
+        scriptedMethod("toString", [](Machine& m, NativeCall& c) -> Value {
+            const Value& s = c.thisValue;
+            return joinByAdding(m, {Value("(x="), member(m, s, "x"), Value(", y="), member(m, s, "y"), Value(", w="),
+                                    member(m, s, "width"), Value(", h="), member(m, s, "height"), Value(")")});
+        }),
+        scriptedMethod("clone", [](Machine& m, NativeCall& c) -> Value {
+            const Value& s = c.thisValue;
+            return construct(m, "Rectangle", {member(m, s, "x"), member(m, s, "y"), member(m, s, "width"),
+                                              member(m, s, "height")});
+        }),
+        scriptedMethod("setEmpty", boxMethod([](Machine& m, NativeCall&, Object* self, const Box&) {
+            setBox(m, self, {0, 0, 0, 0});
+            return Value();
+        })),
+        scriptedMethod("isEmpty", boxMethod([](Machine&, NativeCall&, Object*, const Box& b) {
+            return Value(b.empty());
+        })),
+        scriptedMethod("contains", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
+            double x = m.toNumber(c.arg(0)), y = m.toNumber(c.arg(1));
+            return Value(x >= b.x && y >= b.y && x < b.right() && y < b.bottom());
+        })),
+        scriptedMethod("containsPoint", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
+            Object* p = c.arg(0).object();
+            double x = num(m, p, "x"), y = num(m, p, "y");
+            return Value(x >= b.x && y >= b.y && x < b.right() && y < b.bottom());
+        })),
+        scriptedMethod("containsRectangle", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
+            Box o = boxOf(m, c.arg(0).object());
+            return Value(o.x >= b.x && o.y >= b.y && o.right() <= b.right() && o.bottom() <= b.bottom());
+        })),
+        scriptedMethod("equals", boxMethod([](Machine& m, NativeCall& c, Object* self, const Box&) {
+            Object* other = c.arg(0).object();
+            if (!other) return Value(false);
+            for (const char* name : {"x", "y", "width", "height"})
+                if (!m.looseEquals(m.getMember(self, name), m.getMember(other, name))) return Value(false);
+            return Value(true);
+        })),
+        scriptedMethod("inflate", boxMethod([](Machine& m, NativeCall& c, Object* self, const Box& b) {
+            double dx = m.toNumber(c.arg(0)), dy = m.toNumber(c.arg(1));
+            setBox(m, self, {b.x - dx, b.y - dy, b.w + 2 * dx, b.h + 2 * dy});
+            return Value();
+        })),
+        scriptedMethod("inflatePoint", boxMethod([](Machine& m, NativeCall& c, Object* self, const Box& b) {
+            Object* p = c.arg(0).object();
+            double dx = num(m, p, "x"), dy = num(m, p, "y");
+            setBox(m, self, {b.x - dx, b.y - dy, b.w + 2 * dx, b.h + 2 * dy});
+            return Value();
+        })),
+        scriptedMethod("offset", boxMethod([](Machine& m, NativeCall& c, Object* self, const Box&) {
+            m.setMember(self, "x", plus(m, m.getMember(self, "x"), c.arg(0)));
+            m.setMember(self, "y", plus(m, m.getMember(self, "y"), c.arg(1)));
+            return Value();
+        })),
+        scriptedMethod("offsetPoint", boxMethod([](Machine& m, NativeCall& c, Object* self, const Box&) {
+            m.setMember(self, "x", plus(m, m.getMember(self, "x"), member(m, c.arg(0), "x")));
+            m.setMember(self, "y", plus(m, m.getMember(self, "y"), member(m, c.arg(0), "y")));
+            return Value();
+        })),
+        scriptedMethod("intersection", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
+            return newRectangle(m, intersect(b, boxOf(m, c.arg(0).object())));
+        })),
+        scriptedMethod("intersects", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
+            return Value(!intersect(b, boxOf(m, c.arg(0).object())).empty());
+        })),
+        // The smallest box holding both; an empty one adds nothing.
+        scriptedMethod("union", boxMethod([](Machine& m, NativeCall& c, Object*, const Box& b) {
+            Box o = boxOf(m, c.arg(0).object());
+            if (b.empty()) return newRectangle(m, o);
+            if (o.empty()) return newRectangle(m, b);
+            double l = std::min(b.x, o.x), t = std::min(b.y, o.y);
+            double r = std::max(b.right(), o.right()), bo = std::max(b.bottom(), o.bottom());
+            return newRectangle(m, {l, t, r - l, bo - t});
+        })),
+    };
+    defineMembers(m, proto, kProtoMembers);
 
     // Edges and corners: moving the left or top edge keeps the opposite edge where it is.
     auto edge = [&](const char* name, BoxFn get, BoxFn set) {
@@ -387,85 +396,88 @@ void installMatrix(Machine& m, Object* geom) {
     // Unlike Point, the class itself is for SWF 8 movies only.
     definePackageClass(geom, "Matrix", ctor, proto, kDontEnum | kOnlySwf8Up);
 
-    defineScriptedMethod(m, proto, "clone", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<Value> args;
-        for (const char* name : kMatrixNames) args.push_back(member(m, c.thisValue, name));
-        return construct(m, "Matrix", std::move(args));
-    });
-    defineScriptedMethod(m, proto, "concat", matrixMethod([](Machine& m, NativeCall& c, Object* self,
-                                                             const MatrixValues& v) {
-        setMatrix(m, self, concat(v, matrixOf(m, c.arg(0).object())));
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "createBox", matrixMethod([](Machine& m, NativeCall& c, Object* self,
-                                                                const MatrixValues&) {
-        setMatrix(m, self, boxMatrix(numberArg(m, c, 0, NAN), numberArg(m, c, 1, NAN), numberArg(m, c, 2, 0),
-                                     numberArg(m, c, 3, 0), numberArg(m, c, 4, 0)));
-        return Value();
-    }));
-    // A gradient's square is 1638.4 units across, centred on the origin.
-    defineScriptedMethod(m, proto, "createGradientBox", matrixMethod([](Machine& m, NativeCall& c, Object* self,
-                                                                        const MatrixValues&) {
-        double w = numberArg(m, c, 0, NAN), h = numberArg(m, c, 1, NAN);
-        setMatrix(m, self, boxMatrix(w / 1638.4, h / 1638.4, numberArg(m, c, 2, 0),
-                                     numberArg(m, c, 3, 0) + w / 2, numberArg(m, c, 4, 0) + h / 2));
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "deltaTransformPoint", matrixMethod([](Machine& m, NativeCall& c, Object*,
-                                                                          const MatrixValues& v) {
-        Object* p = c.arg(0).object();
-        double x = num(m, p, "x"), y = num(m, p, "y");
-        return newPoint(m, v.a * x + v.c * y, v.b * x + v.d * y);
-    }));
-    defineScriptedMethod(m, proto, "identity", matrixMethod([](Machine& m, NativeCall&, Object* self,
-                                                               const MatrixValues&) {
-        setMatrix(m, self, MatrixValues{});
-        return Value();
-    }));
-    // A singular matrix inverts to infinities and NaNs, as the arithmetic gives them.
-    defineScriptedMethod(m, proto, "invert", matrixMethod([](Machine& m, NativeCall&, Object* self,
-                                                             const MatrixValues& v) {
-        double det = v.a * v.d - v.b * v.c;
-        MatrixValues r{v.d / det, -v.b / det, -v.c / det, v.a / det, 0, 0};
-        r.tx = -(r.a * v.tx + r.c * v.ty);
-        r.ty = -(r.b * v.tx + r.d * v.ty);
-        setMatrix(m, self, r);
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "rotate", matrixMethod([](Machine& m, NativeCall& c, Object* self,
-                                                             const MatrixValues& v) {
-        setMatrix(m, self, concat(v, boxMatrix(1, 1, m.toNumber(c.arg(0)), 0, 0)));
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "scale", matrixMethod([](Machine& m, NativeCall& c, Object* self,
-                                                            const MatrixValues& v) {
-        double sx = m.toNumber(c.arg(0)), sy = m.toNumber(c.arg(1));
-        setMatrix(m, self, {v.a * sx, v.b * sy, v.c * sx, v.d * sy, v.tx * sx, v.ty * sy});
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "translate", matrixMethod([](Machine& m, NativeCall& c, Object* self,
+    const Member kProtoMembers[] = {
+        scriptedMethod("clone", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<Value> args;
+            for (const char* name : kMatrixNames) args.push_back(member(m, c.thisValue, name));
+            return construct(m, "Matrix", std::move(args));
+        }),
+        scriptedMethod("concat", matrixMethod([](Machine& m, NativeCall& c, Object* self,
+                                                                 const MatrixValues& v) {
+            setMatrix(m, self, concat(v, matrixOf(m, c.arg(0).object())));
+            return Value();
+        })),
+        scriptedMethod("createBox", matrixMethod([](Machine& m, NativeCall& c, Object* self,
+                                                                    const MatrixValues&) {
+            setMatrix(m, self, boxMatrix(numberArg(m, c, 0, NAN), numberArg(m, c, 1, NAN), numberArg(m, c, 2, 0),
+                                         numberArg(m, c, 3, 0), numberArg(m, c, 4, 0)));
+            return Value();
+        })),
+        // A gradient's square is 1638.4 units across, centred on the origin.
+        scriptedMethod("createGradientBox", matrixMethod([](Machine& m, NativeCall& c, Object* self,
+                                                                            const MatrixValues&) {
+            double w = numberArg(m, c, 0, NAN), h = numberArg(m, c, 1, NAN);
+            setMatrix(m, self, boxMatrix(w / 1638.4, h / 1638.4, numberArg(m, c, 2, 0),
+                                         numberArg(m, c, 3, 0) + w / 2, numberArg(m, c, 4, 0) + h / 2));
+            return Value();
+        })),
+        scriptedMethod("deltaTransformPoint", matrixMethod([](Machine& m, NativeCall& c, Object*,
+                                                                              const MatrixValues& v) {
+            Object* p = c.arg(0).object();
+            double x = num(m, p, "x"), y = num(m, p, "y");
+            return newPoint(m, v.a * x + v.c * y, v.b * x + v.d * y);
+        })),
+        scriptedMethod("identity", matrixMethod([](Machine& m, NativeCall&, Object* self,
+                                                                   const MatrixValues&) {
+            setMatrix(m, self, MatrixValues{});
+            return Value();
+        })),
+        // A singular matrix inverts to infinities and NaNs, as the arithmetic gives them.
+        scriptedMethod("invert", matrixMethod([](Machine& m, NativeCall&, Object* self,
+                                                                 const MatrixValues& v) {
+            double det = v.a * v.d - v.b * v.c;
+            MatrixValues r{v.d / det, -v.b / det, -v.c / det, v.a / det, 0, 0};
+            r.tx = -(r.a * v.tx + r.c * v.ty);
+            r.ty = -(r.b * v.tx + r.d * v.ty);
+            setMatrix(m, self, r);
+            return Value();
+        })),
+        scriptedMethod("rotate", matrixMethod([](Machine& m, NativeCall& c, Object* self,
+                                                                 const MatrixValues& v) {
+            setMatrix(m, self, concat(v, boxMatrix(1, 1, m.toNumber(c.arg(0)), 0, 0)));
+            return Value();
+        })),
+        scriptedMethod("scale", matrixMethod([](Machine& m, NativeCall& c, Object* self,
                                                                 const MatrixValues& v) {
-        MatrixValues r = v;
-        r.tx += m.toNumber(c.arg(0));
-        r.ty += m.toNumber(c.arg(1));
-        setMatrix(m, self, r);
-        return Value();
-    }));
-    defineScriptedMethod(m, proto, "transformPoint", matrixMethod([](Machine& m, NativeCall& c, Object*,
-                                                                     const MatrixValues& v) {
-        Object* p = c.arg(0).object();
-        double x = num(m, p, "x"), y = num(m, p, "y");
-        return newPoint(m, v.a * x + v.c * y + v.tx, v.b * x + v.d * y + v.ty);
-    }));
-    defineScriptedMethod(m, proto, "toString", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<std::string> pieces = {"("};
-        for (int i = 0; i < 6; ++i) {
-            pieces.push_back(std::string(i ? ", " : "") + kMatrixNames[i] + "=");
-            pieces.push_back(m.toString(member(m, c.thisValue, kMatrixNames[i])));
-        }
-        pieces.push_back(")");
-        return joinPieces(m, pieces);
-    });
+            double sx = m.toNumber(c.arg(0)), sy = m.toNumber(c.arg(1));
+            setMatrix(m, self, {v.a * sx, v.b * sy, v.c * sx, v.d * sy, v.tx * sx, v.ty * sy});
+            return Value();
+        })),
+        scriptedMethod("translate", matrixMethod([](Machine& m, NativeCall& c, Object* self,
+                                                                    const MatrixValues& v) {
+            MatrixValues r = v;
+            r.tx += m.toNumber(c.arg(0));
+            r.ty += m.toNumber(c.arg(1));
+            setMatrix(m, self, r);
+            return Value();
+        })),
+        scriptedMethod("transformPoint", matrixMethod([](Machine& m, NativeCall& c, Object*,
+                                                                         const MatrixValues& v) {
+            Object* p = c.arg(0).object();
+            double x = num(m, p, "x"), y = num(m, p, "y");
+            return newPoint(m, v.a * x + v.c * y + v.tx, v.b * x + v.d * y + v.ty);
+        })),
+        scriptedMethod("toString", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<std::string> pieces = {"("};
+            for (int i = 0; i < 6; ++i) {
+                pieces.push_back(std::string(i ? ", " : "") + kMatrixNames[i] + "=");
+                pieces.push_back(m.toString(member(m, c.thisValue, kMatrixNames[i])));
+            }
+            pieces.push_back(")");
+            return joinPieces(m, pieces);
+        }),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 // --- ColorTransform
@@ -502,7 +514,7 @@ void installColorTransform(Machine& m, Object* geom) {
             auto* self = adoptNew(c, m.make<ColorTransformObject>(m.protos.object));
             if (c.count() > 0)
                 for (size_t i = 0; i < 8; ++i) self->fields[i] = colorField(m, c.arg(i));
-            return Value(static_cast<Object*>(self));
+            return Value(self);
         },
         proto);
     definePackageClass(geom, "ColorTransform", ctor, proto);
@@ -541,24 +553,27 @@ void installColorTransform(Machine& m, Object* geom) {
             return Value();
         });
     // concat(second): second applied first, then this.
-    proto->defineNative(m, "concat", [](Machine& m, NativeCall& c) -> Value {
-        auto* o = thisAs<ColorTransformObject>(c);
-        auto* s = dynamic_cast<ColorTransformObject*>(c.arg(0).object());
-        if (!o || !s) return Value();
-        ColorTransformValues t = colorValuesOf(m, o), u = colorValuesOf(m, s);
-        ColorTransformValues r = concatColorTransforms(t, u);
-        setColorTransform(o, r);
-        return Value();
-    }, kOnlySwf8Up);
-    defineScriptedMethod(m, proto, "toString", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<std::string> pieces = {"("};
-        for (int i = 0; i < 8; ++i) {
-            pieces.push_back(std::string(i ? ", " : "") + kColorNames[i] + "=");
-            pieces.push_back(m.toString(member(m, c.thisValue, kColorNames[i])));
-        }
-        pieces.push_back(")");
-        return joinPieces(m, pieces);
-    });
+    const Member kProtoMembers[] = {
+        method("concat", [](Machine& m, NativeCall& c) -> Value {
+            auto* o = thisAs<ColorTransformObject>(c);
+            auto* s = dynamic_cast<ColorTransformObject*>(c.arg(0).object());
+            if (!o || !s) return Value();
+            ColorTransformValues t = colorValuesOf(m, o), u = colorValuesOf(m, s);
+            ColorTransformValues r = concatColorTransforms(t, u);
+            setColorTransform(o, r);
+            return Value();
+        }, kOnlySwf8Up),
+        scriptedMethod("toString", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<std::string> pieces = {"("};
+            for (int i = 0; i < 8; ++i) {
+                pieces.push_back(std::string(i ? ", " : "") + kColorNames[i] + "=");
+                pieces.push_back(m.toString(member(m, c.thisValue, kColorNames[i])));
+            }
+            pieces.push_back(")");
+            return joinPieces(m, pieces);
+        }),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 }  // namespace

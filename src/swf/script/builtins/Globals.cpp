@@ -5,6 +5,7 @@
 
 #include "Limits.h"
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -144,50 +145,53 @@ void installGlobals(Machine& m) {
     Object* g = m.global();
     if (!g->hasOwn("NaN")) g->define("NaN", Value(kNaN), kHidden);
     if (!g->hasOwn("Infinity")) g->define("Infinity", Value(std::numeric_limits<double>::infinity()), kHidden);
-    g->defineNative(m, "parseInt", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() == 0) return Value(kNaN);
-        std::string s = m.toString(c.arg(0));
-        bool given = c.count() > 1 && !c.arg(1).isUndefined();
-        int radix = given ? m.toInt32(c.arg(1)) : 10;
-        if (!m.spendBytes(s.size())) return Value();
-        return Value(parseIntString(s, radix, given));
-    });
-    g->defineNative(m, "parseFloat", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() == 0) return Value();
-        const std::string s = m.toString(c.arg(0));
-        if (!m.spendBytes(s.size())) return Value();
-        return Value(parseFloatString(s));
-    });
-    g->defineNative(m, "isNaN", [](Machine& m, NativeCall& c) -> Value {
-        return Value(std::isnan(m.toNumber(c.arg(0))));
-    });
-    g->defineNative(m, "isFinite", [](Machine& m, NativeCall& c) -> Value {
-        return Value(std::isfinite(m.toNumber(c.arg(0))));
-    });
-    g->defineNative(m, "escape", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() == 0) return Value();
-        std::string s = m.toString(c.arg(0));
-        // Up to three bytes for each: the same cap as any string the scripts make.
-        if (s.size() * 3 > kMaxStringBytes) {
-            m.abort("a string grew too long");
-            return Value();
-        }
-        if (!m.spendBytes(s.size())) return Value();
-        return madeString(m, escapeString(s));
-    });
-    g->defineNative(m, "unescape", [](Machine& m, NativeCall& c) -> Value {
-        if (c.count() == 0) return Value();
-        std::string text = m.toString(c.arg(0));
-        if (!m.takeBytes(text.size())) return Value();
-        std::string bytes = unescapeString(text);
-        if (m.version() < 6) {
-            // SWF 5 has no empty result: it is undefined.
-            if (bytes.empty()) return Value();
-            return Value(bytes.substr(0, bytes.find('\0')));
-        }
-        return Value(decodeUnescaped(bytes));
-    });
-    g->defineNative(m, "getVersion", [](Machine&, NativeCall&) -> Value { return Value("WIN 8,0,22,0"); });
+    const Member kGlobalFunctions[] = {
+        method("parseInt", [](Machine& m, NativeCall& c) -> Value {
+            if (c.count() == 0) return Value(kNaN);
+            std::string s = m.toString(c.arg(0));
+            bool given = c.count() > 1 && !c.arg(1).isUndefined();
+            int radix = given ? m.toInt32(c.arg(1)) : 10;
+            if (!m.spendBytes(s.size())) return Value();
+            return Value(parseIntString(s, radix, given));
+        }),
+        method("parseFloat", [](Machine& m, NativeCall& c) -> Value {
+            if (c.count() == 0) return Value();
+            const std::string s = m.toString(c.arg(0));
+            if (!m.spendBytes(s.size())) return Value();
+            return Value(parseFloatString(s));
+        }),
+        method("isNaN", [](Machine& m, NativeCall& c) -> Value {
+            return Value(std::isnan(m.toNumber(c.arg(0))));
+        }),
+        method("isFinite", [](Machine& m, NativeCall& c) -> Value {
+            return Value(std::isfinite(m.toNumber(c.arg(0))));
+        }),
+        method("escape", [](Machine& m, NativeCall& c) -> Value {
+            if (c.count() == 0) return Value();
+            std::string s = m.toString(c.arg(0));
+            // Up to three bytes for each: the same cap as any string the scripts make.
+            if (s.size() * 3 > kMaxStringBytes) {
+                m.abort("a string grew too long");
+                return Value();
+            }
+            if (!m.spendBytes(s.size())) return Value();
+            return madeString(m, escapeString(s));
+        }),
+        method("unescape", [](Machine& m, NativeCall& c) -> Value {
+            if (c.count() == 0) return Value();
+            std::string text = m.toString(c.arg(0));
+            if (!m.takeBytes(text.size())) return Value();
+            std::string bytes = unescapeString(text);
+            if (m.version() < 6) {
+                // SWF 5 has no empty result: it is undefined.
+                if (bytes.empty()) return Value();
+                return Value(bytes.substr(0, bytes.find('\0')));
+            }
+            return Value(decodeUnescaped(bytes));
+        }),
+        method("getVersion", [](Machine&, NativeCall&) -> Value { return Value("WIN 8,0,22,0"); }),
+    };
+    defineMembers(m, g, kGlobalFunctions);
 }
 
 }  // namespace swf::script::builtins

@@ -5,6 +5,7 @@
 // are all there for the movie to read and change.
 #include "script/Clip.h"
 #include "script/builtins/ClassHelpers.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -33,11 +34,14 @@ void installKey(Machine& m) {
         {"SHIFT", 16}, {"SPACE", 32},    {"TAB", 9},       {"UP", 38},
     };
     for (const auto& [name, code] : codes) key->define(name, Value(code));
-    key->defineNative(m, "getAscii", [](Machine&, NativeCall&) -> Value { return Value(0); });
-    key->defineNative(m, "getCode", [](Machine&, NativeCall&) -> Value { return Value(0); });
-    key->defineNative(m, "isAccessible", [](Machine&, NativeCall&) -> Value { return Value(false); });
-    key->defineNative(m, "isDown", [](Machine&, NativeCall&) -> Value { return Value(false); });
-    key->defineNative(m, "isToggled", [](Machine&, NativeCall&) -> Value { return Value(false); });
+    const Member kKeyMembers[] = {
+        method("getAscii", [](Machine&, NativeCall&) -> Value { return Value(0); }),
+        method("getCode", [](Machine&, NativeCall&) -> Value { return Value(0); }),
+        method("isAccessible", [](Machine&, NativeCall&) -> Value { return Value(false); }),
+        method("isDown", [](Machine&, NativeCall&) -> Value { return Value(false); }),
+        method("isToggled", [](Machine&, NativeCall&) -> Value { return Value(false); }),
+    };
+    defineMembers(m, key, kKeyMembers);
     addBroadcaster(m, key);
     key->changeFlags("", kConstant, 0);
 }
@@ -53,18 +57,21 @@ public:
 void installMouse(Machine& m) {
     auto* mouse = m.make<MouseObject>(m.protos.object);
     mouse->define("constructor", m.getMember(m.global(), "Object"));
-    m.global()->define("Mouse", Value(static_cast<Object*>(mouse)), kDontEnum);
+    m.global()->define("Mouse", Value(mouse), kDontEnum);
     // hide and show answer 1 when the pointer was showing before, else 0.
-    mouse->defineNative(m, "hide", [mouse](Machine&, NativeCall&) -> Value {
-        bool was = mouse->visible;
-        mouse->visible = false;
-        return Value(was ? 1 : 0);
-    });
-    mouse->defineNative(m, "show", [mouse](Machine&, NativeCall&) -> Value {
-        bool was = mouse->visible;
-        mouse->visible = true;
-        return Value(was ? 1 : 0);
-    });
+    const Member kMouseMembers[] = {
+        method("hide", [mouse](Machine&, NativeCall&) -> Value {
+            bool was = mouse->visible;
+            mouse->visible = false;
+            return Value(was ? 1 : 0);
+        }),
+        method("show", [mouse](Machine&, NativeCall&) -> Value {
+            bool was = mouse->visible;
+            mouse->visible = true;
+            return Value(was ? 1 : 0);
+        }),
+    };
+    defineMembers(m, mouse, kMouseMembers);
     addBroadcaster(m, mouse);
     mouse->changeFlags("", kConstant, 0);
     m.addRoot([mouse](Tracer& t) { t.mark(mouse); });
@@ -90,26 +97,29 @@ public:
 void installSelection(Machine& m) {
     auto* sel = m.make<SelectionObject>(m.protos.object);
     sel->define("constructor", m.getMember(m.global(), "Object"));
-    m.global()->define("Selection", Value(static_cast<Object*>(sel)), kDontEnum);
+    m.global()->define("Selection", Value(sel), kDontEnum);
     m.addRoot([sel](Tracer& t) { t.mark(sel); });
-    sel->defineNative(m, "getFocus", [sel](Machine&, NativeCall&) -> Value {
-        ClipObject* clip = sel->focused();
-        return clip ? Value(clip->targetPath()) : Value::null();
-    });
-    // true when the focus was cleared (null or undefined); false for a clip, even one that took
-    // the focus, and for anything else.
-    sel->defineNative(m, "setFocus", [sel](Machine& m, NativeCall& c) -> Value {
-        if (c.count() == 0) return Value(false);
-        if (c.arg(0).isNullish()) {
-            sel->focus = Value();
-            return Value(true);
-        }
-        auto* clip = dynamic_cast<ClipObject*>(c.arg(0).object());
-        if (!clip || !clip->host()) return Value(false);
-        bool enabled = m.toBoolean(m.getMember(clip, "focusEnabled"));
-        if (enabled && clip->host()->parentOf(clip)) sel->focus = Value(static_cast<Object*>(clip));
-        return Value(false);
-    });
+    const Member kSelectionMembers[] = {
+        method("getFocus", [sel](Machine&, NativeCall&) -> Value {
+            ClipObject* clip = sel->focused();
+            return clip ? Value(clip->targetPath()) : Value::null();
+        }),
+        // true when the focus was cleared (null or undefined); false for a clip, even one that took
+        // the focus, and for anything else.
+        method("setFocus", [sel](Machine& m, NativeCall& c) -> Value {
+            if (c.count() == 0) return Value(false);
+            if (c.arg(0).isNullish()) {
+                sel->focus = Value();
+                return Value(true);
+            }
+            auto* clip = dynamic_cast<ClipObject*>(c.arg(0).object());
+            if (!clip || !clip->host()) return Value(false);
+            bool enabled = m.toBoolean(m.getMember(clip, "focusEnabled"));
+            if (enabled && clip->host()->parentOf(clip)) sel->focus = Value(clip);
+            return Value(false);
+        }),
+    };
+    defineMembers(m, sel, kSelectionMembers);
     // No text field has the keyboard: every index is -1, and a selection cannot be made.
     for (const char* name : {"getBeginIndex", "getEndIndex", "getCaretIndex"})
         sel->defineNative(m, name, [](Machine&, NativeCall&) -> Value { return Value(-1); });
@@ -123,9 +133,12 @@ void installSelection(Machine& m) {
 void installAccessibility(Machine& m) {
     Object* acc = newSingleton(m, "Accessibility");
     const uint32_t flags = kDontDelete | kReadOnly | kOnlySwf6Up;
-    acc->defineNative(m, "isActive", [](Machine&, NativeCall&) -> Value { return Value(false); }, flags);
-    acc->defineNative(m, "sendEvent", nothingNative, flags);
-    acc->defineNative(m, "updateProperties", nothingNative, flags);
+    const Member kAccessibilityMembers[] = {
+        method("isActive", [](Machine&, NativeCall&) -> Value { return Value(false); }, flags),
+        method("sendEvent", nothingNative, flags),
+        method("updateProperties", nothingNative, flags),
+    };
+    defineMembers(m, acc, kAccessibilityMembers);
     acc->changeFlags("constructor", kConstant, 0);
     acc->changeFlags("__proto__", kConstant, 0);
 }
@@ -142,7 +155,7 @@ void installContextMenu(Machine& m) {
             Object* self = c.thisObject();
             if (!self) return Value();
             m.setMember(self, "onSelect", c.arg(0));
-            m.setMember(self, "customItems", Value(static_cast<Object*>(m.newArray())));
+            m.setMember(self, "customItems", Value(m.newArray()));
             Object* items = m.newObject();
             for (const char* name : kBuiltInItems) items->define(name, Value(true));
             m.setMember(self, "builtInItems", Value(items));
@@ -151,31 +164,34 @@ void installContextMenu(Machine& m) {
         proto);
     defineClass(m, "ContextMenu", ctor, proto);
     // A copy has its own list of custom items but shares the built-in items' switches.
-    proto->defineNative(m, "copy", [](Machine& m, NativeCall& c) -> Value {
-        Object* self = c.thisObject();
-        if (!self) return Value();
-        Value made = m.construct(m.getMember(m.global(), "ContextMenu"), {m.getMember(self, "onSelect")});
-        Object* copy = made.object();
-        if (!copy) return Value();
-        ArrayObject* items = m.newArray();
-        if (Object* list = m.getMember(self, "customItems").object()) {
-            double n = m.toNumber(m.getMember(list, "length"));
-            // Each item copied costs an action, so a list with a huge length stops the scripts.
-            for (uint32_t i = 0; n > 0 && i < std::min<double>(n, kMaxArrayWork) && !m.hasException(); ++i) {
-                if (!m.spendAction()) break;
-                items->push(m.getMember(list, std::to_string(i)));
+    const Member kContextMenuMembers[] = {
+        method("copy", [](Machine& m, NativeCall& c) -> Value {
+            Object* self = c.thisObject();
+            if (!self) return Value();
+            Value made = m.construct(m.getMember(m.global(), "ContextMenu"), {m.getMember(self, "onSelect")});
+            Object* copy = made.object();
+            if (!copy) return Value();
+            ArrayObject* items = m.newArray();
+            if (Object* list = m.getMember(self, "customItems").object()) {
+                double n = m.toNumber(m.getMember(list, "length"));
+                // Each item copied costs an action, so a list with a huge length stops the scripts.
+                for (uint32_t i = 0; n > 0 && i < std::min<double>(n, kMaxArrayWork) && !m.hasException(); ++i) {
+                    if (!m.spendAction()) break;
+                    items->push(m.getMember(list, std::to_string(i)));
+                }
             }
-        }
-        m.setMember(copy, "customItems", Value(static_cast<Object*>(items)));
-        m.setMember(copy, "builtInItems", m.getMember(self, "builtInItems"));
-        return made;
-    }, kHidden | kOnlySwf7Up);
-    proto->defineNative(m, "hideBuiltInItems", [](Machine& m, NativeCall& c) -> Value {
-        Object* items = c.thisObject() ? m.getMember(c.thisObject(), "builtInItems").object() : nullptr;
-        if (items)
-            for (const char* name : kBuiltInItems) m.setMember(items, name, Value(false));
-        return Value();
-    }, kHidden | kOnlySwf7Up);
+            m.setMember(copy, "customItems", Value(items));
+            m.setMember(copy, "builtInItems", m.getMember(self, "builtInItems"));
+            return made;
+        }, kHidden | kOnlySwf7Up),
+        method("hideBuiltInItems", [](Machine& m, NativeCall& c) -> Value {
+            Object* items = c.thisObject() ? m.getMember(c.thisObject(), "builtInItems").object() : nullptr;
+            if (items)
+                for (const char* name : kBuiltInItems) m.setMember(items, name, Value(false));
+            return Value();
+        }, kHidden | kOnlySwf7Up),
+    };
+    defineMembers(m, proto, kContextMenuMembers);
 
     Object* itemProto = m.newObject();
     NativeFunction* itemCtor = m.newConstructor(
@@ -213,8 +229,11 @@ void installIme(Machine& m) {
     for (const char* mode : {"ALPHANUMERIC_FULL", "ALPHANUMERIC_HALF", "CHINESE", "JAPANESE_HIRAGANA",
                              "JAPANESE_KATAKANA_FULL", "JAPANESE_KATAKANA_HALF", "KOREAN", "UNKNOWN"})
         ime->define(mode, Value(mode), kConstant);
-    ime->defineNative(m, "getEnabled", [](Machine&, NativeCall&) -> Value { return Value(false); });
-    ime->defineNative(m, "getConversionMode", [](Machine&, NativeCall&) -> Value { return Value("UNKNOWN"); });
+    const Member kImeMembers[] = {
+        method("getEnabled", [](Machine&, NativeCall&) -> Value { return Value(false); }),
+        method("getConversionMode", [](Machine&, NativeCall&) -> Value { return Value("UNKNOWN"); }),
+    };
+    defineMembers(m, ime, kImeMembers);
     for (const char* name : {"setEnabled", "setConversionMode", "setCompositionString", "doConversion"})
         ime->defineNative(m, name, [](Machine&, NativeCall&) -> Value { return Value(false); });
     addBroadcaster(m, ime);

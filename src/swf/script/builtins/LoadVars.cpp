@@ -3,6 +3,7 @@
 // (_bytesLoaded, _bytesTotal, loaded) and the request headers it would send (_customHeaders).
 // What XML shares of it (load, addRequestHeader) lives here too.
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -132,66 +133,58 @@ void installLoadVars(Machine& m) {
     // Movies before SWF 6 see the class but none of its members, not even Object's.
     const uint32_t flags = kHidden | kOnlySwf6Up;
     proto->changeFlags("__proto__", kOnlySwf6Up, 0);
-    proto->define("contentType", Value("application/x-www-form-urlencoded"), flags);
-    proto->define("addRequestHeader", Value(static_cast<Object*>(newScriptLike(m, addRequestHeader))), flags);
-    proto->defineNative(m, "decode", decode, flags);
-    proto->define("getBytesLoaded", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) {
-                      return m.getMember(c.thisValue, "_bytesLoaded");
-                  }))),
-                  flags);
-    proto->define("getBytesTotal", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) {
-                      return m.getMember(c.thisValue, "_bytesTotal");
-                  }))),
-                  flags);
-    proto->defineNative(m, "load", load, flags);
-    // onData(text): the variables decoded and onLoad(true), or onLoad(false) when nothing came.
-    proto->define("onData", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) -> Value {
-                      if (c.arg(0).isUndefined()) {
-                          m.callMethod(c.thisValue, "onLoad", {Value(false)});
-                      } else {
-                          m.callMethod(c.thisValue, "decode", {c.arg(0)});
-                          if (m.hasException()) return Value();
-                          m.setMember(c.thisValue, "loaded", Value(true));
-                          m.callMethod(c.thisValue, "onLoad", {Value(true)});
-                      }
-                      return Value();
-                  }))),
-                  flags);
-    proto->define("onLoad", Value(static_cast<Object*>(newScriptLike(m, [](Machine&, NativeCall&) { return Value(); }))),
-                  flags);
-    proto->defineNative(
-        m, "send",
-        [](Machine&, NativeCall& c) -> Value {
+    const Member kProtoMembers[] = {
+        constant("contentType", Value("application/x-www-form-urlencoded"), flags),
+        scriptLike("addRequestHeader", addRequestHeader, flags),
+        method("decode", decode, flags),
+        scriptLike("getBytesLoaded", [](Machine& m, NativeCall& c) {
+            return m.getMember(c.thisValue, "_bytesLoaded");
+        }, flags),
+        scriptLike("getBytesTotal", [](Machine& m, NativeCall& c) {
+            return m.getMember(c.thisValue, "_bytesTotal");
+        }, flags),
+        method("load", load, flags),
+        // onData(text): the variables decoded and onLoad(true), or onLoad(false) when nothing came.
+        scriptLike("onData", [](Machine& m, NativeCall& c) -> Value {
+            if (c.arg(0).isUndefined()) {
+                m.callMethod(c.thisValue, "onLoad", {Value(false)});
+            } else {
+                m.callMethod(c.thisValue, "decode", {c.arg(0)});
+                if (m.hasException()) return Value();
+                m.setMember(c.thisValue, "loaded", Value(true));
+                m.callMethod(c.thisValue, "onLoad", {Value(true)});
+            }
+            return Value();
+        }, flags),
+        scriptLike("onLoad", [](Machine&, NativeCall&) { return Value(); }, flags),
+        method("send", [](Machine&, NativeCall& c) -> Value {
             // The answer would go to a browser window: the saver opens none, so nothing is
             // sent (not even to the host, which treats getURL's "fscommand:" as commands).
             return Value(c.count() > 0 && !c.arg(0).isUndefined());
-        },
-        flags);
-    proto->defineNative(
-        m, "sendAndLoad",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, flags),
+        method("sendAndLoad", [](Machine& m, NativeCall& c) -> Value {
             Object* target = c.arg(1).object();
             if (c.count() == 0 || !target) return Value(false);
             return loadInto(m, target, c.arg(0));
-        },
-        flags);
-    // toString: name=value pairs joined by '&', through the movie's own escape and
-    // Array.prototype.push, as the player's script does it.
-    proto->define("toString", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) -> Value {
-                      Object* o = c.thisObject();
-                      if (!o) return Value();
-                      ArrayObject* parts = m.newArray();
-                      Value escape = m.getMember(m.global(), "escape");
-                      for (const std::string& name : m.enumerableNames(o)) {
-                          if (m.hasException() || !m.spendAction()) return Value();
-                          Value k = m.call(escape, Value(), {Value(name)});
-                          Value v = m.call(escape, Value(), {m.getMember(o, name)});
-                          m.callMethod(Value(static_cast<Object*>(parts)), "push",
-                                       {Value(m.toString(k) + "=" + m.toString(v))});
-                      }
-                      return m.callMethod(Value(static_cast<Object*>(parts)), "join", {Value("&")});
-                  }))),
-                  flags);
+        }, flags),
+        // toString: name=value pairs joined by '&', through the movie's own escape and
+        // Array.prototype.push, as the player's script does it.
+        scriptLike("toString", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (!o) return Value();
+            ArrayObject* parts = m.newArray();
+            Value escape = m.getMember(m.global(), "escape");
+            for (const std::string& name : m.enumerableNames(o)) {
+                if (m.hasException() || !m.spendAction()) return Value();
+                Value k = m.call(escape, Value(), {Value(name)});
+                Value v = m.call(escape, Value(), {m.getMember(o, name)});
+                m.callMethod(Value(parts), "push",
+                             {Value(m.toString(k) + "=" + m.toString(v))});
+            }
+            return m.callMethod(Value(parts), "join", {Value("&")});
+        }, flags),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 }  // namespace swf::script::builtins

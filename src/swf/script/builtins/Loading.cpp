@@ -44,7 +44,7 @@ private:
     Value lookup(Machine& m, NativeCall& c) {
         if (c.count() >= 2) {
             auto it = extra.find({m.toInt32(c.arg(0)), m.toInt32(c.arg(1))});
-            if (it != extra.end()) return Value(static_cast<Object*>(m.newNative(it->second)));
+            if (it != extra.end()) return Value(m.newNative(it->second));
         }
         return m.call(previous_, c.thisValue, c.args);
     }
@@ -58,7 +58,7 @@ void addNativeNumber(Machine& m, int a, int b, NativeFn fn) {
     auto* table = p ? dynamic_cast<NativeTable*>(p->value.object()) : nullptr;
     if (!table) {
         table = m.make<NativeTable>(m.protos.function, p ? p->value : Value());
-        m.global()->define("ASnative", Value(static_cast<Object*>(table)), p ? p->flags : kHidden);
+        m.global()->define("ASnative", Value(table), p ? p->flags : kHidden);
     }
     table->extra[{a, b}] = std::move(fn);
 }
@@ -72,7 +72,7 @@ bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDon
     NativeFunction* fn = m.newNative([url, done, step](Machine& m, NativeCall& c) -> Value {
         if ((*step)++ == 0) {
             Machine::Timer again;
-            again.function = Value(static_cast<Object*>(c.callee));
+            again.function = Value(c.callee);
             again.args = c.args;
             again.due = m.host().movieTime() + 0.001;
             again.repeat = false;
@@ -89,7 +89,7 @@ bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDon
         return Value();
     });
     Machine::Timer t;
-    t.function = Value(static_cast<Object*>(fn));
+    t.function = Value(fn);
     t.args = {subject};
     t.due = m.host().movieTime();
     if (beforeTimers) {

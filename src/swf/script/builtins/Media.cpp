@@ -3,6 +3,7 @@
 // made, every stream is not found, reported to onStatus at the next frame as the player reports
 // a missing file), and Video (a video object's size and settings).
 #include "script/builtins/ClassHelpers.h"
+#include "script/builtins/ClassTable.h"
 #include "script/builtins/Media.h"
 
 namespace swf::script::builtins {
@@ -42,29 +43,32 @@ void installNet(Machine& m) {
     defineClass(m, "NetConnection", nc, ncProto);
     // connect(null) is the local connection progressive files play through; a server is never
     // reached.
-    ncProto->defineNative(m, "connect", [](Machine& m, NativeCall& c) -> Value {
-        Object* self = c.thisObject();
-        if (!self) return Value(false);
-        bool local = c.arg(0).isNull();
-        m.setMember(self, "isConnected", Value(local));
-        m.setMember(self, "uri", local ? Value("null") : Value(m.toString(c.arg(0))));
-        deferStatus(m, self, local ? "NetConnection.Connect.Success" : "NetConnection.Connect.Failed",
-                    local ? "status" : "error");
-        return Value(local);
-    });
-    ncProto->defineNative(m, "close", [](Machine& m, NativeCall& c) -> Value {
-        if (c.thisObject()) m.setMember(c.thisObject(), "isConnected", Value(false));
-        return Value();
-    });
-    ncProto->defineNative(m, "call", nothingNative);
-    ncProto->defineNative(m, "addHeader", nothingNative);
+    const Member kNcProtoMembers[] = {
+        method("connect", [](Machine& m, NativeCall& c) -> Value {
+            Object* self = c.thisObject();
+            if (!self) return Value(false);
+            bool local = c.arg(0).isNull();
+            m.setMember(self, "isConnected", Value(local));
+            m.setMember(self, "uri", local ? Value("null") : Value(m.toString(c.arg(0))));
+            deferStatus(m, self, local ? "NetConnection.Connect.Success" : "NetConnection.Connect.Failed",
+                        local ? "status" : "error");
+            return Value(local);
+        }),
+        method("close", [](Machine& m, NativeCall& c) -> Value {
+            if (c.thisObject()) m.setMember(c.thisObject(), "isConnected", Value(false));
+            return Value();
+        }),
+        method("call", nothingNative),
+        method("addHeader", nothingNative),
+    };
+    defineMembers(m, ncProto, kNcProtoMembers);
 
     Object* nsProto = m.newObject();
     NativeFunction* ns = m.newConstructor(
         [](Machine& m, NativeCall& c) -> Value {
             noteConstructed(m, c);
             if (!c.constructing) return Value();
-            return Value(static_cast<Object*>(adoptNew(c, m.make<NetStreamObject>(m.protos.object))));
+            return Value(adoptNew(c, m.make<NetStreamObject>(m.protos.object)));
         },
         nsProto);
     defineClass(m, "NetStream", ns, nsProto);
@@ -75,14 +79,17 @@ void installNet(Machine& m) {
     for (const char* name : {"pause", "close", "seek", "attachAudio", "attachVideo", "send", "publish",
                              "receiveAudio", "receiveVideo"})
         nsProto->defineNative(m, name, nothingNative);
-    nsProto->defineNative(m, "setBufferTime", [](Machine& m, NativeCall& c) -> Value {
-        if (auto* s = thisAs<NetStreamObject>(c)) s->bufferTime = m.toNumber(c.arg(0));
-        return Value();
-    });
-    defineNativeAccessor(m, nsProto, "bufferTime", [](Machine&, NativeCall& c) -> Value {
-        auto* s = thisAs<NetStreamObject>(c);
-        return s ? Value(s->bufferTime) : Value();
-    }, nullptr, kHidden);
+    const Member kNsProtoMembers[] = {
+        method("setBufferTime", [](Machine& m, NativeCall& c) -> Value {
+            if (auto* s = thisAs<NetStreamObject>(c)) s->bufferTime = m.toNumber(c.arg(0));
+            return Value();
+        }),
+        accessor("bufferTime", [](Machine&, NativeCall& c) -> Value {
+            auto* s = thisAs<NetStreamObject>(c);
+            return s ? Value(s->bufferTime) : Value();
+        }, nullptr, kHidden),
+    };
+    defineMembers(m, nsProto, kNsProtoMembers);
     // Nothing ever plays: no time passes, nothing is loaded.
     for (const char* name : {"time", "bufferLength", "bytesLoaded", "bytesTotal", "currentFps", "liveDelay"})
         defineNativeAccessor(m, nsProto, name, [](Machine&, NativeCall& c) -> Value {
@@ -99,31 +106,37 @@ void installVideo(Machine& m) {
         },
         proto);
     defineClass(m, "Video", ctor, proto);
-    proto->defineNative(m, "attachVideo", nothingNative);
-    proto->defineNative(m, "clear", nothingNative);
+    const Member kVideoMethods[] = {
+        method("attachVideo", nothingNative),
+        method("clear", nothingNative),
+    };
+    defineMembers(m, proto, kVideoMethods);
     auto video = [](NativeCall& c) { return dynamic_cast<VideoState*>(c.thisObject()); };
-    defineNativeAccessor(m, proto, "deblocking", [video](Machine&, NativeCall& c) -> Value {
-        VideoState* v = video(c);
-        return v ? Value(v->deblocking) : Value();
-    }, [video](Machine& m, NativeCall& c) -> Value {
-        if (VideoState* v = video(c)) v->deblocking = m.toInt32(c.arg(0));
-        return Value();
-    });
-    defineNativeAccessor(m, proto, "smoothing", [video](Machine&, NativeCall& c) -> Value {
-        VideoState* v = video(c);
-        return v ? Value(v->smoothing) : Value();
-    }, [video](Machine& m, NativeCall& c) -> Value {
-        if (VideoState* v = video(c)) v->smoothing = m.toBoolean(c.arg(0));
-        return Value();
-    });
-    defineNativeAccessor(m, proto, "width", [video](Machine&, NativeCall& c) -> Value {
-        VideoState* v = video(c);
-        return v ? Value(v->videoWidth()) : Value();
-    }, nullptr);
-    defineNativeAccessor(m, proto, "height", [video](Machine&, NativeCall& c) -> Value {
-        VideoState* v = video(c);
-        return v ? Value(v->videoHeight()) : Value();
-    }, nullptr);
+    const Member kVideoAccessors[] = {
+        accessor("deblocking", [video](Machine&, NativeCall& c) -> Value {
+            VideoState* v = video(c);
+            return v ? Value(v->deblocking) : Value();
+        }, [video](Machine& m, NativeCall& c) -> Value {
+            if (VideoState* v = video(c)) v->deblocking = m.toInt32(c.arg(0));
+            return Value();
+        }),
+        accessor("smoothing", [video](Machine&, NativeCall& c) -> Value {
+            VideoState* v = video(c);
+            return v ? Value(v->smoothing) : Value();
+        }, [video](Machine& m, NativeCall& c) -> Value {
+            if (VideoState* v = video(c)) v->smoothing = m.toBoolean(c.arg(0));
+            return Value();
+        }),
+        accessor("width", [video](Machine&, NativeCall& c) -> Value {
+            VideoState* v = video(c);
+            return v ? Value(v->videoWidth()) : Value();
+        }, nullptr),
+        accessor("height", [video](Machine&, NativeCall& c) -> Value {
+            VideoState* v = video(c);
+            return v ? Value(v->videoHeight()) : Value();
+        }, nullptr),
+    };
+    defineMembers(m, proto, kVideoAccessors);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // "LoadNeverCompleted" for bytes that are no movie).
 #include "script/Clip.h"
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -40,9 +41,9 @@ void installMovieClipLoader(Machine& m) {
             // The loader hears its own events first.
             ArrayObject* listeners = m.newArray();
             listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
-            listeners->push(Value(static_cast<Object*>(l)));
-            l->define("_listeners", Value(static_cast<Object*>(listeners)), kHidden);
-            return Value(static_cast<Object*>(l));
+            listeners->push(Value(l));
+            l->define("_listeners", Value(listeners), kHidden);
+            return Value(l);
         },
         proto);
     defineClass(m, "MovieClipLoader", ctor, proto);
@@ -63,22 +64,20 @@ void installMovieClipLoader(Machine& m) {
     }
     ArrayObject* listeners = m.newArray();
     listeners->define("constructor", m.getMember(m.global(), "Array"), kHidden);
-    proto->define("_listeners", Value(static_cast<Object*>(listeners)), flags);
-
-    // loadClip(url, target): true when asked; the listeners hear the outcome on a later frame.
-    proto->defineNative(
-        m, "loadClip",
-        [](Machine& m, NativeCall& c) -> Value {
+    const Member kProtoMembers[] = {
+        constant("_listeners", Value(listeners), flags),
+        // loadClip(url, target): true when asked; the listeners hear the outcome on a later frame.
+        method("loadClip", [](Machine& m, NativeCall& c) -> Value {
             LoaderObject* l = thisLoader(c);
             if (!l || c.count() < 2 || c.arg(0).isUndefined()) return Value(false);
             // The target is found when the answer comes (it may be gone by then).
             const std::string url = m.toString(c.arg(0));
-            ArrayObject* job = m.newArray({Value(static_cast<Object*>(l)), c.arg(1), Value(url)});
-            bool asked = loadLater(m, url, Value(static_cast<Object*>(job)),
+            ArrayObject* job = m.newArray({Value(l), c.arg(1), Value(url)});
+            bool asked = loadLater(m, url, Value(job),
                                    [](Machine& m, const Value& subject, const Host::LoadAnswer& a) {
                                        auto* job = static_cast<ArrayObject*>(subject.object());
                                        ClipObject* clip = targetClip(m, job->at(1));
-                                       Value target = clip ? Value(static_cast<Object*>(clip)) : Value();
+                                       Value target = clip ? Value(clip) : Value();
                                        if (a.status == Host::LoadStatus::Loaded && m.display()) {
                                            DisplayHost::LoadRequest r;
                                            r.url = m.toString(job->at(2));
@@ -96,34 +95,29 @@ void installMovieClipLoader(Machine& m) {
                                                     {Value("onLoadError"), target, Value(error), Value(0)});
                                    });
             return Value(asked);
-        },
-        flags);
-    // unloadClip(target): the clip's movie goes, as unloadMovie does it.
-    proto->defineNative(
-        m, "unloadClip",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, flags),
+        // unloadClip(target): the clip's movie goes, as unloadMovie does it.
+        method("unloadClip", [](Machine& m, NativeCall& c) -> Value {
             if (!thisLoader(c)) return Value();
             ClipObject* clip = targetClip(m, c.arg(0));
             if (!clip) return Value(false);
-            m.callMethod(Value(static_cast<Object*>(clip)), "unloadMovie", {});
+            m.callMethod(Value(clip), "unloadMovie", {});
             return Value(true);
-        },
-        flags);
-    // getProgress(target): {bytesLoaded, bytesTotal} of the clip's movie.
-    proto->defineNative(
-        m, "getProgress",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, flags),
+        // getProgress(target): {bytesLoaded, bytesTotal} of the clip's movie.
+        method("getProgress", [](Machine& m, NativeCall& c) -> Value {
             if (!thisLoader(c)) return Value();
             ClipObject* clip = targetClip(m, c.arg(0));
             if (!clip) return Value();
-            Value self(static_cast<Object*>(clip));
+            Value self(clip);
             // A bare object, as the player's (it has no toString of its own).
             Object* o = m.make<Object>(nullptr);
             o->define("bytesLoaded", m.callMethod(self, "getBytesLoaded", {}));
             o->define("bytesTotal", m.callMethod(self, "getBytesTotal", {}));
             return Value(o);
-        },
-        flags);
+        }, flags),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 }  // namespace swf::script::builtins

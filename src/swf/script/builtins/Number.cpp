@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -25,28 +26,34 @@ void installNumberBoolean(Machine& m) {
         [](Machine& m, NativeCall& c) -> Value {
             double n = c.count() > 0 ? m.toNumber(c.arg(0)) : 0;
             if (!c.constructing) return Value(n);
-            return Value(static_cast<Object*>(adoptNew(c, m.make<PrimitiveObject>(m.protos.number, Value(n)))));
+            return Value(adoptNew(c, m.make<PrimitiveObject>(m.protos.number, Value(n))));
         },
         nproto);
     defineClass(m, "Number", number, nproto);
     const uint32_t kConst = kHidden | kReadOnly;
-    number->define("MAX_VALUE", Value(std::numeric_limits<double>::max()), kConst);
-    number->define("MIN_VALUE", Value(std::numeric_limits<double>::denorm_min()), kConst);
-    number->define("NaN", Value(std::numeric_limits<double>::quiet_NaN()), kConst);
-    number->define("NEGATIVE_INFINITY", Value(-std::numeric_limits<double>::infinity()), kConst);
-    number->define("POSITIVE_INFINITY", Value(std::numeric_limits<double>::infinity()), kConst);
+    const Member kNumberConstants[] = {
+        constant("MAX_VALUE", Value(std::numeric_limits<double>::max()), kConst),
+        constant("MIN_VALUE", Value(std::numeric_limits<double>::denorm_min()), kConst),
+        constant("NaN", Value(std::numeric_limits<double>::quiet_NaN()), kConst),
+        constant("NEGATIVE_INFINITY", Value(-std::numeric_limits<double>::infinity()), kConst),
+        constant("POSITIVE_INFINITY", Value(std::numeric_limits<double>::infinity()), kConst),
+    };
+    defineMembers(m, number, kNumberConstants);
     number->changeFlags("", kConst, 0);
-    nproto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
-        Value v = thisPrimitive(c, Type::Number);
-        if (v.isUndefined()) return Value(m.toString(c.thisValue));
-        int radix = 10;
-        if (c.count() > 0 && !c.arg(0).isUndefined()) radix = m.toInt32(c.arg(0));
-        return Value(numberToStringRadix(v.number(), radix));
-    });
-    nproto->defineNative(m, "valueOf", [](Machine&, NativeCall& c) -> Value {
-        Value v = thisPrimitive(c, Type::Number);
-        return v.isUndefined() ? Value(c.thisValue) : v;
-    });
+    const Member kNumberProtoMembers[] = {
+        method("toString", [](Machine& m, NativeCall& c) -> Value {
+            Value v = thisPrimitive(c, Type::Number);
+            if (v.isUndefined()) return Value(m.toString(c.thisValue));
+            int radix = 10;
+            if (c.count() > 0 && !c.arg(0).isUndefined()) radix = m.toInt32(c.arg(0));
+            return Value(numberToStringRadix(v.number(), radix));
+        }),
+        method("valueOf", [](Machine&, NativeCall& c) -> Value {
+            Value v = thisPrimitive(c, Type::Number);
+            return v.isUndefined() ? Value(c.thisValue) : v;
+        }),
+    };
+    defineMembers(m, nproto, kNumberProtoMembers);
 
     Object* bproto = m.make<PrimitiveObject>(m.protos.object, Value(false));
     m.protos.boolean = bproto;
@@ -57,19 +64,22 @@ void installNumberBoolean(Machine& m) {
                 if (c.count() == 0) return Value();
                 return Value(b);
             }
-            return Value(static_cast<Object*>(adoptNew(c, m.make<PrimitiveObject>(m.protos.boolean, Value(b)))));
+            return Value(adoptNew(c, m.make<PrimitiveObject>(m.protos.boolean, Value(b))));
         },
         bproto);
     defineClass(m, "Boolean", boolean, bproto);
-    bproto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
-        Value v = thisPrimitive(c, Type::Boolean);
-        if (v.isUndefined()) return Value(m.toString(c.thisValue));
-        return Value(v.boolean() ? "true" : "false");
-    });
-    bproto->defineNative(m, "valueOf", [](Machine&, NativeCall& c) -> Value {
-        Value v = thisPrimitive(c, Type::Boolean);
-        return v.isUndefined() ? Value(c.thisValue) : v;
-    });
+    const Member kBooleanProtoMembers[] = {
+        method("toString", [](Machine& m, NativeCall& c) -> Value {
+            Value v = thisPrimitive(c, Type::Boolean);
+            if (v.isUndefined()) return Value(m.toString(c.thisValue));
+            return Value(v.boolean() ? "true" : "false");
+        }),
+        method("valueOf", [](Machine&, NativeCall& c) -> Value {
+            Value v = thisPrimitive(c, Type::Boolean);
+            return v.isUndefined() ? Value(c.thisValue) : v;
+        }),
+    };
+    defineMembers(m, bproto, kBooleanProtoMembers);
 }
 
 }  // namespace swf::script::builtins

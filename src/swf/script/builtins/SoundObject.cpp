@@ -95,7 +95,7 @@ void installSound(Machine& m) {
                 s->target = clipTarget(m, c.arg(0));
                 s->valid = s->target != nullptr;
             }
-            return Value(static_cast<Object*>(s));
+            return Value(s);
         },
         proto);
     defineClass(m, "Sound", ctor, proto);
@@ -189,7 +189,7 @@ void installSound(Machine& m) {
             s->linkage.clear();
             s->position = 0;
             s->playing = false;
-            loadLater(m, m.toString(c.arg(0)), Value(static_cast<Object*>(s)),
+            loadLater(m, m.toString(c.arg(0)), Value(s),
                       [](Machine& m, const Value& subject, const Host::LoadAnswer&) {
                           // No sound is decoded yet: a load that found bytes fails like one
                           // that found none.

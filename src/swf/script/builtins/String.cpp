@@ -5,6 +5,7 @@
 
 #include "Limits.h"
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -174,190 +175,193 @@ void installString(Machine& m) {
             if (!c.constructing) return Value(s);
             auto* o = adoptNew(c, m.make<PrimitiveObject>(m.protos.string, Value(s)));
             o->define("length", Value(static_cast<double>(stringLength(s, m.version()))), kHidden);
-            return Value(static_cast<Object*>(o));
+            return Value(o);
         },
         proto);
     defineClass(m, "String", ctor, proto);
     m.protos.stringConstructor = ctor;
     ctor->defineNative(m, "fromCharCode", fromCharCode);
 
-    proto->defineNative(m, "toString", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (auto* p = dynamic_cast<PrimitiveObject*>(o); p && p->value.isString()) return p->value;
-        if (c.thisValue.isString()) return c.thisValue;
-        return Value(m.toString(c.thisValue));
-    });
-    proto->defineNative(m, "valueOf", [](Machine& m, NativeCall& c) -> Value {
-        Object* o = c.thisObject();
-        if (auto* p = dynamic_cast<PrimitiveObject*>(o); p && p->value.isString()) return p->value;
-        if (c.thisValue.isString()) return c.thisValue;
-        return Value(m.toString(c.thisValue));
-    });
-    proto->defineNative(m, "charAt", [](Machine& m, NativeCall& c) -> Value {
-        std::string text;
-        uint32_t code;
-        if (!charAt(m, thisString(m, c), intArg(m, c, 0, 0), text, code)) return Value("");
-        return Value(text);
-    });
-    proto->defineNative(m, "charCodeAt", [](Machine& m, NativeCall& c) -> Value {
-        std::string text;
-        uint32_t code;
-        if (!charAt(m, thisString(m, c), intArg(m, c, 0, 0), text, code)) return Value(std::nan(""));
-        return Value(static_cast<double>(code));
-    });
-    proto->defineNative(m, "concat", [](Machine& m, NativeCall& c) -> Value {
-        std::string s = thisString(m, c);
-        for (const Value& v : c.args) {
-            const std::string piece = m.toString(v);
-            if (m.hasException()) return Value();
-            // The cap is checked before the piece is appended.
-            if (s.size() + piece.size() > kMaxStringBytes) {
-                m.abort("a string grew too long");
-                return Value();
-            }
-            if (!m.spendBytes(s.size())) return Value();
-            s += piece;
-        }
-        return madeString(m, std::move(s));
-    });
-    proto->defineNative(m, "indexOf", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = thisChars(m, c);
-        if (c.count() == 0) return Value(-1);
-        const std::string needleText = m.toString(c.arg(0));
-        if (!m.spendBytes(needleText.size())) return Value();
-        std::vector<uint32_t> needle = decodeChars(m, needleText);
-        double from = intArg(m, c, 1, 0);
-        if (from < 0) from = 0;
-        if (from > s.size()) return Value(needle.empty() ? static_cast<double>(s.size()) : -1.0);
-        return Value(static_cast<double>(find(s, needle, static_cast<size_t>(from))));
-    });
-    proto->defineNative(m, "lastIndexOf", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = thisChars(m, c);
-        if (c.count() == 0) return Value(-1);
-        const std::string needleText = m.toString(c.arg(0));
-        if (!m.spendBytes(needleText.size())) return Value();
-        std::vector<uint32_t> needle = decodeChars(m, needleText);
-        double from = c.count() > 1 ? intArg(m, c, 1, 0) : static_cast<double>(s.size());
-        if (from < 0) return Value(-1);
-        if (needle.size() > s.size()) return Value(-1);
-        size_t start = static_cast<size_t>(std::min<double>(from, s.size() - needle.size()));
-        return Value(static_cast<double>(findLast(s, needle, start)));
-    });
-    proto->defineNative(m, "slice", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = thisChars(m, c);
-        if (c.count() == 0) return Value();
-        double len = static_cast<double>(s.size());
-        double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
-        if (a < 0) a = std::max(0.0, a + len);
-        if (b < 0) b = std::max(0.0, b + len);
-        a = std::min(a, len);
-        b = std::min(b, len);
-        if (b <= a) return Value("");
-        return madeString(m, encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
-    });
-    proto->defineNative(m, "substring", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = thisChars(m, c);
-        if (c.count() == 0) return Value();
-        double len = static_cast<double>(s.size());
-        double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
-        // A start at or past the end gives "" whatever the end (the player swaps only within).
-        a = std::max(a, 0.0);
-        if (a >= len) return Value("");
-        b = std::clamp(b, 0.0, len);
-        if (a > b) std::swap(a, b);
-        return madeString(m, encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
-    });
-    proto->defineNative(m, "substr", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = thisChars(m, c);
-        if (c.count() == 0) return Value();
-        double len = static_cast<double>(s.size());
-        double a = intArg(m, c, 0, 0);
-        if (a < 0) a = std::max(0.0, a + len);
-        a = std::min(a, len);
-        double n = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
-        if (n < 0) n = std::max(0.0, n + len);  // the player counts a negative length from the end
-        double b = std::min(len, a + n);
-        if (b <= a) return Value("");
-        return madeString(m, encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
-    });
-    proto->defineNative(m, "split", [](Machine& m, NativeCall& c) -> Value {
-        std::string text = thisString(m, c);
-        ArrayObject* out = m.newArray();
-        auto whole = [&]() {
-            out->push(Value(text));
-            return Value(static_cast<Object*>(out));
-        };
-        const bool noSeparator = c.count() == 0 || c.arg(0).isUndefined();
-        const bool hasLimit = c.count() > 1 && !c.arg(1).isUndefined();
-        double limit = 4294967295.0;
-        std::string sep;
-        if (m.version() >= 6) {
-            // From SWF 6 the separator comes first: without one the string stays whole whatever
-            // the limit, and it is converted before the limit is looked at.
-            if (noSeparator) return whole();
-            sep = m.toString(c.arg(0));
-            if (hasLimit) {
-                limit = m.toInt32(c.arg(1));
-                if (limit <= 0) return Value(static_cast<Object*>(out));
-            }
-        } else if (!hasLimit) {
-            // SWF 5 without a limit: the separator is converted once.
-            if (noSeparator) return whole();
-            sep = m.toString(c.arg(0));
-        } else {
-            // SWF 5 with a limit converts the limit, then asks the separator whether it is empty
-            // (an empty one keeps the string whole whatever the limit) and converts it a second
-            // time to split with; an undefined separator there is a comma. Only then does a
-            // limit below one give an empty list.
-            limit = m.toInt32(c.arg(1));
-            if (noSeparator) {
-                sep = ",";
-            } else {
-                bool empty = m.toString(c.arg(0)).empty();
+    const Member kProtoMembers[] = {
+        method("toString", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (auto* p = dynamic_cast<PrimitiveObject*>(o); p && p->value.isString()) return p->value;
+            if (c.thisValue.isString()) return c.thisValue;
+            return Value(m.toString(c.thisValue));
+        }),
+        method("valueOf", [](Machine& m, NativeCall& c) -> Value {
+            Object* o = c.thisObject();
+            if (auto* p = dynamic_cast<PrimitiveObject*>(o); p && p->value.isString()) return p->value;
+            if (c.thisValue.isString()) return c.thisValue;
+            return Value(m.toString(c.thisValue));
+        }),
+        method("charAt", [](Machine& m, NativeCall& c) -> Value {
+            std::string text;
+            uint32_t code;
+            if (!charAt(m, thisString(m, c), intArg(m, c, 0, 0), text, code)) return Value("");
+            return Value(text);
+        }),
+        method("charCodeAt", [](Machine& m, NativeCall& c) -> Value {
+            std::string text;
+            uint32_t code;
+            if (!charAt(m, thisString(m, c), intArg(m, c, 0, 0), text, code)) return Value(std::nan(""));
+            return Value(static_cast<double>(code));
+        }),
+        method("concat", [](Machine& m, NativeCall& c) -> Value {
+            std::string s = thisString(m, c);
+            for (const Value& v : c.args) {
+                const std::string piece = m.toString(v);
                 if (m.hasException()) return Value();
-                if (empty) return whole();
+                // The cap is checked before the piece is appended.
+                if (s.size() + piece.size() > kMaxStringBytes) {
+                    m.abort("a string grew too long");
+                    return Value();
+                }
+                if (!m.spendBytes(s.size())) return Value();
+                s += piece;
+            }
+            return madeString(m, std::move(s));
+        }),
+        method("indexOf", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<uint32_t> s = thisChars(m, c);
+            if (c.count() == 0) return Value(-1);
+            const std::string needleText = m.toString(c.arg(0));
+            if (!m.spendBytes(needleText.size())) return Value();
+            std::vector<uint32_t> needle = decodeChars(m, needleText);
+            double from = intArg(m, c, 1, 0);
+            if (from < 0) from = 0;
+            if (from > s.size()) return Value(needle.empty() ? static_cast<double>(s.size()) : -1.0);
+            return Value(static_cast<double>(find(s, needle, static_cast<size_t>(from))));
+        }),
+        method("lastIndexOf", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<uint32_t> s = thisChars(m, c);
+            if (c.count() == 0) return Value(-1);
+            const std::string needleText = m.toString(c.arg(0));
+            if (!m.spendBytes(needleText.size())) return Value();
+            std::vector<uint32_t> needle = decodeChars(m, needleText);
+            double from = c.count() > 1 ? intArg(m, c, 1, 0) : static_cast<double>(s.size());
+            if (from < 0) return Value(-1);
+            if (needle.size() > s.size()) return Value(-1);
+            size_t start = static_cast<size_t>(std::min<double>(from, s.size() - needle.size()));
+            return Value(static_cast<double>(findLast(s, needle, start)));
+        }),
+        method("slice", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<uint32_t> s = thisChars(m, c);
+            if (c.count() == 0) return Value();
+            double len = static_cast<double>(s.size());
+            double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
+            if (a < 0) a = std::max(0.0, a + len);
+            if (b < 0) b = std::max(0.0, b + len);
+            a = std::min(a, len);
+            b = std::min(b, len);
+            if (b <= a) return Value("");
+            return madeString(m, encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
+        }),
+        method("substring", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<uint32_t> s = thisChars(m, c);
+            if (c.count() == 0) return Value();
+            double len = static_cast<double>(s.size());
+            double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
+            // A start at or past the end gives "" whatever the end (the player swaps only within).
+            a = std::max(a, 0.0);
+            if (a >= len) return Value("");
+            b = std::clamp(b, 0.0, len);
+            if (a > b) std::swap(a, b);
+            return madeString(m, encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
+        }),
+        method("substr", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<uint32_t> s = thisChars(m, c);
+            if (c.count() == 0) return Value();
+            double len = static_cast<double>(s.size());
+            double a = intArg(m, c, 0, 0);
+            if (a < 0) a = std::max(0.0, a + len);
+            a = std::min(a, len);
+            double n = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
+            if (n < 0) n = std::max(0.0, n + len);  // the player counts a negative length from the end
+            double b = std::min(len, a + n);
+            if (b <= a) return Value("");
+            return madeString(m, encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
+        }),
+        method("split", [](Machine& m, NativeCall& c) -> Value {
+            std::string text = thisString(m, c);
+            ArrayObject* out = m.newArray();
+            auto whole = [&]() {
+                out->push(Value(text));
+                return Value(out);
+            };
+            const bool noSeparator = c.count() == 0 || c.arg(0).isUndefined();
+            const bool hasLimit = c.count() > 1 && !c.arg(1).isUndefined();
+            double limit = 4294967295.0;
+            std::string sep;
+            if (m.version() >= 6) {
+                // From SWF 6 the separator comes first: without one the string stays whole whatever
+                // the limit, and it is converted before the limit is looked at.
+                if (noSeparator) return whole();
                 sep = m.toString(c.arg(0));
+                if (hasLimit) {
+                    limit = m.toInt32(c.arg(1));
+                    if (limit <= 0) return Value(out);
+                }
+            } else if (!hasLimit) {
+                // SWF 5 without a limit: the separator is converted once.
+                if (noSeparator) return whole();
+                sep = m.toString(c.arg(0));
+            } else {
+                // SWF 5 with a limit converts the limit, then asks the separator whether it is empty
+                // (an empty one keeps the string whole whatever the limit) and converts it a second
+                // time to split with; an undefined separator there is a comma. Only then does a
+                // limit below one give an empty list.
+                limit = m.toInt32(c.arg(1));
+                if (noSeparator) {
+                    sep = ",";
+                } else {
+                    bool empty = m.toString(c.arg(0)).empty();
+                    if (m.hasException()) return Value();
+                    if (empty) return whole();
+                    sep = m.toString(c.arg(0));
+                }
+                if (limit <= 0) return Value(out);
             }
-            if (limit <= 0) return Value(static_cast<Object*>(out));
-        }
-        if (m.hasException()) return Value();
-        // Splitting reads the text and the separator, and makes pieces as long as the text.
-        if (!m.spendBytes(sep.size()) || !m.takeBytes(text.size())) return Value();
-        std::vector<uint32_t> s = decodeChars(m, text);
-        std::vector<uint32_t> needle = decodeChars(m, sep);
-        // SWF 5 splits at single characters only: any other separator leaves the string whole.
-        if (m.version() < 6 && needle.size() != 1) return whole();
-        if (needle.empty()) {
-            for (size_t i = 0; i < s.size() && out->length() < limit && i < kMaxArrayWork && m.spendAction(); ++i)
-                out->push(Value(encodeChars(m, s, i, i + 1)));
-            return Value(static_cast<Object*>(out));
-        }
-        if (s.empty() && m.version() >= 6) {
-            out->push(Value(""));
-            return Value(static_cast<Object*>(out));
-        }
-        size_t start = 0;
-        while (out->length() < limit && out->length() < kMaxArrayWork && m.spendAction()) {
-            long at = find(s, needle, start);
-            if (at < 0) {
-                out->push(Value(encodeChars(m, s, start)));
-                break;
+            if (m.hasException()) return Value();
+            // Splitting reads the text and the separator, and makes pieces as long as the text.
+            if (!m.spendBytes(sep.size()) || !m.takeBytes(text.size())) return Value();
+            std::vector<uint32_t> s = decodeChars(m, text);
+            std::vector<uint32_t> needle = decodeChars(m, sep);
+            // SWF 5 splits at single characters only: any other separator leaves the string whole.
+            if (m.version() < 6 && needle.size() != 1) return whole();
+            if (needle.empty()) {
+                for (size_t i = 0; i < s.size() && out->length() < limit && i < kMaxArrayWork && m.spendAction(); ++i)
+                    out->push(Value(encodeChars(m, s, i, i + 1)));
+                return Value(out);
             }
-            out->push(Value(encodeChars(m, s, start, static_cast<size_t>(at))));
-            start = static_cast<size_t>(at) + needle.size();
-        }
-        return Value(static_cast<Object*>(out));
-    });
-    proto->defineNative(m, "toLowerCase", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = thisChars(m, c);
-        for (uint32_t& ch : s) ch = lower(ch);
-        return madeString(m, encodeChars(m, s));
-    });
-    proto->defineNative(m, "toUpperCase", [](Machine& m, NativeCall& c) -> Value {
-        std::vector<uint32_t> s = thisChars(m, c);
-        for (uint32_t& ch : s) ch = upper(ch);
-        return madeString(m, encodeChars(m, s));
-    });
+            if (s.empty() && m.version() >= 6) {
+                out->push(Value(""));
+                return Value(out);
+            }
+            size_t start = 0;
+            while (out->length() < limit && out->length() < kMaxArrayWork && m.spendAction()) {
+                long at = find(s, needle, start);
+                if (at < 0) {
+                    out->push(Value(encodeChars(m, s, start)));
+                    break;
+                }
+                out->push(Value(encodeChars(m, s, start, static_cast<size_t>(at))));
+                start = static_cast<size_t>(at) + needle.size();
+            }
+            return Value(out);
+        }),
+        method("toLowerCase", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<uint32_t> s = thisChars(m, c);
+            for (uint32_t& ch : s) ch = lower(ch);
+            return madeString(m, encodeChars(m, s));
+        }),
+        method("toUpperCase", [](Machine& m, NativeCall& c) -> Value {
+            std::vector<uint32_t> s = thisChars(m, c);
+            for (uint32_t& ch : s) ch = upper(ch);
+            return madeString(m, encodeChars(m, s));
+        }),
+    };
+    defineMembers(m, proto, kProtoMembers);
 }
 
 }  // namespace swf::script::builtins

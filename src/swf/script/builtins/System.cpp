@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -54,7 +55,7 @@ Value scaleModeSet(StageObject* s, Machine& m, NativeCall& c) {
     else if (lower == "noscale") s->scaleMode = "noScale";
     else s->scaleMode = "showAll";
     if (w != stageWidth(s, m) || h != stageHeight(s, m))
-        m.callMethod(Value(static_cast<Object*>(s)), "broadcastMessage", {Value("onResize")});
+        m.callMethod(Value(s), "broadcastMessage", {Value("onResize")});
     return Value();
 }
 Value alignGet(StageObject* s, Machine&, NativeCall&) {
@@ -99,8 +100,8 @@ Value displayStateSet(StageObject* s, Machine& m, NativeCall& c) {
     if (want == s->fullScreen) return Value();
     int w = stageWidth(s, m), h = stageHeight(s, m);
     s->fullScreen = want;
-    if (w != stageWidth(s, m) || h != stageHeight(s, m)) m.callMethod(Value(static_cast<Object*>(s)), "broadcastMessage", {Value("onResize")});
-    m.callMethod(Value(static_cast<Object*>(s)), "broadcastMessage", {Value("onFullScreen"), Value(want)});
+    if (w != stageWidth(s, m) || h != stageHeight(s, m)) m.callMethod(Value(s), "broadcastMessage", {Value("onResize")});
+    m.callMethod(Value(s), "broadcastMessage", {Value("onFullScreen"), Value(want)});
     return Value();
 }
 Value showMenuGet(StageObject* s, Machine&, NativeCall&) {
@@ -175,15 +176,21 @@ void installSystem(Machine& m) {
     Object* system = m.newObject();
     g->define("System", Value(system), kDontEnum);
     Object* caps = m.newObject();
-    system->define("capabilities", Value(caps), kHidden);
-    system->define("useCodepage", Value(false), kHidden);
-    system->defineNative(m, "setClipboard", nothing);
-    system->defineNative(m, "showSettings", nothing);
+    const Member kSystemMembers[] = {
+        constant("capabilities", Value(caps), kHidden),
+        constant("useCodepage", Value(false), kHidden),
+        method("setClipboard", nothing),
+        method("showSettings", nothing),
+    };
+    defineMembers(m, system, kSystemMembers);
     Object* security = m.newObject();
     system->define("security", Value(security), kHidden);
-    security->defineNative(m, "allowDomain", nothing);
-    security->defineNative(m, "allowInsecureDomain", nothing);
-    security->defineNative(m, "loadPolicyFile", nothing);
+    const Member kSecurityMembers[] = {
+        method("allowDomain", nothing),
+        method("allowInsecureDomain", nothing),
+        method("loadPolicyFile", nothing),
+    };
+    defineMembers(m, security, kSecurityMembers);
     int screenW = m.host().stageWidth() > 0 ? m.host().stageWidth() : 1024;
     int screenH = m.host().stageHeight() > 0 ? m.host().stageHeight() : 768;
     const std::pair<const char*, Value> values[] = {
@@ -255,7 +262,7 @@ void installSystem(Machine& m) {
     // Stage: a root of the machine, so the natives bound to it stay valid even after a movie
     // deletes _global.Stage.
     auto* stage = m.make<StageObject>(m.protos.object);
-    g->define("Stage", Value(static_cast<Object*>(stage)), kDontEnum);
+    g->define("Stage", Value(stage), kDontEnum);
     m.addRoot([stage](Tracer& t) { t.mark(stage); });
     defineGetSet(m, stage, "scaleMode", bind(stage, scaleModeGet), bind(stage, scaleModeSet), kHidden);
     defineGetSet(m, stage, "align", bind(stage, alignGet), bind(stage, alignSet), kHidden);
@@ -273,7 +280,7 @@ void installSystem(Machine& m) {
         int a = m.toInt32(c.arg(0)), b = m.toInt32(c.arg(1));
         auto it = table->find({a, b});
         NativeFn fn = it != table->end() ? it->second : NativeFn(nothing);
-        return Value(static_cast<Object*>(m.newNative(fn)));
+        return Value(m.newNative(fn));
     });
 }
 

@@ -12,6 +12,7 @@
 #include "script/TextFieldObject.h"
 #include "script/builtins/BuiltinUtil.h"
 #include "text/Encoding.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script {
 
@@ -422,7 +423,7 @@ TextFieldObject* newTextField(Machine& m, DisplayHost* host, std::shared_ptr<tex
     auto* o = m.make<TextFieldObject>(proto, host, std::move(field));
     builtins::initializeBroadcaster(m, o);
     if (Object* listeners = m.getMember(o, "_listeners").object())
-        if (listeners->isArray()) static_cast<ArrayObject*>(listeners)->push(Value(static_cast<Object*>(o)));
+        if (listeners->isArray()) static_cast<ArrayObject*>(listeners)->push(Value(o));
     return o;
 }
 
@@ -468,7 +469,7 @@ void installTextFieldMethods(Machine& m) {
         const int depth = m.toInt32(c.arg(1));
         ClipObject* made = d->createTextField(clip, name, depth, num(2), num(3), num(4), num(5));
         if (!made || m.version() < 8) return Value();
-        return Value(static_cast<Object*>(made));
+        return Value(made);
     };
     clipProto->defineNative(m, "createTextField", create);
     builtins::addNativeNumber(m, 104, 200, create);
@@ -483,36 +484,39 @@ void installTextField(Machine& m) {
     });
     Object* proto = m.getMember(ctor, "prototype").object();
     defineClass(m, "TextField", ctor, proto);
-    proto->defineNative(m, "getTextFormat", getTextFormat);
-    proto->defineNative(m, "setTextFormat", setTextFormat);
-    proto->defineNative(m, "getNewTextFormat", [](Machine& m, NativeCall& c) -> Value {
-        TextFieldObject* f = self(c);
-        return f ? formatValue(m, f->field().text.newTextFormat()) : Value();
-    });
-    proto->defineNative(m, "setNewTextFormat", [](Machine&, NativeCall& c) -> Value {
-        TextFieldObject* f = self(c);
-        const text::TextFormat* fmt = builtins::textFormatOf(c.arg(0).object());
-        if (!f || !fmt) return Value();
-        text::TextFormat n = f->field().text.newTextFormat();
-        n.apply(*fmt);
-        f->field().text.setNewTextFormat(n);
-        return Value();
-    });
-    proto->defineNative(m, "replaceText", replaceText, kHidden | kOnlySwf7Up);
-    proto->defineNative(m, "replaceSel", [](Machine&, NativeCall&) -> Value { return Value(); });
-    proto->defineNative(m, "removeTextField", [](Machine&, NativeCall& c) -> Value {
-        TextFieldObject* f = self(c);
-        if (f && f->host()) f->host()->removeClip(f);
-        return Value();
-    });
-    proto->defineNative(m, "getDepth", [](Machine&, NativeCall& c) -> Value {
-        TextFieldObject* f = self(c);
-        int depth = 0;
-        if (!f || !f->host() || !f->host()->depth(f, depth)) return Value();
-        return Value(double(depth));
-    });
+    const Member kProtoMembers[] = {
+        method("getTextFormat", getTextFormat),
+        method("setTextFormat", setTextFormat),
+        method("getNewTextFormat", [](Machine& m, NativeCall& c) -> Value {
+            TextFieldObject* f = self(c);
+            return f ? formatValue(m, f->field().text.newTextFormat()) : Value();
+        }),
+        method("setNewTextFormat", [](Machine&, NativeCall& c) -> Value {
+            TextFieldObject* f = self(c);
+            const text::TextFormat* fmt = builtins::textFormatOf(c.arg(0).object());
+            if (!f || !fmt) return Value();
+            text::TextFormat n = f->field().text.newTextFormat();
+            n.apply(*fmt);
+            f->field().text.setNewTextFormat(n);
+            return Value();
+        }),
+        method("replaceText", replaceText, kHidden | kOnlySwf7Up),
+        method("replaceSel", [](Machine&, NativeCall&) -> Value { return Value(); }),
+        method("removeTextField", [](Machine&, NativeCall& c) -> Value {
+            TextFieldObject* f = self(c);
+            if (f && f->host()) f->host()->removeClip(f);
+            return Value();
+        }),
+        method("getDepth", [](Machine&, NativeCall& c) -> Value {
+            TextFieldObject* f = self(c);
+            int depth = 0;
+            if (!f || !f->host() || !f->host()->depth(f, depth)) return Value();
+            return Value(double(depth));
+        }),
+    };
+    defineMembers(m, proto, kProtoMembers);
     ctor->defineNative(m, "getFontList", [](Machine& m, NativeCall&) -> Value {
-        return Value(static_cast<Object*>(m.newArray({Value("_sans"), Value("_serif"), Value("_typewriter")})));
+        return Value(m.newArray({Value("_sans"), Value("_serif"), Value("_typewriter")}));
     });
 }
 

@@ -144,7 +144,7 @@ Value getField(Machine& m, text::TextFormat& f, const Field& field) {
         if (!f.tabStops) return Value::null();
         std::vector<Value> stops;
         for (int32_t s : *f.tabStops) stops.push_back(Value(double(s)));
-        return Value(static_cast<Object*>(m.newArray(stops)));
+        return Value(m.newArray(stops));
     }
     }
     return Value();
@@ -273,7 +273,7 @@ void installTextFormat(Machine& m) {
             if (!c.constructing) return Value();
             TextFormatObject* o = adoptNew(c, m.make<TextFormatObject>(proto));
             // Each format gets a bare function of its own: no prototype link, no constructor.
-            o->define("getTextExtent", Value(static_cast<Object*>(m.make<NativeFunction>(nullptr, getTextExtent))));
+            o->define("getTextExtent", Value(m.make<NativeFunction>(nullptr, getTextExtent)));
             // new TextFormat(font, size, color, bold, italic, underline, url, target, align,
             //                leftMargin, rightMargin, indent, leading)
             static const char* const order[] = {"font", "size", "color", "bold", "italic", "underline", "url",
@@ -282,9 +282,9 @@ void installTextFormat(Machine& m) {
                 for (const Field& field : kFields)
                     if (std::string(field.name) == order[i]) {
                         setField(m, o->format, field, c.arg(i));
-                        if (m.hasException()) return Value(static_cast<Object*>(o));
+                        if (m.hasException()) return Value(o);
                     }
-            return Value(static_cast<Object*>(o));
+            return Value(o);
         },
         proto);
     defineClass(m, "TextFormat", ctor, proto);

@@ -12,6 +12,7 @@
 
 #include "Limits.h"
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
 
@@ -591,14 +592,14 @@ Value prefixFor(Machine& m, XmlNode* n, const std::string& uri) {
 ArrayObject* childNodes(Machine& m, XmlNode* n) {
     if (!n->childArray || n->childArrayStale) {
         ArrayObject* a = m.newArray();
-        for (XmlNode* c : n->children) a->push(Value(static_cast<Object*>(c)));
+        for (XmlNode* c : n->children) a->push(Value(c));
         n->childArray = a;
         n->childArrayStale = false;
     }
     return n->childArray;
 }
 
-Value nodeOrNull(XmlNode* n) { return n ? Value(static_cast<Object*>(n)) : Value::null(); }
+Value nodeOrNull(XmlNode* n) { return n ? Value(n) : Value::null(); }
 
 using Getter = Value (*)(Machine&, XmlNode*);
 using Setter = void (*)(Machine&, XmlNode*, const Value&);
@@ -614,7 +615,7 @@ const Accessor kAccessors[] = {
      [](Machine&, XmlNode* n, const Value& v) {
          if (v.isObject()) n->attributes = v.object();
      }},
-    {"childNodes", [](Machine& m, XmlNode* n) { return Value(static_cast<Object*>(childNodes(m, n))); }, nullptr},
+    {"childNodes", [](Machine& m, XmlNode* n) { return Value(childNodes(m, n)); }, nullptr},
     {"firstChild", [](Machine&, XmlNode* n) { return nodeOrNull(n->children.empty() ? nullptr : n->children.front()); },
      nullptr},
     {"lastChild", [](Machine&, XmlNode* n) { return nodeOrNull(n->children.empty() ? nullptr : n->children.back()); },
@@ -697,7 +698,7 @@ void installXml(Machine& m) {
                 if (n->isElement()) n->name = v;
                 else n->value = v;
             }
-            return Value(static_cast<Object*>(n));
+            return Value(n);
         },
         nodeProto);
     defineClass(m, "XMLNode", nodeCtor, nodeProto);
@@ -718,157 +719,119 @@ void installXml(Machine& m) {
         nodeProto->defineAccessor(a.name, g, s, 0);
     }
 
-    nodeProto->defineNative(
-        m, "appendChild",
-        [](Machine& m, NativeCall& c) -> Value {
+    const Member kNodeProtoMembers[] = {
+        method("appendChild", [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             XmlNode* child = asNode(c.arg(0));
             if (n && child) insertChild(m, n, child, SIZE_MAX);
             return Value();
-        },
-        0);
-    nodeProto->defineNative(
-        m, "insertBefore",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("insertBefore", [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             XmlNode* child = asNode(c.arg(0));
             XmlNode* before = asNode(c.arg(1));
             if (!n || !child || !before || before->parent != n || child == before) return Value();
             insertChild(m, n, child, before->indexInParent(m));
             return Value();
-        },
-        0);
-    nodeProto->defineNative(
-        m, "removeNode",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("removeNode", [](Machine& m, NativeCall& c) -> Value {
             if (XmlNode* n = thisNode(c)) detach(m, n);
             return Value();
-        },
-        0);
-    nodeProto->defineNative(
-        m, "cloneNode",
-        [k](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("cloneNode", [k](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             if (!n) return Value();
-            return Value(static_cast<Object*>(cloneTree(m, *k, n, m.toBoolean(c.arg(0)))));
-        },
-        0);
-    nodeProto->defineNative(
-        m, "hasChildNodes",
-        [](Machine&, NativeCall& c) -> Value {
+            return Value(cloneTree(m, *k, n, m.toBoolean(c.arg(0))));
+        }, 0),
+        method("hasChildNodes", [](Machine&, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             return n ? Value(!n->children.empty()) : Value();
-        },
-        0);
-    nodeProto->defineNative(
-        m, "getNamespaceForPrefix",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("getNamespaceForPrefix", [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             if (!n || c.count() == 0) return Value::null();
             return namespaceFor(m, n, m.toString(c.arg(0)));
-        },
-        0);
-    nodeProto->defineNative(
-        m, "getPrefixForNamespace",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("getPrefixForNamespace", [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             if (!n || c.count() == 0) return Value::null();
             return prefixFor(m, n, m.toString(c.arg(0)));
-        },
-        0);
-    nodeProto->defineNative(
-        m, "toString",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("toString", [](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             return n ? Value(serialize(m, n)) : Value();
-        },
-        0);
+        }, 0),
+    };
+    defineMembers(m, nodeProto, kNodeProtoMembers);
 
     // XML(text): a document, parsed from text when one is given. Its prototype is an XMLNode
     // made by the player without a constructor property of its own.
     Object* xmlProto = m.make<Object>(nodeProto);
-    xmlProto->define("__constructor__", Value(static_cast<Object*>(nodeCtor)), kDontEnum | kOnlySwf6Up);
+    xmlProto->define("__constructor__", Value(nodeCtor), kDontEnum | kOnlySwf6Up);
     NativeFunction* xmlCtor = m.newNative([k](Machine& m, NativeCall& c) -> Value {
         if (!c.constructing) return Value();
         auto* doc = adoptNew(c, m.make<XmlDocument>(k->nodeProto));
         if (c.count() > 0 && !c.arg(0).isUndefined()) parseInto(m, *k, doc, textOf(m, c.arg(0)));
-        return Value(static_cast<Object*>(doc));
+        return Value(doc);
     });
     xmlCtor->define("prototype", Value(xmlProto), kDontEnum | kDontDelete);
-    m.global()->define("XML", Value(static_cast<Object*>(xmlCtor)), kDontEnum);
+    m.global()->define("XML", Value(xmlCtor), kDontEnum);
 
-    xmlProto->define("addRequestHeader", Value(static_cast<Object*>(newScriptLike(m, addRequestHeader))), 0);
-    xmlProto->defineNative(
-        m, "createElement",
-        [k](Machine& m, NativeCall& c) -> Value {
+    const Member kXmlProtoMembers[] = {
+        scriptLike("addRequestHeader", addRequestHeader, 0),
+        method("createElement", [k](Machine& m, NativeCall& c) -> Value {
             if (c.arg(0).isUndefined()) return Value();
             XmlNode* n = newNode(m, *k, kElement);
             n->name = Value(textOf(m, c.arg(0)));
-            return Value(static_cast<Object*>(n));
-        },
-        0);
-    xmlProto->defineNative(
-        m, "createTextNode",
-        [k](Machine& m, NativeCall& c) -> Value {
+            return Value(n);
+        }, 0),
+        method("createTextNode", [k](Machine& m, NativeCall& c) -> Value {
             if (c.arg(0).isUndefined()) return Value();
             XmlNode* n = newNode(m, *k, kText);
             n->value = Value(textOf(m, c.arg(0)));
-            return Value(static_cast<Object*>(n));
-        },
-        0);
-    xmlProto->define("getBytesLoaded", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) {
-                         return m.getMember(c.thisValue, "_bytesLoaded");
-                     }))),
-                     0);
-    xmlProto->define("getBytesTotal", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) {
-                         return m.getMember(c.thisValue, "_bytesTotal");
-                     }))),
-                     0);
-    xmlProto->defineNative(
-        m, "load",
-        [](Machine& m, NativeCall& c) -> Value { return loadInto(m, c.thisObject(), c.count() ? c.arg(0) : Value()); },
-        0);
-    // onData(text): parses what arrived and reports onLoad(true), or onLoad(false) when
-    // nothing did.
-    xmlProto->define("onData", Value(static_cast<Object*>(newScriptLike(m, [](Machine& m, NativeCall& c) -> Value {
-                         if (c.arg(0).isUndefined()) {
-                             m.callMethod(c.thisValue, "onLoad", {Value(false)});
-                         } else {
-                             m.callMethod(c.thisValue, "parseXML", {c.arg(0)});
-                             if (m.hasException()) return Value();
-                             m.setMember(c.thisValue, "loaded", Value(true));
-                             m.callMethod(c.thisValue, "onLoad", {Value(true)});
-                         }
-                         return Value();
-                     }))),
-                     0);
-    xmlProto->define("onLoad", Value(static_cast<Object*>(newScriptLike(m, [](Machine&, NativeCall&) { return Value(); }))),
-                     0);
-    xmlProto->defineNative(
-        m, "parseXML",
-        [k](Machine& m, NativeCall& c) -> Value {
+            return Value(n);
+        }, 0),
+        scriptLike("getBytesLoaded", [](Machine& m, NativeCall& c) {
+            return m.getMember(c.thisValue, "_bytesLoaded");
+        }, 0),
+        scriptLike("getBytesTotal", [](Machine& m, NativeCall& c) {
+            return m.getMember(c.thisValue, "_bytesTotal");
+        }, 0),
+        method("load", [](Machine& m, NativeCall& c) -> Value {
+            return loadInto(m, c.thisObject(), c.count() ? c.arg(0) : Value());
+        }, 0),
+        // onData(text): parses what arrived and reports onLoad(true), or onLoad(false) when
+        // nothing did.
+        scriptLike("onData", [](Machine& m, NativeCall& c) -> Value {
+            if (c.arg(0).isUndefined()) {
+                m.callMethod(c.thisValue, "onLoad", {Value(false)});
+            } else {
+                m.callMethod(c.thisValue, "parseXML", {c.arg(0)});
+                if (m.hasException()) return Value();
+                m.setMember(c.thisValue, "loaded", Value(true));
+                m.callMethod(c.thisValue, "onLoad", {Value(true)});
+            }
+            return Value();
+        }, 0),
+        scriptLike("onLoad", [](Machine&, NativeCall&) { return Value(); }, 0),
+        method("parseXML", [k](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
             if (!n || c.arg(0).isUndefined()) return Value();
             parseInto(m, *k, n, textOf(m, c.arg(0)));
             return Value();
-        },
-        0);
-    xmlProto->defineNative(
-        m, "send",
-        [](Machine&, NativeCall& c) -> Value {
+        }, 0),
+        method("send", [](Machine&, NativeCall& c) -> Value {
             // The answer would go to a browser window: the saver opens none, so nothing is
             // sent (not even to the host, which treats getURL's "fscommand:" as commands).
             return Value(c.count() > 0 && !c.arg(0).isUndefined());
-        },
-        0);
-    xmlProto->defineNative(
-        m, "sendAndLoad",
-        [](Machine& m, NativeCall& c) -> Value {
+        }, 0),
+        method("sendAndLoad", [](Machine& m, NativeCall& c) -> Value {
             Object* target = c.arg(1).object();
             if (c.count() == 0 || !target) return Value(false);
             return loadInto(m, target, c.arg(0));
-        },
-        0);
+        }, 0),
+    };
+    defineMembers(m, xmlProto, kXmlProtoMembers);
 }
 
 }  // namespace swf::script::builtins
