@@ -234,6 +234,31 @@ constexpr size_t kMaxTimers = 10000;
 // Trace lines one frame may write (a runaway loop of trace calls).
 constexpr size_t kMaxTraceLinesPerFrame = 100000;
 
+// ---- The built-in objects
+// Elements one array method handles (sort, join, splice, concat ...): beyond it the method
+// works on the first this many only. Each element visited also costs an action of the frame's
+// budget, so a sparse array with a huge length stops the scripts instead of hanging them.
+constexpr uint32_t kMaxArrayWork = 1u << 20;
+// Nesting of arrays joined inside arrays (an array that holds itself prints once).
+constexpr int kMaxJoinDepth = 64;
+// XML documents (XML.parseXML, new XML(text)): elements open at once, and nodes and
+// attributes one parse makes. Deeper or larger documents end with status -7 (the player's
+// "out of memory"). Tree walks are iterative, so the caps bound memory, not the native stack.
+constexpr int kMaxXmlDepth = 256;
+constexpr size_t kMaxXmlNodes = 65536;
+// Loads of scripts (XML.load, LoadVars.load, loadSound, MovieClipLoader.loadClip) waiting for
+// their answer: a movie that asks for more at once sees the extra ones fail.
+constexpr size_t kMaxPendingLoads = 256;
+// Bytes of a loaded text that scripts take in (variables, XML, LoadVars; parsed into objects
+// and strings): a longer answer counts as a failed load. A loaded file itself may be up to
+// kMaxLoadedFileBytes (a movie, a sound).
+constexpr size_t kMaxLoadedTextBytes = 16u << 20;
+// Clips whose sound volume and transform a Sound object set (kept beside the clip).
+constexpr size_t kMaxSoundTargets = 4096;
+// Status events (onStatus of a stream, a connection) queued for the next frame at most; more
+// are dropped, so a movie calling play() in a loop cannot grow the queue.
+constexpr size_t kMaxPendingStatusEvents = 256;
+
 // ---- Driving a player (the host's side)
 // The movie file a host reads for a player, from a disk or the network (compressed, perhaps:
 // its body may unfold to kMaxMovieBytes); a larger one is not played.

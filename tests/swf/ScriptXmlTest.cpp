@@ -146,8 +146,8 @@ TEST(ScriptXml, DocumentMembersIgnoreUndefined) {
 }
 
 TEST(ScriptXml, NestingAndSizeCapsEndTheParse) {
-    using builtins::kMaxXmlDepth;
-    using builtins::kMaxXmlNodes;
+    using swf::kMaxXmlDepth;
+    using swf::kMaxXmlNodes;
     struct {
         const char* name;
         std::string source;
@@ -341,10 +341,10 @@ TEST(ScriptLoading, AnswersComeOnTheNextFrameBeforeItsTimers) {
 TEST(ScriptLoading, TooManyWaitingLoadsFailAtOnce) {
     Env e;
     Value lv = e.make("LoadVars");
-    for (size_t i = 0; i < builtins::kMaxPendingLoads; ++i) EXPECT_TRUE(e.method(lv, "load", {Value("f")}).boolean());
+    for (size_t i = 0; i < swf::kMaxPendingLoads; ++i) EXPECT_TRUE(e.method(lv, "load", {Value("f")}).boolean());
     EXPECT_FALSE(e.method(lv, "load", {Value("f")}).boolean());
     e.frame();
-    EXPECT_EQ(e.host.asked.size(), builtins::kMaxPendingLoads);
+    EXPECT_EQ(e.host.asked.size(), swf::kMaxPendingLoads);
     EXPECT_TRUE(e.method(lv, "load", {Value("f")}).boolean());
 }
 

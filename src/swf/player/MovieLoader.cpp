@@ -271,7 +271,7 @@ void MovieLoader::loadVariables(PlayContext& ctx) {
     script::Machine& m = *ctx.machine;
     for (const Pending& p : due) {
         script::Host::LoadAnswer answer = m.host().loadData(p.url);
-        if (answer.status != script::Host::LoadStatus::Loaded || answer.data.size() > script::builtins::kMaxLoadBytes)
+        if (answer.status != script::Host::LoadStatus::Loaded || answer.data.size() > kMaxLoadedTextBytes)
             continue;
         DisplayObject* obj = targetOf(p, false);
         Timeline* t = obj ? obj->timeline.get() : nullptr;

@@ -95,8 +95,8 @@ int compareValues(Machine& m, const Value& a, const Value& b, uint32_t flags) {
     std::string x = m.toString(a), y = m.toString(b);
     if (!m.spendBytes(x.size() + y.size())) return 0;
     if (flags & kCaseInsensitive) {
-        std::transform(x.begin(), x.end(), x.begin(), [](unsigned char c) { return std::tolower(c); });
-        std::transform(y.begin(), y.end(), y.begin(), [](unsigned char c) { return std::tolower(c); });
+        x = lowerAscii(std::move(x));
+        y = lowerAscii(std::move(y));
     }
     int r = x.compare(y);
     return r < 0 ? -1 : r > 0 ? 1 : 0;

@@ -6,31 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Limits.h"
+#include "format/Ascii.h"
 #include "script/Machine.h"
 #include "text/TextFormat.h"
 
 namespace swf::script::builtins {
-
-// Work caps of the built-ins (the machine's own caps are in Limits.h).
-// Elements one array method handles (sort, join, splice, concat ...): beyond it the method
-// works on the first this many only. Each element visited also costs an action of the frame's
-// budget, so a sparse array with a huge length stops the scripts instead of hanging them.
-constexpr uint32_t kMaxArrayWork = 1u << 20;
-// Nesting of arrays joined inside arrays (an array that holds itself prints once).
-constexpr int kMaxJoinDepth = 64;
-
-// XML documents (XML.parseXML, new XML(text)): elements open at once, and nodes and
-// attributes one parse makes. Deeper or larger documents end with status -7 (the player's
-// "out of memory"). Tree walks are iterative, so the caps bound memory, not the native stack.
-constexpr int kMaxXmlDepth = 256;
-constexpr size_t kMaxXmlNodes = 65536;
-// Loads (XML.load, LoadVars.load, loadSound, MovieClipLoader.loadClip) waiting for their
-// answer: a movie that asks for more at once sees the extra ones fail.
-constexpr size_t kMaxPendingLoads = 256;
-// Bytes of one loaded answer; more counts as a failed load.
-constexpr size_t kMaxLoadBytes = 16u << 20;
-// Clips whose sound volume and transform a Sound object set (kept beside the clip).
-constexpr size_t kMaxSoundTargets = 4096;
 
 // The i-th argument as an integer (ECMAScript ToInteger), or def when absent.
 double intArg(Machine& m, const NativeCall& c, size_t i, double def);

@@ -75,9 +75,6 @@ inline void initializePlayerBroadcaster(Machine& m, Object* o, uint32_t extra = 
         o->changeFlags(name, kOnlySwf6Up | extra, 0);
 }
 
-// Status events (onStatus of a stream, a connection) queued for the next frame at most; more
-// are dropped, so a movie calling play() in a loop cannot grow the queue.
-constexpr size_t kMaxPendingStatusEvents = 256;
 
 // Calls target.onStatus({code, level}) (no code when it is empty) at the next frame's timers, as the player reports the
 // outcome of a request only after the call that made it.

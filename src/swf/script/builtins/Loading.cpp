@@ -81,7 +81,7 @@ bool loadLater(Machine& m, const std::string& url, const Value& subject, LoadDon
             return Value();
         }
         Host::LoadAnswer answer = m.host().loadData(url);
-        if (answer.status == Host::LoadStatus::Loaded && answer.data.size() > kMaxLoadBytes) {
+        if (answer.status == Host::LoadStatus::Loaded && answer.data.size() > kMaxLoadedTextBytes) {
             answer.status = Host::LoadStatus::NotFound;
             answer.data.clear();
         }
@@ -125,8 +125,7 @@ ClipObject* clipTarget(Machine& m, const Value& target) {
     for (int guard = 0; at && i < path.size() && guard < 1024; ++guard) {
         std::string name = nextName();
         if (name.empty()) continue;
-        std::string lower;
-        for (char ch : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string lower = lowerAscii(name);
         if (lower == "_root") at = d->rootOf(at);
         else if (lower == "_parent" || name == "..") at = d->parentOf(at);
         else if (lower.compare(0, 6, "_level") == 0 && lower.size() > 6 &&

@@ -47,8 +47,7 @@ Value scaleModeGet(StageObject* s, Machine&, NativeCall&) {
 Value scaleModeSet(StageObject* s, Machine& m, NativeCall& c) {
     if (!s || c.count() == 0) return Value();
     std::string v = m.toString(c.arg(0));
-    std::string lower;
-    for (char ch : v) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = lowerAscii(v);
     int w = stageWidth(s, m), h = stageHeight(s, m);
     if (lower == "noborder") s->scaleMode = "noBorder";
     else if (lower == "exactfit") s->scaleMode = "exactFit";
@@ -91,8 +90,7 @@ Value displayStateGet(StageObject* s, Machine&, NativeCall&) {
 // changes, then onFullScreen(state).
 Value displayStateSet(StageObject* s, Machine& m, NativeCall& c) {
     if (!s || c.count() == 0) return Value();
-    std::string lower;
-    for (char ch : m.toString(c.arg(0))) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = lowerAscii(m.toString(c.arg(0)));
     bool want;
     if (lower == "fullscreen") want = true;
     else if (lower == "normal") want = false;
