@@ -11,6 +11,22 @@
 
 namespace swf::script::builtins {
 
+// onData(text) of XML and LoadVars: the text given to the object's `parse` method and then
+// onLoad(true), or onLoad(false) when nothing came.
+inline NativeFn onDataParsedBy(const char* parse) {
+    return [parse](Machine& m, NativeCall& c) -> Value {
+        if (c.arg(0).isUndefined()) {
+            m.callMethod(c.thisValue, "onLoad", {Value(false)});
+            return Value();
+        }
+        m.callMethod(c.thisValue, parse, {c.arg(0)});
+        if (m.hasException()) return Value();
+        m.setMember(c.thisValue, "loaded", Value(true));
+        m.callMethod(c.thisValue, "onLoad", {Value(true)});
+        return Value();
+    };
+}
+
 // A native method shaped like a scripted one: it has a prototype object whose constructor is the
 // method (the player writes some of its classes in ActionScript, and scripts see that shape).
 inline NativeFunction* defineScriptedMethod(Machine& m, Object* owner, const std::string& name,

@@ -3,6 +3,7 @@
 // (_bytesLoaded, _bytesTotal, loaded) and the request headers it would send (_customHeaders).
 // What XML shares of it (load, addRequestHeader) lives here too.
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassHelpers.h"
 #include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
@@ -144,18 +145,7 @@ void installLoadVars(Machine& m) {
             return m.getMember(c.thisValue, "_bytesTotal");
         }, flags),
         method("load", load, flags),
-        // onData(text): the variables decoded and onLoad(true), or onLoad(false) when nothing came.
-        scriptLike("onData", [](Machine& m, NativeCall& c) -> Value {
-            if (c.arg(0).isUndefined()) {
-                m.callMethod(c.thisValue, "onLoad", {Value(false)});
-            } else {
-                m.callMethod(c.thisValue, "decode", {c.arg(0)});
-                if (m.hasException()) return Value();
-                m.setMember(c.thisValue, "loaded", Value(true));
-                m.callMethod(c.thisValue, "onLoad", {Value(true)});
-            }
-            return Value();
-        }, flags),
+        scriptLike("onData", onDataParsedBy("decode"), flags),  // the variables decoded
         scriptLike("onLoad", [](Machine&, NativeCall&) { return Value(); }, flags),
         method("send", [](Machine&, NativeCall& c) -> Value {
             // The answer would go to a browser window: the saver opens none, so nothing is

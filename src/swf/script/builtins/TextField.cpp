@@ -53,13 +53,6 @@ void splitVariable(const std::string& path, std::string& target, std::string& na
     name = path.substr(cut + 1);
 }
 
-bool equalsLower(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    return i == a.size() && !b[i];
-}
-
 // The object a target path names from the field's clip: clips by name, _root, _parent,
 // _levelN, and from SWF 6 any object a variable holds. Null when there is none.
 Object* resolveTarget(Machine& m, TextFieldObject* field, const std::string& path) {
@@ -78,10 +71,10 @@ Object* resolveTarget(Machine& m, TextFieldObject* field, const std::string& pat
         i = end < path.size() ? end + 1 : end;
         if (part.empty()) continue;
         ClipObject* clip = at->isClip() ? static_cast<ClipObject*>(at) : nullptr;
-        if (equalsLower(part, "_root")) at = d->rootOf(field);
-        else if ((equalsLower(part, "_parent") || part == "..") && clip) at = d->parentOf(clip);
-        else if (equalsLower(part, "_global") && m.version() >= 6) at = m.global();
-        else if (part.size() > 6 && equalsLower(part.substr(0, 6), "_level")) {
+        if (equalsIgnoringAsciiCase(part, "_root")) at = d->rootOf(field);
+        else if ((equalsIgnoringAsciiCase(part, "_parent") || part == "..") && clip) at = d->parentOf(clip);
+        else if (equalsIgnoringAsciiCase(part, "_global") && m.version() >= 6) at = m.global();
+        else if (part.size() > 6 && equalsIgnoringAsciiCase(part.substr(0, 6), "_level")) {
             const std::string n = part.substr(6);
             at = n.size() < 6 && std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; })
                      ? d->level(std::stoi(n))
@@ -246,8 +239,8 @@ const Member kMembers[] = {
     {"type", [](Machine&, TextFieldObject* f) { return Value(f->field().input ? "input" : "dynamic"); },
      [](Machine& m, TextFieldObject* f, const Value& v) {
          const std::string s = m.toString(v);
-         if (equalsLower(s, "input")) f->field().input = true;
-         else if (equalsLower(s, "dynamic")) f->field().input = false;
+         if (equalsIgnoringAsciiCase(s, "input")) f->field().input = true;
+         else if (equalsIgnoringAsciiCase(s, "dynamic")) f->field().input = false;
      }},
     {"maxChars",
      [](Machine&, TextFieldObject* f) {

@@ -12,6 +12,7 @@
 
 #include "Limits.h"
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassHelpers.h"
 #include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
@@ -800,19 +801,7 @@ void installXml(Machine& m) {
         method("load", [](Machine& m, NativeCall& c) -> Value {
             return loadInto(m, c.thisObject(), c.count() ? c.arg(0) : Value());
         }, 0),
-        // onData(text): parses what arrived and reports onLoad(true), or onLoad(false) when
-        // nothing did.
-        scriptLike("onData", [](Machine& m, NativeCall& c) -> Value {
-            if (c.arg(0).isUndefined()) {
-                m.callMethod(c.thisValue, "onLoad", {Value(false)});
-            } else {
-                m.callMethod(c.thisValue, "parseXML", {c.arg(0)});
-                if (m.hasException()) return Value();
-                m.setMember(c.thisValue, "loaded", Value(true));
-                m.callMethod(c.thisValue, "onLoad", {Value(true)});
-            }
-            return Value();
-        }, 0),
+        scriptLike("onData", onDataParsedBy("parseXML"), 0),  // the document parsed
         scriptLike("onLoad", [](Machine&, NativeCall&) { return Value(); }, 0),
         method("parseXML", [k](Machine& m, NativeCall& c) -> Value {
             XmlNode* n = thisNode(c);
