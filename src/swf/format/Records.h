@@ -46,6 +46,7 @@ struct Gradient {
     float focalPoint = 0;  // FocalGradient only
 };
 
+// The fill style type bytes of the format.
 enum FillStyleType : uint8_t {
     kFillSolid = 0x00,
     kFillLinearGradient = 0x10,
@@ -57,13 +58,27 @@ enum FillStyleType : uint8_t {
     kFillNonSmoothedClippedBitmap = 0x43,
 };
 
-struct FillStyle {
-    uint8_t type = kFillSolid;
+// The kinds of fill: one colour, a gradient, or a bitmap.
+namespace fill {
+struct Solid {
     RGBA color;
-    Matrix matrix;  // gradient or bitmap matrix
-    Gradient gradient;
-    uint16_t bitmapId = 0;
 };
+struct Gradient {
+    enum class Shape : uint8_t { Linear, Radial, FocalRadial };
+    Shape shape = Shape::Linear;
+    Matrix matrix;  // the gradient square (-16384..16384 twips) into the shape's space
+    swf::Gradient gradient;
+};
+struct Bitmap {
+    uint16_t bitmapId = 0;
+    Matrix matrix;  // bitmap pixels into the shape's space
+    bool repeat = true;
+    bool smoothed = true;  // the player still draws it unsmoothed at low quality
+};
+}  // namespace fill
+
+// FillStyle; a default one is solid opaque black.
+using FillStyle = std::variant<fill::Solid, fill::Gradient, fill::Bitmap>;
 
 enum class CapStyle : uint8_t { Round = 0, None = 1, Square = 2 };
 enum class JoinStyle : uint8_t { Round = 0, Bevel = 1, Miter = 2 };
@@ -74,14 +89,13 @@ struct LineStyle2 {
     CapStyle startCapStyle = CapStyle::Round;
     CapStyle endCapStyle = CapStyle::Round;
     JoinStyle joinStyle = JoinStyle::Round;
-    bool hasFillFlag = false;
     bool noHScaleFlag = false;
     bool noVScaleFlag = false;
     bool pixelHintingFlag = false;
     bool noClose = false;
     float miterLimitFactor = 3;
-    RGBA color;
-    FillStyle fillType;  // when hasFillFlag
+    RGBA color;                    // when there is no fill
+    std::optional<FillStyle> fill;  // HasFillFlag: the line is painted with this fill
 };
 
 // The records of a shape: a change of style or pen, or an edge from the pen.

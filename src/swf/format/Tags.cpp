@@ -20,28 +20,37 @@ bool readGradient(Reader& r, int shapeVersion, bool focal, Gradient& g) {
     return r.ok();
 }
 
+// The kind of fill a type byte stands for, its data still unread; nothing for an unknown byte.
+std::optional<FillStyle> fillOfType(uint8_t type) {
+    using Shape = fill::Gradient::Shape;
+    switch (type) {
+    case kFillSolid: return fill::Solid{};
+    case kFillLinearGradient: return fill::Gradient{Shape::Linear};
+    case kFillRadialGradient: return fill::Gradient{Shape::Radial};
+    case kFillFocalRadialGradient: return fill::Gradient{Shape::FocalRadial};
+    case kFillRepeatingBitmap: return fill::Bitmap{0, {}, true, true};
+    case kFillClippedBitmap: return fill::Bitmap{0, {}, false, true};
+    case kFillNonSmoothedRepeatingBitmap: return fill::Bitmap{0, {}, true, false};
+    case kFillNonSmoothedClippedBitmap: return fill::Bitmap{0, {}, false, false};
+    default: return std::nullopt;
+    }
+}
+
 bool readFillStyle(Reader& r, int shapeVersion, FillStyle& f) {
-    f.type = r.readU8();
-    switch (f.type) {
-    case kFillSolid:
-        f.color = shapeVersion >= 3 ? r.readRGBA() : r.readRGB();
-        break;
-    case kFillLinearGradient:
-    case kFillRadialGradient:
-    case kFillFocalRadialGradient:
-        f.matrix = r.readMatrix();
-        readGradient(r, shapeVersion, f.type == kFillFocalRadialGradient, f.gradient);
-        break;
-    case kFillRepeatingBitmap:
-    case kFillClippedBitmap:
-    case kFillNonSmoothedRepeatingBitmap:
-    case kFillNonSmoothedClippedBitmap:
-        f.bitmapId = r.readU16();
-        f.matrix = r.readMatrix();
-        break;
-    default:
+    std::optional<FillStyle> kind = fillOfType(r.readU8());
+    if (!kind) {
         r.fail();
         return false;
+    }
+    f = std::move(*kind);
+    if (auto* solid = std::get_if<fill::Solid>(&f)) {
+        solid->color = shapeVersion >= 3 ? r.readRGBA() : r.readRGB();
+    } else if (auto* gradient = std::get_if<fill::Gradient>(&f)) {
+        gradient->matrix = r.readMatrix();
+        readGradient(r, shapeVersion, gradient->shape == fill::Gradient::Shape::FocalRadial, gradient->gradient);
+    } else if (auto* bitmap = std::get_if<fill::Bitmap>(&f)) {
+        bitmap->bitmapId = r.readU16();
+        bitmap->matrix = r.readMatrix();
     }
     return r.ok();
 }
@@ -66,7 +75,7 @@ void readLineStyle2Flags(Reader& r, LineStyle2& l) {
     l.startCapStyle = static_cast<CapStyle>(r.readUB(2) % 3);
     unsigned join = r.readUB(2);
     l.joinStyle = static_cast<JoinStyle>(join > 2 ? 0 : join);
-    l.hasFillFlag = r.readUB(1);
+    const bool hasFill = r.readUB(1);
     l.noHScaleFlag = r.readUB(1);
     l.noVScaleFlag = r.readUB(1);
     l.pixelHintingFlag = r.readUB(1);
@@ -74,6 +83,8 @@ void readLineStyle2Flags(Reader& r, LineStyle2& l) {
     l.noClose = r.readUB(1);
     l.endCapStyle = static_cast<CapStyle>(r.readUB(2) % 3);
     if (join == 2) l.miterLimitFactor = r.readFixed8();
+    if (hasFill) l.fill = FillStyle{};  // its data follows the flags
+    else l.fill.reset();
 }
 
 bool readLineStyle(Reader& r, int shapeVersion, LineStyle2& l) {
@@ -83,9 +94,8 @@ bool readLineStyle(Reader& r, int shapeVersion, LineStyle2& l) {
         return r.ok();
     }
     readLineStyle2Flags(r, l);
-    if (l.hasFillFlag) {
-        if (!readFillStyle(r, shapeVersion, l.fillType)) return false;
-        l.color = l.fillType.color;
+    if (l.fill) {
+        if (!readFillStyle(r, shapeVersion, *l.fill)) return false;
     } else {
         l.color = r.readRGBA();
     }
@@ -270,49 +280,42 @@ bool readDefineShape(Reader& r, int version, DefineShape& out) {
 
 namespace {
 
+// A morph fill: the start and the end style, of the one kind the type byte gives.
 bool readMorphFillStyle(Reader& r, FillStyle& s, FillStyle& e) {
-    s.type = e.type = r.readU8();
-    switch (s.type) {
-    case kFillSolid:
-        s.color = r.readRGBA();
-        e.color = r.readRGBA();
-        break;
-    case kFillLinearGradient:
-    case kFillRadialGradient:
-    case kFillFocalRadialGradient: {
-        s.matrix = r.readMatrix();
-        e.matrix = r.readMatrix();
+    std::optional<FillStyle> kind = fillOfType(r.readU8());
+    if (!kind) return false;
+    s = e = std::move(*kind);
+    if (auto* solid = std::get_if<fill::Solid>(&s)) {
+        solid->color = r.readRGBA();
+        std::get<fill::Solid>(e).color = r.readRGBA();
+    } else if (auto* bitmap = std::get_if<fill::Bitmap>(&s)) {
+        bitmap->bitmapId = std::get<fill::Bitmap>(e).bitmapId = r.readU16();
+        bitmap->matrix = r.readMatrix();
+        std::get<fill::Bitmap>(e).matrix = r.readMatrix();
+    } else {
+        fill::Gradient& sg = std::get<fill::Gradient>(s);
+        fill::Gradient& eg = std::get<fill::Gradient>(e);
+        sg.matrix = r.readMatrix();
+        eg.matrix = r.readMatrix();
         r.align();
         unsigned spread = r.readUB(2);
         unsigned interp = r.readUB(2);
         unsigned n = r.readUB(4);
-        for (Gradient* g : {&s.gradient, &e.gradient}) {
+        for (Gradient* g : {&sg.gradient, &eg.gradient}) {
             g->spreadMode = static_cast<SpreadMode>(spread > 2 ? 0 : spread);
             g->interpolationMode = static_cast<InterpolationMode>(interp == 1);
             g->records.resize(n);
         }
         for (unsigned i = 0; i < n; ++i) {
-            s.gradient.records[i].ratio = r.readU8();
-            s.gradient.records[i].color = r.readRGBA();
-            e.gradient.records[i].ratio = r.readU8();
-            e.gradient.records[i].color = r.readRGBA();
+            sg.gradient.records[i].ratio = r.readU8();
+            sg.gradient.records[i].color = r.readRGBA();
+            eg.gradient.records[i].ratio = r.readU8();
+            eg.gradient.records[i].color = r.readRGBA();
         }
-        if (s.type == kFillFocalRadialGradient) {
-            s.gradient.focalPoint = r.readFixed8();
-            e.gradient.focalPoint = r.readFixed8();
+        if (sg.shape == fill::Gradient::Shape::FocalRadial) {
+            sg.gradient.focalPoint = r.readFixed8();
+            eg.gradient.focalPoint = r.readFixed8();
         }
-        break;
-    }
-    case kFillRepeatingBitmap:
-    case kFillClippedBitmap:
-    case kFillNonSmoothedRepeatingBitmap:
-    case kFillNonSmoothedClippedBitmap:
-        s.bitmapId = e.bitmapId = r.readU16();
-        s.matrix = r.readMatrix();
-        e.matrix = r.readMatrix();
-        break;
-    default:
-        return false;
     }
     return r.ok();
 }
@@ -351,10 +354,8 @@ bool readDefineMorphShape(Reader& r, int version, DefineMorphShape& out) {
             uint16_t w = e.width;
             e = s;
             e.width = w;
-            if (s.hasFillFlag) {
-                if (!readMorphFillStyle(r, s.fillType, e.fillType)) return false;
-                s.color = s.fillType.color;
-                e.color = e.fillType.color;
+            if (s.fill) {
+                if (!readMorphFillStyle(r, *s.fill, *e.fill)) return false;
             } else {
                 s.color = r.readRGBA();
                 e.color = r.readRGBA();

@@ -133,8 +133,7 @@ void Drawing::lineStyle(const std::optional<LineStyle2>& line) {
 
 void Drawing::lineFill(const FillStyle& fill) {
     if (!line_ || !spend()) return;
-    line_->hasFillFlag = true;
-    line_->fillType = fill;
+    line_->fill = fill;
     newLine_ = true;
 }
 

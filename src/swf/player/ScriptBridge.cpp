@@ -619,27 +619,25 @@ void ScriptBridge::setColorTransform(script::ClipObject* clip, const double c[8]
     d->scriptColor = true;
 }
 
-void ScriptBridge::draw(script::ClipObject* clip, const script::DrawCommand& c) {
-    using K = script::DrawCommand;
+void ScriptBridge::draw(script::ClipObject* clip, const script::DrawCommand& command) {
+    namespace draw = script::draw;
     DisplayObject* d = objectOf(clip);
     if (!d) return;
     if (!d->drawing) {
-        if (c.kind == K::EndFill || c.kind == K::Clear) return;
+        // Ending or clearing nothing makes no drawing.
+        if (std::holds_alternative<draw::EndFill>(command) || std::holds_alternative<draw::Clear>(command)) return;
         d->drawing = std::make_shared<Drawing>(drawingBudget_);
     }
     Drawing& dr = *d->drawing;
-    switch (c.kind) {
-    case K::MoveTo: dr.moveTo(toTwips(c.x), toTwips(c.y)); break;
-    case K::LineTo: dr.lineTo(toTwips(c.x), toTwips(c.y)); break;
-    case K::CurveTo: dr.curveTo(toTwips(c.controlX), toTwips(c.controlY), toTwips(c.x), toTwips(c.y)); break;
-    case K::BeginFill: dr.beginFill(c.fill); break;
-    case K::EndFill: dr.endFill(); break;
-    case K::LineStyle: dr.lineStyle(c.line); break;
-    case K::LineFill:
-        if (c.fill) dr.lineFill(*c.fill);
-        break;
-    case K::Clear: dr.clear(); break;
-    }
+    if (const auto* c = std::get_if<draw::MoveTo>(&command)) dr.moveTo(toTwips(c->x), toTwips(c->y));
+    else if (const auto* c = std::get_if<draw::LineTo>(&command)) dr.lineTo(toTwips(c->x), toTwips(c->y));
+    else if (const auto* c = std::get_if<draw::CurveTo>(&command))
+        dr.curveTo(toTwips(c->controlX), toTwips(c->controlY), toTwips(c->x), toTwips(c->y));
+    else if (const auto* c = std::get_if<draw::BeginFill>(&command)) dr.beginFill(c->fill);
+    else if (std::holds_alternative<draw::EndFill>(command)) dr.endFill();
+    else if (const auto* c = std::get_if<draw::LineStyle>(&command)) dr.lineStyle(c->line);
+    else if (const auto* c = std::get_if<draw::LineFill>(&command)) dr.lineFill(c->fill);
+    else if (std::holds_alternative<draw::Clear>(command)) dr.clear();
 }
 
 int32_t ScriptBridge::opaqueBackground(script::ClipObject* clip) {

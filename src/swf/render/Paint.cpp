@@ -95,8 +95,8 @@ void gradientColors(const Gradient& g, const ColorTransform& cx, uint32_t lut[kG
     }
 }
 
-GradientPaint::GradientPaint(const FillStyle& style, const ColorTransform& cx, const Matrix& toGradient)
-    : inv_(toGradient), type_(style.type), spread_(style.gradient.spreadMode),
+GradientPaint::GradientPaint(const fill::Gradient& style, const ColorTransform& cx, const Matrix& toGradient)
+    : inv_(toGradient), shape_(style.shape), spread_(style.gradient.spreadMode),
       focal_(std::clamp(style.gradient.focalPoint, -0.998f, 0.998f)) {
     gradientColors(style.gradient, cx, lut_);
 }
@@ -106,7 +106,7 @@ void GradientPaint::fill(uint32_t* row, int y, int x0, int x1, const uint8_t* co
     float gx = inv_.a * (x0 + 0.5f) + inv_.c * fy + inv_.tx;
     float gy = inv_.b * (x0 + 0.5f) + inv_.d * fy + inv_.ty;
     const float sx = inv_.a, sy = inv_.b;
-    if (type_ == kFillLinearGradient && spread_ == SpreadMode::Pad) {
+    if (shape_ == fill::Gradient::Shape::Linear && spread_ == SpreadMode::Pad) {
         // The table index is linear along the row: step it in 16.16 fixed point.
         const double scale = 256.0 / 32768.0 * (kGradientSteps - 1) / 255.0;
         const double g0 = ((gx + 16384.0) * 256.0 / 32768.0 - 0.5) * (kGradientSteps - 1) / 255.0;
@@ -128,9 +128,9 @@ void GradientPaint::fill(uint32_t* row, int y, int x0, int x1, const uint8_t* co
         uint32_t k = *cov++;
         if (k == 0) continue;
         float t;
-        if (type_ == kFillLinearGradient) {
+        if (shape_ == fill::Gradient::Shape::Linear) {
             t = (gx + 16384.0f) * (1.0f / 32768.0f);
-        } else if (type_ == kFillRadialGradient || focal_ == 0) {
+        } else if (shape_ == fill::Gradient::Shape::Radial || focal_ == 0) {
             t = std::sqrt(gx * gx + gy * gy) * (1.0f / 16384.0f);
         } else {
             // Focal: t is the distance from the focal point along the ray, over the distance
@@ -170,7 +170,7 @@ void GradientPaint::fill(uint32_t* row, int y, int x0, int x1, const uint8_t* co
 
 void GradientPaint::fillRun(uint32_t* row, int y, int x0, int x1, uint8_t cov) const {
     // A vertical linear gradient is one colour along a row.
-    if (type_ == kFillLinearGradient && spread_ == SpreadMode::Pad && inv_.a == 0 && cov == 255) {
+    if (shape_ == fill::Gradient::Shape::Linear && spread_ == SpreadMode::Pad && inv_.a == 0 && cov == 255) {
         const float gx = inv_.c * (y + 0.5f) + inv_.tx;
         double pos = (gx + 16384.0) * 256.0 / 32768.0 - 0.5;
         pos = pos < 0 ? 0 : pos > 255 ? 255 : pos;

@@ -33,14 +33,14 @@ private:
 class GradientPaint : public Paint {
 public:
     // toGradient maps device pixels to the gradient square (-16384..16384 twips).
-    GradientPaint(const FillStyle& style, const ColorTransform& cx, const Matrix& toGradient);
+    GradientPaint(const fill::Gradient& style, const ColorTransform& cx, const Matrix& toGradient);
     void fill(uint32_t* row, int y, int x0, int x1, const uint8_t* cov) const override;
     void fillRun(uint32_t* row, int y, int x0, int x1, uint8_t cov) const override;
 
 private:
     uint32_t lut_[kGradientSteps];
     Matrix inv_;
-    uint8_t type_;
+    fill::Gradient::Shape shape_;
     SpreadMode spread_;
     float focal_;
 };

@@ -115,31 +115,19 @@ void Renderer::fillPath(FillRule rule, const Paint& paint) {
 std::unique_ptr<Paint> Renderer::makePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& cx,
                                            const RGBA* colorOverride) {
     if (colorOverride) return std::make_unique<SolidPaint>(premultiply(applyCxform(cx, *colorOverride)));
-    switch (style.type) {
-    case kFillSolid:
-        return std::make_unique<SolidPaint>(premultiply(applyCxform(cx, style.color)));
-    case kFillLinearGradient:
-    case kFillRadialGradient:
-    case kFillFocalRadialGradient: {
+    if (const auto* solid = std::get_if<fill::Solid>(&style))
+        return std::make_unique<SolidPaint>(premultiply(applyCxform(cx, solid->color)));
+    if (const auto* gradient = std::get_if<fill::Gradient>(&style)) {
         Matrix inv;
-        if (!invert(concat(toDevice, style.matrix), inv)) return nullptr;
-        return std::make_unique<GradientPaint>(style, cx, inv);
+        if (!invert(concat(toDevice, gradient->matrix), inv)) return nullptr;
+        return std::make_unique<GradientPaint>(*gradient, cx, inv);
     }
-    case kFillRepeatingBitmap:
-    case kFillClippedBitmap:
-    case kFillNonSmoothedRepeatingBitmap:
-    case kFillNonSmoothedClippedBitmap: {
-        const Bitmap* bmp = bitmaps_ ? bitmaps_->bitmap(style.bitmapId) : nullptr;
-        if (!bmp || bmp->width <= 0) return nullptr;
-        Matrix inv;
-        if (!invert(concat(toDevice, style.matrix), inv)) return nullptr;
-        bool repeat = style.type == kFillRepeatingBitmap || style.type == kFillNonSmoothedRepeatingBitmap;
-        bool smooth = smooth_ && (style.type == kFillRepeatingBitmap || style.type == kFillClippedBitmap);
-        return std::make_unique<BitmapPaint>(*bmp, inv, repeat, smooth, cx);
-    }
-    default:
-        return nullptr;
-    }
+    const auto& bitmap = std::get<fill::Bitmap>(style);
+    const Bitmap* bmp = bitmaps_ ? bitmaps_->bitmap(bitmap.bitmapId) : nullptr;
+    if (!bmp || bmp->width <= 0) return nullptr;
+    Matrix inv;
+    if (!invert(concat(toDevice, bitmap.matrix), inv)) return nullptr;
+    return std::make_unique<BitmapPaint>(*bmp, inv, bitmap.repeat, smooth_ && bitmap.smoothed, cx);
 }
 
 // Curves are flattened in the shape's own space (twips) to 2 twips, a tenth of a pixel at 1:1, so
@@ -261,7 +249,7 @@ void Renderer::drawShape(const ShapeGeometry& shape, const Matrix& toDevice, con
         for (const LinePath& l : layer.lines) {
             if (l.runs.empty() || maskDrawing_) continue;  // a mask is the shape's fills
             std::unique_ptr<Paint> paint;
-            if (l.style.hasFillFlag) paint = makePaint(l.style.fillType, toDevice, cx, colorOverride);
+            if (l.style.fill) paint = makePaint(*l.style.fill, toDevice, cx, colorOverride);
             else paint = std::make_unique<SolidPaint>(premultiply(applyCxform(cx, colorOverride ? *colorOverride : l.style.color)));
             if (!paint) continue;
             if (!strokeRuns(l, toDevice)) return;

@@ -88,15 +88,25 @@ Matrix lerpMatrix(const Matrix& a, const Matrix& b, float t) {
     return Matrix{lerp(a.a, b.a, t), lerp(a.b, b.b, t), lerp(a.c, b.c, t), lerp(a.d, b.d, t), lerp(a.tx, b.tx, t), lerp(a.ty, b.ty, t)};
 }
 
+// A morph's fill between its start and end styles (a morph reads both of one kind).
 FillStyle lerpFill(const FillStyle& a, const FillStyle& b, float t) {
+    if (a.index() != b.index()) return a;
     FillStyle f = a;
-    f.color = lerpColor(a.color, b.color, t);
-    f.matrix = lerpMatrix(a.matrix, b.matrix, t);
-    for (size_t i = 0; i < f.gradient.records.size() && i < b.gradient.records.size(); ++i) {
-        f.gradient.records[i].ratio = lerp8(a.gradient.records[i].ratio, b.gradient.records[i].ratio, t);
-        f.gradient.records[i].color = lerpColor(a.gradient.records[i].color, b.gradient.records[i].color, t);
+    if (auto* solid = std::get_if<fill::Solid>(&f)) {
+        solid->color = lerpColor(solid->color, std::get<fill::Solid>(b).color, t);
+    } else if (auto* bitmap = std::get_if<fill::Bitmap>(&f)) {
+        bitmap->matrix = lerpMatrix(bitmap->matrix, std::get<fill::Bitmap>(b).matrix, t);
+    } else {
+        fill::Gradient& g = std::get<fill::Gradient>(f);
+        const fill::Gradient& end = std::get<fill::Gradient>(b);
+        g.matrix = lerpMatrix(g.matrix, end.matrix, t);
+        std::vector<GradRecord>& records = g.gradient.records;
+        for (size_t i = 0; i < records.size() && i < end.gradient.records.size(); ++i) {
+            records[i].ratio = lerp8(records[i].ratio, end.gradient.records[i].ratio, t);
+            records[i].color = lerpColor(records[i].color, end.gradient.records[i].color, t);
+        }
+        g.gradient.focalPoint = lerp(g.gradient.focalPoint, end.gradient.focalPoint, t);
     }
-    f.gradient.focalPoint = lerp(a.gradient.focalPoint, b.gradient.focalPoint, t);
     return f;
 }
 
@@ -114,7 +124,7 @@ ShapeGeometry buildMorphGeometry(const DefineMorphShape& m, unsigned ratio) {
             const LineStyle2& e = m.endLineStyles[i];
             lines[i].width = static_cast<uint16_t>(lerp(lines[i].width, e.width, t) + 0.5f);
             lines[i].color = lerpColor(lines[i].color, e.color, t);
-            if (lines[i].hasFillFlag) lines[i].fillType = lerpFill(lines[i].fillType, e.fillType, t);
+            if (lines[i].fill && e.fill) lines[i].fill = lerpFill(*lines[i].fill, *e.fill, t);
         }
     }
     // Walk both record lists in step: every edge of the start shape has its partner in the end

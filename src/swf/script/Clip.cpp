@@ -6,6 +6,7 @@
 #include "script/Machine.h"
 #include "script/TextFieldObject.h"
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassHelpers.h"
 #include "script/builtins/ClassTable.h"
 #include "script/builtins/Geom.h"
 
@@ -192,13 +193,6 @@ Value colorTransformValue(Machine& m, const double* v) {
     return o ? Value(o) : Value();
 }
 
-void accessor(Machine& m, Object* proto, const char* name, NativeFn get, NativeFn set,
-              uint32_t flags = 0) {
-    NativeFunction* g = m.newNative(std::move(get));
-    NativeFunction* s = set ? m.newNative(std::move(set)) : nullptr;
-    proto->defineAccessor(name, g, s, flags);
-}
-
 // The colour transform the clip is drawn with: its own, then each parent's, in the player's
 // fixed point (multipliers in 256ths, offsets whole, each step rounded down).
 void concatenatedColorTransform(DisplayHost& d, ClipObject* clip, double out[8]) {
@@ -241,59 +235,62 @@ void installTransformClass(Machine& m) {
             return matrixValue(m, v);
         };
     };
-    accessor(m, proto, "matrix", matrixGetter(false), [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = targetClip(m, c.thisObject());
-        Object* o = c.arg(0).object();
-        if (!clip || !clip->host() || !o) return Value();
-        static const char* const kParts[6] = {"a", "b", "c", "d", "tx", "ty"};
-        double v[6];
-        for (int i = 0; i < 6; ++i) v[i] = m.toNumber(m.getMember(o, kParts[i]));
-        clip->host()->setMatrix(clip, v);
-        return Value();
-    });
-    accessor(m, proto, "concatenatedMatrix", matrixGetter(true), nullptr);
     static const char* const kParts[8] = {"redMultiplier", "greenMultiplier", "blueMultiplier", "alphaMultiplier",
                                           "redOffset", "greenOffset", "blueOffset", "alphaOffset"};
-    accessor(m, proto, "colorTransform", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = targetClip(m, c.thisObject());
-        if (!clip || !clip->host()) return Value();
-        double v[8];
-        clip->host()->colorTransform(clip, v);
-        return colorTransformValue(m, v);
-    }, [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = targetClip(m, c.thisObject());
-        Object* o = c.arg(0).object();
-        if (!clip || !clip->host() || !o) return Value();
-        double v[8];
-        for (int i = 0; i < 8; ++i) v[i] = m.toNumber(m.getMember(o, kParts[i]));
-        clip->host()->setColorTransform(clip, v);
-        return Value();
-    });
-    accessor(m, proto, "concatenatedColorTransform", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = targetClip(m, c.thisObject());
-        if (!clip || !clip->host()) return Value();
-        double v[8];
-        concatenatedColorTransform(*clip->host(), clip, v);
-        return colorTransformValue(m, v);
-    }, nullptr);
-    // The stage pixels the clip covers, as a flash.geom.Rectangle.
-    accessor(m, proto, "pixelBounds", [](Machine& m, NativeCall& c) -> Value {
-        ClipObject* clip = targetClip(m, c.thisObject());
-        if (!flashVisible(m) || !clip || !clip->host()) return Value();
-        DisplayHost* d = clip->host();
-        double b[4];
-        if (!d->bounds(clip, d->rootOf(clip), true, b)) return Value();
-        Value rect = m.getMember(Value(builtins::flashPackage(m, "geom")), "Rectangle");
-        return m.construct(rect, {Value(std::floor(b[0])), Value(std::floor(b[1])),
-                                  Value(std::ceil(b[2]) - std::floor(b[0])), Value(std::ceil(b[3]) - std::floor(b[1]))});
-    }, nullptr);
+    const builtins::Member kTransformMembers[] = {
+        builtins::accessor("matrix", matrixGetter(false), [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = targetClip(m, c.thisObject());
+            Object* o = c.arg(0).object();
+            if (!clip || !clip->host() || !o) return Value();
+            static const char* const kMatrixParts[6] = {"a", "b", "c", "d", "tx", "ty"};
+            double v[6];
+            for (int i = 0; i < 6; ++i) v[i] = m.toNumber(m.getMember(o, kMatrixParts[i]));
+            clip->host()->setMatrix(clip, v);
+            return Value();
+        }),
+        builtins::accessor("concatenatedMatrix", matrixGetter(true), nullptr),
+        builtins::accessor("colorTransform", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = targetClip(m, c.thisObject());
+            if (!clip || !clip->host()) return Value();
+            double v[8];
+            clip->host()->colorTransform(clip, v);
+            return colorTransformValue(m, v);
+        }, [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = targetClip(m, c.thisObject());
+            Object* o = c.arg(0).object();
+            if (!clip || !clip->host() || !o) return Value();
+            double v[8];
+            for (int i = 0; i < 8; ++i) v[i] = m.toNumber(m.getMember(o, kParts[i]));
+            clip->host()->setColorTransform(clip, v);
+            return Value();
+        }),
+        builtins::accessor("concatenatedColorTransform", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = targetClip(m, c.thisObject());
+            if (!clip || !clip->host()) return Value();
+            double v[8];
+            concatenatedColorTransform(*clip->host(), clip, v);
+            return colorTransformValue(m, v);
+        }, nullptr),
+        // The stage pixels the clip covers, as a flash.geom.Rectangle.
+        builtins::accessor("pixelBounds", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = targetClip(m, c.thisObject());
+            if (!flashVisible(m) || !clip || !clip->host()) return Value();
+            DisplayHost* d = clip->host();
+            double b[4];
+            if (!d->bounds(clip, d->rootOf(clip), true, b)) return Value();
+            Value rect = m.getMember(Value(builtins::flashPackage(m, "geom")), "Rectangle");
+            return m.construct(rect, {Value(std::floor(b[0])), Value(std::floor(b[1])),
+                                      Value(std::ceil(b[2]) - std::floor(b[0])), Value(std::ceil(b[3]) - std::floor(b[1]))});
+        }, nullptr),
+    };
+    builtins::defineMembers(m, proto, kTransformMembers);
 
     // A clip's transform (SWF 8): a new Transform of the clip at each read; storing one gives
     // the clip that Transform's matrix and colour transform.
     Object* clipProto = m.protos.movieClip;
     if (!clipProto) return;
     NativeFunction* make = ctor;
-    accessor(m, clipProto, "transform", [make](Machine& m, NativeCall& c) -> Value {
+    builtins::defineNativeAccessor(m, clipProto, "transform", [make](Machine& m, NativeCall& c) -> Value {
         Object* self = c.thisObject();
         if (!self || !self->isClip()) return Value();
         return m.construct(Value(make), {c.thisValue});
@@ -645,7 +642,7 @@ void installClipClass(Machine& m) {
     installTransformClass(m);
     // scrollRect (SWF 8): a new Rectangle of the part shown, or undefined; any object with x, y,
     // width and height sets it, anything else takes it away.
-    accessor(m, proto, "scrollRect", [](Machine& m, NativeCall& c) -> Value {
+    builtins::defineNativeAccessor(m, proto, "scrollRect", [](Machine& m, NativeCall& c) -> Value {
         ClipObject* clip = thisClip(c);
         double r[4];
         if (!clip || !clip->host() || !clip->host()->scrollRect(clip, r)) return Value();

@@ -74,7 +74,7 @@ uint32_t lengthOf(Machine& m, Object* o) {
 // beginGradientFill's and lineGradientStyle's arguments: type, colors, alphas, ratios, matrix,
 // spreadMethod, interpolationMethod, focalPointRatio. Nothing when they make no gradient:
 // another type, a missing array or matrix, arrays of different lengths, or empty ones.
-std::optional<FillStyle> gradientFrom(Machine& m, NativeCall& c) {
+std::optional<fill::Gradient> gradientFrom(Machine& m, NativeCall& c) {
     if (c.count() < 5) return std::nullopt;
     const std::string type = m.toString(c.arg(0));
     if (type != "linear" && type != "radial") return std::nullopt;
@@ -85,8 +85,8 @@ std::optional<FillStyle> gradientFrom(Machine& m, NativeCall& c) {
     if (!colors || !alphas || !ratios || !matrix) return std::nullopt;
     const uint32_t n = lengthOf(m, colors);
     if (n == 0 || lengthOf(m, alphas) != n || lengthOf(m, ratios) != n) return std::nullopt;
-    FillStyle f;
-    f.type = type == "linear" ? kFillLinearGradient : kFillRadialGradient;
+    fill::Gradient f;
+    f.shape = type == "linear" ? fill::Gradient::Shape::Linear : fill::Gradient::Shape::Radial;
     for (uint32_t i = 0; i < n && i < kMaxGradientColors; ++i) {
         const std::string key = std::to_string(i);
         GradRecord r;
@@ -106,10 +106,10 @@ std::optional<FillStyle> gradientFrom(Machine& m, NativeCall& c) {
     }
     if (c.count() > 6 && m.toString(c.arg(6)) == "linearRGB")
         f.gradient.interpolationMode = InterpolationMode::Linear;
-    if (c.count() > 7 && f.type == kFillRadialGradient) {
+    if (c.count() > 7 && f.shape == fill::Gradient::Shape::Radial) {
         const double focal = m.toNumber(c.arg(7));
         if (std::isfinite(focal) && focal != 0) {
-            f.type = kFillFocalRadialGradient;
+            f.shape = fill::Gradient::Shape::FocalRadial;
             // Kept as a shape record keeps it: in 1/256 steps.
             f.gradient.focalPoint = static_cast<float>(std::trunc(std::clamp(focal, -1.0, 1.0) * 256.0) / 256.0);
         }
@@ -167,73 +167,47 @@ void installDrawingMethods(Machine& m, Object* proto) {
     const Member kDrawingMembers[] = {
         method("moveTo", [](Machine& m, NativeCall& c) -> Value {
             double p[2];
-            if (!pointsFrom(m, c, 2, p)) return Value();
-            DrawCommand d;
-            d.kind = DrawCommand::MoveTo;
-            d.x = p[0];
-            d.y = p[1];
-            send(c, d);
+            if (pointsFrom(m, c, 2, p)) send(c, draw::MoveTo{p[0], p[1]});
             return Value();
         }, flags),
         method("lineTo", [](Machine& m, NativeCall& c) -> Value {
             double p[2];
-            if (!pointsFrom(m, c, 2, p)) return Value();
-            DrawCommand d;
-            d.kind = DrawCommand::LineTo;
-            d.x = p[0];
-            d.y = p[1];
-            send(c, d);
+            if (pointsFrom(m, c, 2, p)) send(c, draw::LineTo{p[0], p[1]});
             return Value();
         }, flags),
         method("curveTo", [](Machine& m, NativeCall& c) -> Value {
             double p[4];
-            if (!pointsFrom(m, c, 4, p)) return Value();
-            DrawCommand d;
-            d.kind = DrawCommand::CurveTo;
-            d.controlX = p[0];
-            d.controlY = p[1];
-            d.x = p[2];
-            d.y = p[3];
-            send(c, d);
+            if (pointsFrom(m, c, 4, p)) send(c, draw::CurveTo{p[0], p[1], p[2], p[3]});
             return Value();
         }, flags),
         method("beginFill", [](Machine& m, NativeCall& c) -> Value {
-            DrawCommand d;
-            d.kind = DrawCommand::BeginFill;
+            draw::BeginFill d;
             if (c.count() > 0 && !c.arg(0).isUndefined()) {
-                FillStyle f;
-                f.color = colorOf(m, c.arg(0));
-                f.color.a = alphaOf(m, c.arg(1));
-                d.fill = f;
+                RGBA color = colorOf(m, c.arg(0));
+                color.a = alphaOf(m, c.arg(1));
+                d.fill = fill::Solid{color};
             }
             if (!m.hasException()) send(c, d);
             return Value();
         }, flags),
         method("beginGradientFill", [](Machine& m, NativeCall& c) -> Value {
-            DrawCommand d;
-            d.kind = DrawCommand::BeginFill;
-            d.fill = gradientFrom(m, c);
+            draw::BeginFill d;
+            if (auto gradient = gradientFrom(m, c)) d.fill = std::move(*gradient);
             if (!m.hasException()) send(c, d);
             return Value();
         }, flags),
         method("endFill", [](Machine&, NativeCall& c) -> Value {
-            DrawCommand d;
-            d.kind = DrawCommand::EndFill;
-            send(c, d);
+            send(c, draw::EndFill{});
             return Value();
         }, flags),
         method("lineStyle", [](Machine& m, NativeCall& c) -> Value {
-            DrawCommand d;
-            d.kind = DrawCommand::LineStyle;
-            d.line = lineFrom(m, c);
+            draw::LineStyle d{lineFrom(m, c)};
             if (!m.hasException()) send(c, d);
             return Value();
         }, flags),
         method("lineGradientStyle", [](Machine& m, NativeCall& c) -> Value {
-            DrawCommand d;
-            d.kind = DrawCommand::LineFill;
-            d.fill = gradientFrom(m, c);
-            if (d.fill && !m.hasException()) send(c, d);
+            std::optional<fill::Gradient> gradient = gradientFrom(m, c);
+            if (gradient && !m.hasException()) send(c, draw::LineFill{std::move(*gradient)});
             return Value();
         }, kHidden | kOnlySwf8Up),
         // The colour of the box beneath the clip: a number, or undefined (none).
@@ -252,9 +226,7 @@ void installDrawingMethods(Machine& m, Object* proto) {
             return Value();
         }, kHidden | kOnlySwf8Up),
         method("clear", [](Machine&, NativeCall& c) -> Value {
-            DrawCommand d;
-            d.kind = DrawCommand::Clear;
-            send(c, d);
+            send(c, draw::Clear{});
             return Value();
         }, flags),
     };

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <variant>
 
 #include "format/Records.h"
 
@@ -12,14 +13,32 @@ namespace swf::script {
 class Machine;
 class Object;
 
-struct DrawCommand {
-    enum Kind : uint8_t { MoveTo, LineTo, CurveTo, BeginFill, EndFill, LineStyle, LineFill, Clear };
-    Kind kind = MoveTo;
-    // Pixels of the clip's own space: the point, and a curve's control point.
-    double x = 0, y = 0, controlX = 0, controlY = 0;
-    std::optional<FillStyle> fill;   // BeginFill (nothing: no fill), LineFill
-    std::optional<LineStyle2> line;  // LineStyle (nothing: no line)
+// One call of the drawing API. Points are pixels of the clip's own space.
+namespace draw {
+struct MoveTo {
+    double x = 0, y = 0;
 };
+struct LineTo {
+    double x = 0, y = 0;
+};
+struct CurveTo {
+    double controlX = 0, controlY = 0, x = 0, y = 0;
+};
+struct BeginFill {
+    std::optional<FillStyle> fill;  // nothing: the shapes that follow are not filled
+};
+struct EndFill {};
+struct LineStyle {
+    std::optional<LineStyle2> line;  // nothing: no line
+};
+struct LineFill {
+    FillStyle fill;
+};
+struct Clear {};
+}  // namespace draw
+
+using DrawCommand = std::variant<draw::MoveTo, draw::LineTo, draw::CurveTo, draw::BeginFill, draw::EndFill,
+                                 draw::LineStyle, draw::LineFill, draw::Clear>;
 
 // Defines the drawing methods on the MovieClip prototype.
 void installDrawingMethods(Machine& m, Object* movieClipProto);

@@ -389,8 +389,7 @@ bool TrueTypeFont::outline(uint32_t glyph, ShapeGeometry& out) const {
     Budget budget;
     if (!collect(glyph, 0, budget, pts, ends)) return false;
     FillPath fill;
-    fill.style.type = kFillSolid;
-    fill.style.color = RGBA{0, 0, 0, 255};
+    fill.style = fill::Solid{RGBA{0, 0, 0, 255}};
     // Contours of on-curve points and quadratic controls; two controls in a row imply the
     // on-curve point between them. y turns down.
     size_t start = 0;
