@@ -1,7 +1,9 @@
-// Runs the script cases of the corpus (../shared/corpus/trace): each movie runs its first frame
-// and ten more, and the lines its scripts trace must equal the vendor player's. Cases listed in
-// trace-corpus-passing.txt must pass; the others are reported with what differs.
-// FLASHSAVER_TRACE_LIST=FILE writes the passing cases of this run to FILE (to update the list).
+// Runs the script cases of the corpus: trace/ (each movie runs its first frame and ten more) and
+// avm1/ (each case runs the frames its test.toml gives). The lines the scripts trace must equal
+// the vendor player's. Cases listed in trace-corpus-passing.txt and avm1-corpus-passing.txt must
+// pass; the others are reported with what differs.
+// FLASHSAVER_TRACE_LIST=FILE and FLASHSAVER_AVM1_LIST=FILE write the passing cases of this run
+// to FILE (to update a list).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,12 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFrames = 11;                // the first frame and ten more
+constexpr int kTraceFrames = 11;           // a trace/ case: the first frame and ten more
+constexpr int kMaxCaseFrames = 600;        // an avm1/ case asking for more runs this many
 constexpr size_t kMaxTraceLines = 200000;  // a runaway case stops being recorded here
 
-fs::path corpusDir() {
-    if (const char* env = std::getenv("FLASHSAVER_CORPUS_DIR")) return fs::path(env) / "trace";
-    return fs::path(FLASHSAVER_CORPUS_DIR) / "trace";
+fs::path corpusDir(const char* part) {
+    if (const char* env = std::getenv("FLASHSAVER_CORPUS_DIR")) return fs::path(env) / part;
+    return fs::path(FLASHSAVER_CORPUS_DIR) / part;
 }
 
 std::vector<std::string> readLines(const fs::path& p) {
@@ -60,7 +63,7 @@ struct Outcome {
     std::string reason;
 };
 
-Outcome runCase(const fs::path& movie, const fs::path& traceFile) {
+Outcome runCase(const fs::path& movie, const fs::path& traceFile, int frames) {
     Outcome o;
     std::ifstream in(movie, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -100,7 +103,7 @@ Outcome runCase(const fs::path& movie, const fs::path& traceFile) {
         o.reason = "movie not loaded: " + loaded.error;
         return o;
     }
-    for (int f = 1; f < kFrames && !quit; ++f) loaded.player->advance();
+    for (int f = 1; f < frames && !quit; ++f) loaded.player->advance();
     std::vector<std::string> expected = readLines(traceFile);
     if (got == expected) {
         o.pass = true;
@@ -119,48 +122,119 @@ Outcome runCase(const fs::path& movie, const fs::path& traceFile) {
     return o;
 }
 
-}  // namespace
+// A case of a corpus: its name (as the passing list names it), its movie, the expected trace and
+// the frames it runs.
+struct Case {
+    std::string name;
+    fs::path movie, expected;
+    int frames = kTraceFrames;
+};
 
-TEST(TraceCorpus, CasesTraceAsThePlayerDoes) {
-    const fs::path dir = corpusDir();
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no trace corpus at " << dir;
+std::set<std::string> readList(const char* file) {
     std::set<std::string> listed;
-    {
-        std::ifstream list(fs::path(FLASHSAVER_TRACE_LIST_FILE));
-        std::string line;
-        while (std::getline(list, line))
-            if (!line.empty() && line[0] != '#') listed.insert(line);
-    }
-    std::vector<fs::path> movies;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        const fs::path p = e.path();
-        if (p.extension() == ".swf" && fs::exists(fs::path(p.string() + ".trace"))) movies.push_back(p);
-    }
-    std::sort(movies.begin(), movies.end());
+    std::ifstream list{fs::path(file)};
+    std::string line;
+    while (std::getline(list, line))
+        if (!line.empty() && line[0] != '#') listed.insert(line);
+    return listed;
+}
+
+// Runs every case; a listed case that fails, or a listed name with no case, fails the test.
+// Prints "<label>: N of M cases pass".
+void runCorpus(const char* label, const std::vector<Case>& cases, const char* listFile, const char* listEnv) {
+    const std::set<std::string> listed = readList(listFile);
     const auto started = std::chrono::steady_clock::now();
     int passing = 0;
     std::vector<std::string> passed;
-    for (const fs::path& movie : movies) {
-        const std::string name = movie.filename().string();
-        Outcome o = runCase(movie, fs::path(movie.string() + ".trace"));
+    std::set<std::string> names;
+    for (const Case& c : cases) {
+        names.insert(c.name);
+        Outcome o = runCase(c.movie, c.expected, c.frames);
         if (o.pass) {
             ++passing;
-            passed.push_back(name);
-            std::printf("pass %s\n", name.c_str());
+            passed.push_back(c.name);
+            std::printf("pass %s\n", c.name.c_str());
         } else {
-            std::printf("not yet supported %s: %s\n", name.c_str(), o.reason.c_str());
-            if (listed.count(name)) ADD_FAILURE() << name << " passed before and fails now: " << o.reason;
+            std::printf("not yet supported %s: %s\n", c.name.c_str(), o.reason.c_str());
+            if (listed.count(c.name)) ADD_FAILURE() << c.name << " passed before and fails now: " << o.reason;
         }
     }
     for (const std::string& name : listed)
-        if (!fs::exists(dir / name)) ADD_FAILURE() << name << " is listed but not in the corpus";
-    if (const char* out = std::getenv("FLASHSAVER_TRACE_LIST")) {
+        if (!names.count(name)) ADD_FAILURE() << name << " is listed but not in the corpus";
+    if (const char* out = std::getenv(listEnv)) {
         std::ofstream list(out, std::ios::binary);
-        list << "# Trace corpus cases that pass (one movie a line); the runner fails when one of them fails.\n";
+        list << "# " << label << " cases that pass (one a line); the runner fails when one of them fails.\n";
         for (const std::string& name : passed) list << name << "\n";
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("(%zu listed as passing; %.1f s)\n", listed.size(), seconds);
-    std::printf("trace corpus: %d of %zu cases pass\n", passing, movies.size());
+    std::printf("%s: %d of %zu cases pass\n", label, passing, cases.size());
+}
+
+// The frames an avm1/ case runs (num_frames, or num_ticks: the corpus runs a frame a tick), and
+// whether the vendor's own player is known to fail it (known_failure).
+struct CaseOptions {
+    int frames = 1;
+    bool knownFailure = false;
+};
+
+CaseOptions readCaseOptions(const fs::path& toml) {
+    CaseOptions o;
+    std::ifstream in(toml);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || line.empty() || line[0] == '#' || line[0] == '[') continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        auto trim = [](std::string& t) {
+            while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+            while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.erase(t.begin());
+        };
+        trim(key);
+        trim(value);
+        if (key == "num_frames" || key == "num_ticks") {
+            const long n = std::strtol(value.c_str(), nullptr, 10);
+            o.frames = static_cast<int>(std::clamp<long>(n, 1, kMaxCaseFrames));
+        } else if (key == "known_failure") {
+            o.knownFailure = value == "true";
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+TEST(TraceCorpus, CasesTraceAsThePlayerDoes) {
+    const fs::path dir = corpusDir("trace");
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no trace corpus at " << dir;
+    std::vector<Case> cases;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const fs::path p = e.path();
+        const fs::path trace(p.string() + ".trace");
+        if (p.extension() == ".swf" && fs::exists(trace)) cases.push_back({p.filename().string(), p, trace});
+    }
+    std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
+    runCorpus("trace corpus", cases, FLASHSAVER_TRACE_LIST_FILE, "FLASHSAVER_TRACE_LIST");
+}
+
+// avm1/<case>/test.swf traces output.txt. Cases the vendor's own player fails are left out of
+// the count (their expected output is not the player's).
+TEST(TraceCorpus, Avm1CasesTraceAsThePlayerDoes) {
+    const fs::path dir = corpusDir("avm1");
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no avm1 corpus at " << dir;
+    std::vector<Case> cases;
+    int knownFailures = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const fs::path folder = e.path();
+        if (!fs::exists(folder / "test.swf") || !fs::exists(folder / "output.txt")) continue;
+        const CaseOptions options = readCaseOptions(folder / "test.toml");
+        if (options.knownFailure) {
+            ++knownFailures;
+            continue;
+        }
+        cases.push_back({folder.filename().string(), folder / "test.swf", folder / "output.txt", options.frames});
+    }
+    std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
+    std::printf("(%d cases the vendor's player fails are left out)\n", knownFailures);
+    runCorpus("avm1 corpus", cases, FLASHSAVER_AVM1_LIST_FILE, "FLASHSAVER_AVM1_LIST");
 }
