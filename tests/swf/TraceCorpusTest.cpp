@@ -63,13 +63,17 @@ struct Outcome {
     std::string reason;
 };
 
-Outcome runCase(const fs::path& movie, const fs::path& traceFile, int frames) {
+// crEndsLines: the log the expected output came from ends a line at every carriage return too
+// (the avm1 suite's player writes a traced "a\rb" as two lines; the trace suite's keeps the
+// carriage return inside the line).
+Outcome runCase(const fs::path& movie, const fs::path& traceFile, int frames, bool crEndsLines) {
     Outcome o;
     std::ifstream in(movie, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> got;
     swf::ScriptOptions options;
-    options.trace = [&got](const std::string& line) {
+    options.trace = [&got, crEndsLines](std::string line) {
+        if (crEndsLines) std::replace(line.begin(), line.end(), '\r', '\n');
         if (got.size() < kMaxTraceLines) {
             // A line with line feeds prints as several; line ends are compared without their
             // carriage returns, as the expected file is read.
@@ -128,6 +132,7 @@ struct Case {
     std::string name;
     fs::path movie, expected;
     int frames = kTraceFrames;
+    bool crEndsLines = false;
 };
 
 std::set<std::string> readList(const char* file) {
@@ -149,7 +154,7 @@ void runCorpus(const char* label, const std::vector<Case>& cases, const char* li
     std::set<std::string> names;
     for (const Case& c : cases) {
         names.insert(c.name);
-        Outcome o = runCase(c.movie, c.expected, c.frames);
+        Outcome o = runCase(c.movie, c.expected, c.frames, c.crEndsLines);
         if (o.pass) {
             ++passing;
             passed.push_back(c.name);
@@ -232,7 +237,7 @@ TEST(TraceCorpus, Avm1CasesTraceAsThePlayerDoes) {
             ++knownFailures;
             continue;
         }
-        cases.push_back({folder.filename().string(), folder / "test.swf", folder / "output.txt", options.frames});
+        cases.push_back({folder.filename().string(), folder / "test.swf", folder / "output.txt", options.frames, true});
     }
     std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
     std::printf("(%d cases the vendor's player fails are left out)\n", knownFailures);
