@@ -49,6 +49,12 @@ TEST(ScriptListing, MembersTheVersionHidesAreListedAndOwnedButReadAsUndefined) {
         {"SWF 6 under the SWF 7 bit", 6, flags::kOnlySwf7Up, false},
         {"SWF 7 under the SWF 8 bit", 7, flags::kOnlySwf8Up, false},
         {"SWF 8 under the SWF 8 bit", 8, flags::kOnlySwf8Up, true},
+        {"SWF 8 under the SWF 9 bit", 8, flags::kOnlySwf9Up, false},
+        {"SWF 9 under the SWF 9 bit", 9, flags::kOnlySwf9Up, true},
+        // Bit 14 is the next version's: movies up to SWF 9 do not see what it marks.
+        {"SWF 5 under the SWF 10 bit", 5, flags::kOnlySwf10Up, false},
+        {"SWF 9 under the SWF 10 bit", 9, flags::kOnlySwf10Up, false},
+        {"SWF 10 under the SWF 10 bit", 10, flags::kOnlySwf10Up, true},
     };
     for (const auto& c : cases) {
         Env e(c.version);

@@ -23,6 +23,7 @@ bool visibleInVersion(uint32_t flags, int version) {
     if ((flags & kOnlySwf7Up) && version < 7) return false;
     if ((flags & kOnlySwf8Up) && version < 8) return false;
     if ((flags & kOnlySwf9Up) && version < 9) return false;
+    if ((flags & kOnlySwf10Up) && version < 10) return false;
     return true;
 }
 

@@ -36,9 +36,10 @@ enum PropertyFlags : uint32_t {
     kOnlySwf7Up = 1u << 10,
     kOnlySwf8Up = 1u << 12,
     kOnlySwf9Up = 1u << 13,
+    kOnlySwf10Up = 1u << 14,
 };
 constexpr uint32_t kHidden = kDontEnum | kDontDelete;  // the usual flags of built-in members
-constexpr uint32_t kVersionBits = kOnlySwf6Up | kIgnoreSwf6 | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up;
+constexpr uint32_t kVersionBits = kOnlySwf6Up | kIgnoreSwf6 | kOnlySwf7Up | kOnlySwf8Up | kOnlySwf9Up | kOnlySwf10Up;
 
 // Whether a property with these flags exists for a movie of this version.
 bool visibleInVersion(uint32_t flags, int version);
