@@ -179,3 +179,49 @@ TEST(ScriptListing, APlacedButtonIsAnObjectOfTheButtonClass) {
     ASSERT_TRUE(loaded.player) << loaded.error;
     EXPECT_EQ(lines, (std::vector<std::string>{"object", "b", "10", "-16383", "true"}));
 }
+
+// ASSetPropFlags's names: null for all members, an array of names, or anything else read as a
+// string of names between commas (an object by its toString, even one shaped like an array).
+TEST(ScriptListing, ASSetPropFlagsNamesAreAnArrayOrAListBetweenCommas) {
+    enum Names { Null, Text, Array, ObjectWithToString, ArrayLikeObject };
+    struct {
+        const char* name;
+        Names names;
+        bool aHidden, bHidden, cHidden;
+    } cases[] = {
+        {"null: every member", Null, true, true, true},
+        {"a string between commas", Text, true, true, false},
+        {"an array", Array, true, true, false},
+        {"an object whose toString gives the list", ObjectWithToString, true, true, false},
+        {"an object with a length and elements but no array", ArrayLikeObject, false, false, false},
+    };
+    for (const auto& c : cases) {
+        Env e(8);
+        Object* o = e.machine.newObject();
+        for (const char* n : {"a", "b", "c"}) o->define(n, Value(1), 0);
+        Value names;
+        switch (c.names) {
+        case Null: names = Value::null(); break;
+        case Text: names = Value("a,b"); break;
+        case Array: names = e.array({Value("a"), Value("b")}); break;
+        case ObjectWithToString: {
+            Object* list = e.machine.newObject();
+            list->define("toString", Value(e.machine.newNative([](auto&, auto&) { return Value("a,b"); })), 0);
+            names = Value(list);
+            break;
+        }
+        case ArrayLikeObject: {
+            Object* list = e.machine.newObject();
+            list->define("length", Value(2), 0);
+            list->define("0", Value("a"), 0);
+            list->define("1", Value("b"), 0);
+            names = Value(list);
+            break;
+        }
+        }
+        e.call("ASSetPropFlags", {Value(o), names, Value(flags::kDontEnum), Value(0)});
+        EXPECT_EQ(!listed(e, o, "a"), c.aHidden) << c.name;
+        EXPECT_EQ(!listed(e, o, "b"), c.bHidden) << c.name;
+        EXPECT_EQ(!listed(e, o, "c"), c.cHidden) << c.name;
+    }
+}

@@ -181,7 +181,8 @@ void installCoreObjects(Machine& m) {
     };
     defineMembers(m, fp, kFunctionProtoMembers);
 
-    // ASSetPropFlags(object, names, set, clear): names is null for all, a comma list or an array.
+    // ASSetPropFlags(object, names, set, clear): names is null for all, an array, or anything
+    // else read as a string of names between commas (an object through its toString).
     g->defineNative(m, "ASSetPropFlags", [](Machine& m, NativeCall& c) -> Value {
         Object* o = c.arg(0).object();
         if (!o || c.count() < 3) return Value();
@@ -190,7 +191,7 @@ void installCoreObjects(Machine& m) {
         const Value& names = c.arg(1);
         if (names.isNull()) {
             o->changeFlags("", set, clear);
-        } else if (names.isObject()) {
+        } else if (names.isObject() && names.object()->isArray()) {
             std::vector<Value> list = argumentList(m, names);
             for (const Value& n : list) o->changeFlags(m.toString(n), set, clear);
         } else {
