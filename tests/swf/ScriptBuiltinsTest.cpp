@@ -475,6 +475,14 @@ TEST(ScriptBuiltinsGlobals, ParseFloatIsNaNIsFinite) {
     EXPECT_FALSE(e.call("isNaN", {Value("12")}).boolean());
     EXPECT_FALSE(e.call("isFinite", {Value(INFINITY)}).boolean());
     EXPECT_TRUE(e.call("isFinite", {Value(1)}).boolean());
+    // With no argument there is no number, even before SWF 7 where undefined reads as 0.
+    for (int version : {5, 6}) {
+        Env old(version);
+        EXPECT_TRUE(old.call("isNaN", {}).boolean()) << version;
+        EXPECT_FALSE(old.call("isFinite", {}).boolean()) << version;
+        EXPECT_FALSE(old.call("isNaN", {Value()}).boolean()) << version;
+        EXPECT_TRUE(old.call("isFinite", {Value()}).boolean()) << version;
+    }
 }
 
 TEST(ScriptBuiltinsGlobals, EscapeAndUnescape) {

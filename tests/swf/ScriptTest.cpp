@@ -89,8 +89,12 @@ TEST(ScriptValues, StringsToNumbersByVersion) {
         int version;
         double value;  // NaN compares by isnan
     } cases[] = {
-        {"12", 7, 12}, {"  12  ", 7, 12}, {"1.5e3", 6, 1500}, {"0x1F", 6, 31}, {"-0x10", 6, -16},
-        {"12abc", 7, NAN}, {"abc", 6, NAN}, {"", 6, 0}, {"", 7, NAN}, {"12abc", 4, 12}, {"abc", 4, 0},
+        {"12", 7, 12}, {"  12", 7, 12}, {"\t\r12", 5, 12}, {"1.5e3", 6, 1500}, {"0x1F", 6, 31},
+        {"-0x10", 6, -16}, {"12abc", 7, NAN}, {"abc", 6, NAN}, {"12abc", 4, 12}, {"abc", 4, 0},
+        // Trailing white space is something after the number; a blank string is no number.
+        {"  12  ", 7, NAN}, {"\r12\r", 5, NAN}, {"", 5, NAN}, {"", 6, NAN}, {" ", 6, NAN}, {"", 7, NAN},
+        // Hexadecimal from SWF 6; "Infinity" is no number in any version.
+        {"0x10", 5, NAN}, {"0x10", 6, 16}, {"Infinity", 7, NAN}, {"-Infinity", 5, NAN},
     };
     for (const auto& c : cases) {
         double got = swf::script::stringToNumber(c.text, c.version);

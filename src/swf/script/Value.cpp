@@ -148,11 +148,10 @@ double stringToNumber(const std::string& s, int version) {
         while (i < s.size() && isSpace(s[i])) ++i;
         return scanDecimal(s, i, v) > i ? v : 0;
     }
-    size_t i = 0, end = s.size();
-    while (i < end && isSpace(s[i])) ++i;
-    while (end > i && isSpace(s[end - 1])) --end;
-    if (i == end) return version >= 7 ? nan : 0;
-    std::string t = s.substr(i, end - i);
+    size_t i = 0;
+    while (i < s.size() && isSpace(s[i])) ++i;
+    if (i == s.size()) return nan;
+    const std::string t = s.substr(i);
     // Hexadecimal: 0x1F (signed from SWF 6).
     size_t p = 0;
     bool negative = false;
@@ -160,7 +159,7 @@ double stringToNumber(const std::string& s, int version) {
         negative = t[0] == '-';
         p = 1;
     }
-    if (t.size() > p + 2 && t[p] == '0' && (t[p + 1] == 'x' || t[p + 1] == 'X')) {
+    if (version >= 6 && t.size() > p + 2 && t[p] == '0' && (t[p + 1] == 'x' || t[p + 1] == 'X')) {
         double v = 0;
         for (size_t k = p + 2; k < t.size(); ++k) {
             int d = digitValue(t[k]);
@@ -169,8 +168,6 @@ double stringToNumber(const std::string& s, int version) {
         }
         return negative ? -v : v;
     }
-    if (t == "Infinity" || t == "+Infinity") return std::numeric_limits<double>::infinity();
-    if (t == "-Infinity") return -std::numeric_limits<double>::infinity();
     double v = 0;
     size_t e = scanDecimal(t, 0, v);
     if (e == 0 || e != t.size()) return nan;

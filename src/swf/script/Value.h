@@ -81,9 +81,11 @@ std::string numberToString(double n);
 // A number in the given radix (2..36), as Number.prototype.toString(radix) prints it.
 std::string numberToStringRadix(double n, int radix);
 
-// The numeric value of a string. From SWF 5 on: leading/trailing white space skipped, "0x" hex
-// (SWF 6 and later also signed hex), decimals with exponents, "" is NaN from SWF 7 (0 before);
-// anything else is NaN. SWF 4 movies read as many leading digits as parse, else 0.
+// The numeric value of a string. From SWF 5 on: leading white space skipped, then a decimal with
+// its exponent, or from SWF 6 "0x" hex (signed too); anything after it, trailing white space
+// included, makes NaN, as do an empty or blank string and "Infinity". SWF 4 movies read as many
+// leading digits as parse, else 0. (Number(), isNaN and isFinite over the same strings in SWF 5, 6
+// and later movies agree on these rules.)
 double stringToNumber(const std::string& s, int version);
 
 // ECMAScript ToInt32 / ToUint32 of a number: the engine's one integer rule (format/Numbers.h).

@@ -160,11 +160,12 @@ void installGlobals(Machine& m) {
             if (!m.spendBytes(s.size())) return Value();
             return Value(parseFloatString(s));
         }),
+        // Without an argument there is no number at all (NaN), even where undefined reads as 0.
         method("isNaN", [](Machine& m, NativeCall& c) -> Value {
-            return Value(std::isnan(m.toNumber(c.arg(0))));
+            return Value(c.count() == 0 || std::isnan(m.toNumber(c.arg(0))));
         }),
         method("isFinite", [](Machine& m, NativeCall& c) -> Value {
-            return Value(std::isfinite(m.toNumber(c.arg(0))));
+            return Value(c.count() > 0 && std::isfinite(m.toNumber(c.arg(0))));
         }),
         method("escape", [](Machine& m, NativeCall& c) -> Value {
             if (c.count() == 0) return Value();
