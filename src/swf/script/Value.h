@@ -85,7 +85,7 @@ std::string numberToStringRadix(double n, int radix);
 // its exponent, or from SWF 6 "0x" hex (signed too); anything after it, trailing white space
 // included, makes NaN, as do an empty or blank string and "Infinity". SWF 4 movies read as many
 // leading digits as parse, else 0. (Number(), isNaN and isFinite over the same strings in SWF 5, 6
-// and later movies agree on these rules.)
+// and later movies agree on these rules; that "Infinity" is no number rests on SWF 5 cases alone.)
 double stringToNumber(const std::string& s, int version);
 
 // ECMAScript ToInt32 / ToUint32 of a number: the engine's one integer rule (format/Numbers.h).
