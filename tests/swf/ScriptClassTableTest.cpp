@@ -64,7 +64,7 @@ const Case kCases[] = {
      "XML/E/f XMLNode/E/f Button/E/f PrintJob/E/f LocalConnection/E/f Video/E/f NetStream/E/f "
      "NetConnection/E/f Camera/E/f Microphone/E/f ContextMenuItem/E/f ContextMenu/E/f "
      "Accessibility/E/=object Selection/E/=object Mouse/E/=object Key/E/=object "
-     "flash/E8/=object ASnative/ED/f Stage/E/=object System/E/=object AsBroadcaster/E/=object "
+     "flash/E8/=object ASnative/ED/f Stage/E/=object System/E/=object AsBroadcaster/E/f "
      "getVersion/ED/f unescape/ED/f escape/ED/f isFinite/ED/f isNaN/ED/f parseFloat/ED/f "
      "parseInt/ED/f Infinity/ED/=Infinity NaN/ED/=NaN Date/E/f Math/E/=object Boolean/E/f "
      "Number/E/f String/E/f Array/E/f Error/E/f ASSetPropFlags/ED/f Function/E6/f Object/E/f"},
@@ -110,7 +110,7 @@ const Case kCases[] = {
     {"Error.prototype",
      "toString/ED/f name/ED/=Error message/ED/=Error constructor/ED/f"},
     {"AsBroadcaster",
-     "broadcastMessage/ED/f removeListener/ED/f addListener/ED/f initialize/ED/f"},
+     "broadcastMessage/ED/f removeListener/ED/f addListener/ED/f initialize/ED/f prototype/ED/=object constructor/ED/f"},
     {"System",
      "IME/ED/=object security/ED/=object showSettings/ED/f setClipboard/ED/f "
      "useCodepage/ED/=false capabilities/ED/=object"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "script/builtins/BuiltinUtil.h"
+#include "script/builtins/ClassHelpers.h"
 #include "script/builtins/ClassTable.h"
 
 namespace swf::script::builtins {
@@ -49,8 +50,9 @@ void initializeBroadcaster(Machine& m, Object* o) {
 }
 
 void installBroadcaster(Machine& m) {
-    Object* b = m.newObject();
-    m.global()->define("AsBroadcaster", Value(b), kDontEnum);
+    // The player writes AsBroadcaster as a script: an empty function holding the methods.
+    Object* b = defineScriptedMethod(m, m.global(), "AsBroadcaster", [](Machine&, NativeCall&) { return Value(); },
+                                     kDontEnum);
     const Member kBroadcasterMembers[] = {
         method("initialize", [](Machine& m, NativeCall& c) -> Value {
             initializeBroadcaster(m, c.arg(0).object());
