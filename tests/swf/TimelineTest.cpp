@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ActionAssembler.h"
 #include "TestUtil.h"
 
 using namespace swftest;
@@ -112,7 +113,10 @@ TEST(Timeline, FrameActionsMoveTheRoot) {
         {"2^32 + 2 wraps to frame 2", {concat({actPushNumber(4294967298.0), actGotoFrame2(false)})}, 0, 1, false},
         {"NaN leaves the frame", {concat({actPushNumber(std::nan("")), actGotoFrame2(false)})}, 0, 0, false},
         {"infinity leaves the frame", {concat({actPushNumber(HUGE_VAL), actGotoFrame2(false)})}, 0, 0, false},
-        {"2.9 truncates to frame 2", {concat({actPushNumber(2.9), actGotoFrame2(false)})}, 0, 1, false},
+        // A number names a frame as its text would: 2.9, 0 and -2 name none.
+        {"2.9 is no frame number and leaves the frame", {concat({actPushNumber(2.9), actGotoFrame2(false)})}, 0, 0, false},
+        {"0 leaves the frame", {concat({actPushNumber(0), actGotoFrame2(false)})}, 0, 0, false},
+        {"-2 leaves the frame", {concat({actPushNumber(-2), actGotoFrame2(false)})}, 0, 0, false},
         {"a text of digits wraps like a number", {concat({actPushString("99999999999"), actGotoFrame2(false)})}, 0, 2, false},
         {"next frame goes on one and stops", {actNextFrame()}, 3, 1, false},
         {"prev frame from the third goes back one and stops", {{}, {}, actPrevFrame()}, 4, 1, false},
@@ -125,6 +129,33 @@ TEST(Timeline, FrameActionsMoveTheRoot) {
         for (int i = 0; i < c.advances; ++i) p->advance();
         EXPECT_EQ(p->currentFrame(), c.frame) << c.name;
         EXPECT_EQ(p->isPlaying(), c.playing) << c.name;
+    }
+}
+
+// _root.gotoAndStop(n) from frame 2 of three: the number is a 32-bit integer and the frame index
+// (n - 1) wraps as one, so 0 and what wraps below it go nowhere and -2147483648 wraps past the end.
+TEST(Timeline, GotoMethodsWrapTheFrameIndex) {
+    struct {
+        const char* name;
+        double number;
+        int frame;  // from 0
+    } cases[] = {
+        {"3 goes to the third frame", 3, 2},
+        {"999 stops at the last frame", 999, 2},
+        {"0 stays", 0, 1},
+        {"-99 stays", -99, 1},
+        {"2^31 wraps to -2^31, whose index wraps past the end", 2147483648.0, 2},
+        {"-2^31 + 1 wraps below the first frame and stays", -2147483647.0, 1},
+        {"2^32 + 1 wraps to frame 1", 4294967297.0, 0},
+        {"NaN stays", std::nan(""), 1},
+    };
+    for (const auto& c : cases) {
+        Asm go;
+        go.push({c.number, 1, "_root"}).op(0x1c).push({"gotoAndStop"}).op(0x52).op(0x17);
+        auto p = load(threeFrameMovie({{}, go.bytes()}));
+        ASSERT_TRUE(p) << c.name;
+        p->advance();
+        EXPECT_EQ(p->currentFrame(), c.frame) << c.name;
     }
 }
 

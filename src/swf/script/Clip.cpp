@@ -43,20 +43,26 @@ ClipObject* thisClip(NativeCall& c) {
     return o && o->isClip() ? static_cast<ClipObject*>(o)->live() : nullptr;
 }
 
-// gotoAndPlay / gotoAndStop: a frame number (1-based) or a label.
+// gotoAndPlay / gotoAndStop: a frame number or a label. The number is a 32-bit integer, and
+// the frame index (number - 1) wraps as one: frame 0 and the numbers that wrap below it go
+// nowhere, as an unknown label does, while -2147483648 wraps up past the last frame (which is
+// where a number past the end goes).
 void gotoFrom(Machine& m, ClipObject* clip, const Value& frame, bool play) {
     DisplayHost* d = clip ? clip->host() : nullptr;
     if (!d) return;
+    double number = 0;
     if (frame.isString()) {
         const std::string& s = frame.string();
-        if (!s.empty() && s.find_first_not_of("0123456789") == std::string::npos) {
-            d->gotoFrame(clip, frameIndex(stringToNumber(s, m.version())), play);
+        if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) {
+            d->gotoLabel(clip, s, play);
             return;
         }
-        if (!d->gotoLabel(clip, s, play)) return;
-        return;
+        number = stringToNumber(s, m.version());
+    } else {
+        number = m.toNumber(frame);
     }
-    d->gotoFrame(clip, frameIndex(m.toNumber(frame)), play);
+    const auto index = static_cast<int32_t>(static_cast<uint32_t>(toInt32(number)) - 1u);
+    if (index >= 0) d->gotoFrame(clip, index, play);
 }
 
 

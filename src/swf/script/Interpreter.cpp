@@ -455,23 +455,23 @@ void Runner::gotoFrame2(const act::GotoFrame2& g) {
     DisplayHost* d = m_.display();
     ClipObject* clip = c_.currentTarget();
     if (!d) return;
+    // A number names its frame as its text does: a whole number from 1 is a frame, anything
+    // else (0, negative, fractional, NaN) a label no frame has.
+    std::string s = v.isString() ? v.string() : str(v);
     if (v.isString()) {
-        std::string s = v.string();
         size_t colon = s.rfind(':');
         if (colon != std::string::npos) {
             clip = targetOf(Value(s.substr(0, colon)));
             s = s.substr(colon + 1);
         }
-        if (!clip || !clip->host()) return;
-        double f = stringToNumber(s, c_.version);
-        if (!s.empty() && std::isfinite(f) && s.find_first_not_of("0123456789") == std::string::npos)
-            d->gotoFrame(clip, frameIndex(f, g.sceneBias), g.play);
-        else if (!d->gotoLabel(clip, s, g.play))
-            d->setPlaying(clip, g.play);
-        return;
     }
     if (!clip || !clip->host()) return;
-    d->gotoFrame(clip, frameIndex(num(v), g.sceneBias), g.play);
+    const double f = stringToNumber(s, c_.version);
+    const bool digits = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && std::isfinite(f) && frameIndex(f, g.sceneBias) >= 0)
+        d->gotoFrame(clip, frameIndex(f, g.sceneBias), g.play);
+    else if (digits || !d->gotoLabel(clip, s, g.play))
+        d->setPlaying(clip, g.play);
 }
 
 // ---- The records
