@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "format/Ascii.h"
 #include "script/Machine.h"
 #include "script/TextFieldObject.h"
 #include "script/builtins/BuiltinUtil.h"
@@ -23,18 +24,8 @@ const char* const kPropertyNames[kPropCount] = {
     "_width", "_height", "_rotation", "_target", "_framesloaded", "_name", "_droptarget", "_url",
     "_highquality", "_focusrect", "_soundbuftime", "_quality", "_xmouse", "_ymouse"};
 
-bool equalsIgnoreCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
-
 bool nameIs(const std::string& name, const char* s, bool caseSensitive) {
-    return caseSensitive ? name == s : equalsIgnoreCase(name, s);
+    return caseSensitive ? name == s : equalsIgnoringAsciiCase(name, s);
 }
 
 // The live clip a method was called on (a removed clip's path resolved again), or null.
@@ -404,7 +395,7 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
             return true;
         }
         int level = -1;
-        if (name.size() > 6 && equalsIgnoreCase(name.substr(0, 6), "_level")) {
+        if (name.size() > 6 && equalsIgnoringAsciiCase(std::string_view(name).substr(0, 6), "_level")) {
             level = 0;
             for (size_t i = 6; i < name.size() && level >= 0; ++i)
                 level = name[i] >= '0' && name[i] <= '9' && level < 100000 ? level * 10 + (name[i] - '0') : -1;
