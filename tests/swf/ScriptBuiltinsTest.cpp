@@ -104,6 +104,19 @@ TEST(ScriptBuiltinsArray, MethodsChangeAndReturnAsTheLanguageSays) {
     EXPECT_TRUE(e.method(empty, "pop").isUndefined());
     EXPECT_TRUE(e.method(empty, "shift").isUndefined());
     EXPECT_EQ(e.machine.toNumber(e.machine.getMember(empty, "length")), 0);
+    // shift moves each element down as a value, made again: holes become undefined elements and
+    // for..in lists the moved elements newest first.
+    Value sparse = e.array({});
+    e.set(sparse, "4", Value(4));
+    e.method(sparse, "shift");
+    std::string names;
+    for (const std::string& n : e.machine.enumerableNames(sparse.object())) names += n + ",";
+    EXPECT_EQ(names, "3,2,1,0,");
+    Value dense = e.array({Value(1), Value(2), Value(3)});
+    e.method(dense, "shift");
+    names.clear();
+    for (const std::string& n : e.machine.enumerableNames(dense.object())) names += n + ",";
+    EXPECT_EQ(names, "1,0,");
 }
 
 TEST(ScriptBuiltinsArray, SortFlagsAndTheDefaultOrder) {

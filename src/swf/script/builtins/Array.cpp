@@ -332,9 +332,12 @@ void installArray(Machine& m) {
             if (len == 0) return Value();
             Value first = elementOf(m, o, 0);
             std::vector<Value> rest = elements(m, o, 1, len);
+            // Every element moves down as a value, deleted and made again (so for..in lists it as
+            // new, and a hole becomes an undefined element); one that cannot be deleted keeps
+            // its place.
             for (uint32_t i = 0; i < rest.size(); ++i) {
-                if (rest[i].isUndefined()) removeElement(m, o, i);
-                else setElement(m, o, i, rest[i]);
+                removeElement(m, o, i);
+                setElement(m, o, i, rest[i]);
             }
             removeElement(m, o, len - 1);
             setLength(m, o, len - 1);
