@@ -321,6 +321,129 @@ TEST(Effects, ScriptsSetAndReadFilters) {
     EXPECT_LT(edge & 0xff, 200u) << "the default glow is red: " << hex(edge);
 }
 
+// A tag's filters read by a script and set again (mc.filters = mc.filters) draw as they did,
+// including what the script classes have no member for (a glow drawn without its object) and
+// what they name otherwise (a bevel both inner and on top reads back as "full").
+TEST(Effects, TagFiltersSetAgainByAScriptDrawTheSame) {
+    enum : uint8_t { kGetMember = 0x4e, kSetMember = 0x4f };
+    auto f32 = [](BitWriter& w, float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        w.u32(bits);
+    };
+    auto fixed8 = [](BitWriter& w, float v) { w.u16(static_cast<uint16_t>(static_cast<int16_t>(v * 256))); };
+    struct Case {
+        const char* name;
+        Bytes filter;  // one filter, its id first
+    };
+    std::vector<Case> cases;
+    {
+        BitWriter w;
+        w.u8(0);  // drop shadow: blue, down and to the right, one pass
+        w.rgba(RGBA{0, 0, 255, 255});
+        fixed(w, 4);
+        fixed(w, 4);
+        fixed(w, 0.785f);
+        fixed(w, 6);
+        fixed8(w, 1.5f);
+        w.u8(0x20 | 1);
+        cases.push_back({"DropShadow", w.data()});
+    }
+    {
+        BitWriter w;
+        w.u8(1);  // blur: two passes
+        fixed(w, 6);
+        fixed(w, 3);
+        w.u8(2 << 3);
+        cases.push_back({"Blur", w.data()});
+    }
+    {
+        BitWriter w;
+        w.u8(2);  // glow: red, without the object (no composite source), knocked out
+        w.rgba(RGBA{255, 0, 0, 200});
+        fixed(w, 8);
+        fixed(w, 8);
+        fixed8(w, 2);
+        w.u8(0x40 | 1);
+        cases.push_back({"GlowWithoutItsObject", w.data()});
+    }
+    {
+        BitWriter w;
+        w.u8(3);  // bevel: highlight white, shadow blue, inner and on top
+        w.rgba(RGBA{255, 255, 255, 255});
+        w.rgba(RGBA{0, 0, 255, 255});
+        fixed(w, 4);
+        fixed(w, 4);
+        fixed(w, 0.785f);
+        fixed(w, 3);
+        fixed8(w, 1);
+        w.u8(0x80 | 0x20 | 0x10 | 1);
+        cases.push_back({"BevelInnerAndOnTop", w.data()});
+    }
+    {
+        BitWriter w;
+        w.u8(5);  // convolution: 3 x 3 box, edges read as green
+        w.u8(3);
+        w.u8(3);
+        f32(w, 9);
+        f32(w, 0);
+        for (int i = 0; i < 9; ++i) f32(w, 1);
+        w.rgba(RGBA{0, 255, 0, 255});
+        w.u8(0);
+        cases.push_back({"ConvolutionNotClamped", w.data()});
+    }
+    {
+        BitWriter w;
+        w.u8(6);  // colour matrix: red and blue swapped
+        const float m[20] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+        for (float v : m) f32(w, v);
+        cases.push_back({"ColorMatrix", w.data()});
+    }
+    // The filtered clip, named mc: a square of kSource, 40..60, on white.
+    auto play = [](const Bytes& list, bool setAgain, std::string& out) {
+        BitWriter place;
+        place.u8(0x02 | 0x20);  // character, name
+        place.u8(0x01);         // filter list
+        place.u16(1);
+        place.u16(2);
+        place.str("mc");
+        place.bytes(list);
+        Asm a;
+        if (setAgain) {
+            a.getVar("mc").push({"filters"});
+            a.getVar("mc").push({"filters"}).op(kGetMember);
+            a.op(kSetMember);
+        }
+        a.getVar("mc").push({"filters"}).op(kGetMember).push({"length"}).op(kGetMember).trace();
+        MovieSpec header;
+        header.version = 8;
+        const Bytes bytes = movie(header, {background(kWhiteC), square(1, kSource, 40, 40, 60, 60),
+                                           defineSprite(2, 1, {placeObject2(Place(1, 1)), showFrame()}),
+                                           tag(70, place.data()), doAction(a.bytes()), showFrame()});
+        swf::ScriptOptions options;
+        options.trace = [&out](const std::string& line) { out += line + "|"; };
+        auto loaded = swf::Player::load(bytes.data(), bytes.size(), options);
+        EXPECT_TRUE(loaded.player);
+        if (!loaded.player) return Image{};
+        loaded.player->advance();
+        return render(*loaded.player, 100, 100);
+    };
+    std::string unused;
+    const Image plain = play({0}, false, unused);
+    for (const Case& c : cases) {
+        BitWriter list;
+        list.u8(1);
+        list.bytes(c.filter);
+        std::string before, after;
+        const Image asPlaced = play(list.data(), false, before);
+        const Image setAgain = play(list.data(), true, after);
+        EXPECT_NE(asPlaced.pixels, plain.pixels) << c.name << ": the filter shows";
+        EXPECT_EQ(before, "1|") << c.name;
+        EXPECT_EQ(after, "1|") << c.name;
+        EXPECT_TRUE(asPlaced.pixels == setAgain.pixels) << c.name;
+    }
+}
+
 // A filtered clip's layer reaches past the top of the surface; a mask inside it there neither
 // reads nor writes beyond the mask's rows.
 TEST(Effects, MasksInsideAFilteredLayerBeyondTheSurface) {
