@@ -464,22 +464,16 @@ TEST(Effects, MasksInsideAFilteredLayerBeyondTheSurface) {
 // ---- What filters cost: each is charged its real work against the frame's filter budget
 
 TEST(FilterCost, EachFilterIsChargedItsWorkPerPixel) {
-    auto filter = [](swf::Filter::Kind kind) {
-        swf::Filter f;
-        f.kind = kind;
-        return f;
-    };
     auto convolution = [](int x, int y) {
-        swf::Filter f;
-        f.kind = swf::Filter::Convolution;
+        swf::filter::Convolution f;
         f.matrixX = x;
         f.matrixY = y;
         return f;
     };
-    swf::Filter blur = filter(swf::Filter::Blur);  // 4 x 4, one pass: boxes 3 wide
-    swf::Filter blurThree = blur;
+    swf::filter::Blur blur;  // 4 x 4, one pass: boxes 3 wide
+    swf::filter::Blur blurThree = blur;
     blurThree.passes = 3;
-    swf::Filter glow = filter(swf::Filter::Glow);
+    swf::filter::Glow glow;
     glow.blurX = glow.blurY = 0;
     struct Case {
         const char* name;
@@ -490,7 +484,7 @@ TEST(FilterCost, EachFilterIsChargedItsWorkPerPixel) {
         {"BlurOnePass", blur, 100 + (100 + 10 * 3) * 2},
         {"BlurThreePasses", blurThree, 100 + 3 * (100 + 10 * 3) * 2},
         {"GlowWithoutBlur", glow, 3 * 100},
-        {"ColorMatrix", filter(swf::Filter::ColorMatrix), 4 * 100},
+        {"ColorMatrix", swf::filter::ColorMatrix{}, 4 * 100},
         {"Convolution3x3", convolution(3, 3), 100 * (9 + 2)},
         {"ConvolutionOfAScript15x15", convolution(15, 15), 100 * (225 + 2)},
         {"ConvolutionOfATag255x255", convolution(255, 255), 100 * (65025 + 2)},
