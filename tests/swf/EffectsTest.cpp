@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ActionAssembler.h"
 #include "SwfWriter.h"
 #include "TestUtil.h"
+#include "format/Reader.h"
+#include "format/Tags.h"
 #include "render/FilterDrawing.h"
 #include "swf/Player.h"
 
@@ -321,6 +324,129 @@ TEST(Effects, ScriptsSetAndReadFilters) {
     EXPECT_LT(edge & 0xff, 200u) << "the default glow is red: " << hex(edge);
 }
 
+// A tag's filters read by a script and set again (mc.filters = mc.filters) draw as they did,
+// including what the script classes have no member for (a glow drawn without its object) and
+// what they name otherwise (a bevel both inner and on top reads back as "full").
+TEST(Effects, TagFiltersSetAgainByAScriptDrawTheSame) {
+    enum : uint8_t { kGetMember = 0x4e, kSetMember = 0x4f };
+    auto f32 = [](BitWriter& w, float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        w.u32(bits);
+    };
+    auto fixed8 = [](BitWriter& w, float v) { w.u16(static_cast<uint16_t>(static_cast<int16_t>(v * 256))); };
+    struct Case {
+        const char* name;
+        Bytes filter;  // one filter, its id first
+    };
+    std::vector<Case> cases;
+    {
+        BitWriter w;
+        w.u8(0);  // drop shadow: blue, down and to the right, one pass
+        w.rgba(RGBA{0, 0, 255, 255});
+        fixed(w, 4);
+        fixed(w, 4);
+        fixed(w, 0.785f);
+        fixed(w, 6);
+        fixed8(w, 1.5f);
+        w.u8(0x20 | 1);
+        cases.push_back({"DropShadow", w.data()});
+    }
+    {
+        BitWriter w;
+        w.u8(1);  // blur: two passes
+        fixed(w, 6);
+        fixed(w, 3);
+        w.u8(2 << 3);
+        cases.push_back({"Blur", w.data()});
+    }
+    {
+        BitWriter w;
+        w.u8(2);  // glow: red, drawn without the object (no composite source)
+        w.rgba(RGBA{255, 0, 0, 200});
+        fixed(w, 8);
+        fixed(w, 8);
+        fixed8(w, 2);
+        w.u8(1);
+        cases.push_back({"GlowWithoutItsObject", w.data()});
+    }
+    {
+        BitWriter w;
+        w.u8(3);  // bevel: highlight white, shadow blue, inner and on top
+        w.rgba(RGBA{255, 255, 255, 255});
+        w.rgba(RGBA{0, 0, 255, 255});
+        fixed(w, 4);
+        fixed(w, 4);
+        fixed(w, 0.785f);
+        fixed(w, 3);
+        fixed8(w, 1);
+        w.u8(0x80 | 0x20 | 0x10 | 1);
+        cases.push_back({"BevelInnerAndOnTop", w.data()});
+    }
+    {
+        BitWriter w;
+        w.u8(5);  // convolution: 3 x 3 box, edges read as green
+        w.u8(3);
+        w.u8(3);
+        f32(w, 9);
+        f32(w, 0);
+        for (int i = 0; i < 9; ++i) f32(w, 1);
+        w.rgba(RGBA{0, 255, 0, 255});
+        w.u8(0);
+        cases.push_back({"ConvolutionNotClamped", w.data()});
+    }
+    {
+        BitWriter w;
+        w.u8(6);  // colour matrix: red and blue swapped
+        const float m[20] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+        for (float v : m) f32(w, v);
+        cases.push_back({"ColorMatrix", w.data()});
+    }
+    // The filtered clip, named mc: a square of kSource, 40..60, on white.
+    auto play = [](const Bytes& list, bool setAgain, std::string& out) {
+        BitWriter place;
+        place.u8(0x02 | 0x20);  // character, name
+        place.u8(0x01);         // filter list
+        place.u16(1);
+        place.u16(2);
+        place.str("mc");
+        place.bytes(list);
+        Asm a;
+        if (setAgain) {
+            a.getVar("mc").push({"filters"});
+            a.getVar("mc").push({"filters"}).op(kGetMember);
+            a.op(kSetMember);
+        }
+        a.getVar("mc").push({"filters"}).op(kGetMember).push({"length"}).op(kGetMember).trace();
+        MovieSpec header;
+        header.version = 8;
+        const Bytes bytes = movie(header, {background(kWhiteC), square(1, kSource, 40, 40, 60, 60),
+                                           defineSprite(2, 1, {placeObject2(Place(1, 1)), showFrame()}),
+                                           tag(70, place.data()), doAction(a.bytes()), showFrame()});
+        swf::ScriptOptions options;
+        options.trace = [&out](const std::string& line) { out += line + "|"; };
+        auto loaded = swf::Player::load(bytes.data(), bytes.size(), options);
+        EXPECT_TRUE(loaded.player);
+        if (!loaded.player) return Image{};
+        loaded.player->advance();
+        return render(*loaded.player, 100, 100);
+    };
+    std::string unused;
+    const Image plain = play({0}, false, unused);
+    for (const Case& c : cases) {
+        BitWriter list;
+        list.u8(1);
+        list.bytes(c.filter);
+        std::string before, after;
+        const Image asPlaced = play(list.data(), false, before);
+        const Image setAgain = play(list.data(), true, after);
+        EXPECT_NE(asPlaced.pixels, plain.pixels) << c.name << ": the filter shows";
+        EXPECT_EQ(before, "1|") << c.name;
+        EXPECT_EQ(after, "1|") << c.name;
+        EXPECT_TRUE(asPlaced.pixels == setAgain.pixels) << c.name;
+    }
+}
+
 // A filtered clip's layer reaches past the top of the surface; a mask inside it there neither
 // reads nor writes beyond the mask's rows.
 TEST(Effects, MasksInsideAFilteredLayerBeyondTheSurface) {
@@ -338,25 +464,159 @@ TEST(Effects, MasksInsideAFilteredLayerBeyondTheSurface) {
     EXPECT_NE(img.at(70, 5), kBlack) << "the mask holds";
 }
 
+// ---- Filter lists as the tags give them
+
+// Each of the eight ids is read as its own kind, with its fields in the order the file gives
+// them: a bevel's highlight before its shadow, five bits of passes in a shadow's or glow's flags
+// and four (after on-top) in those of the bevel-like kinds.
+TEST(FilterList, EachIdIsReadAsItsKind) {
+    auto f32 = [](BitWriter& w, float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        w.u32(bits);
+    };
+    auto fixed8 = [](BitWriter& w, float v) { w.u16(static_cast<uint16_t>(static_cast<int16_t>(v * 256))); };
+    BitWriter w;
+    w.u8(0x02);  // PlaceObject3: a character and a filter list
+    w.u8(0x01);
+    w.u16(1);
+    w.u16(1);
+    w.u8(8);
+    w.u8(0);  // drop shadow
+    w.rgba(RGBA{1, 2, 3, 4});
+    fixed(w, 5);
+    fixed(w, 6);
+    fixed(w, 0.5f);
+    fixed(w, 7);
+    fixed8(w, 2);
+    w.u8(0x80 | 0x20 | 0x13);  // inner, composite source, passes 19
+    w.u8(1);                   // blur
+    fixed(w, 8);
+    fixed(w, 9);
+    w.u8(3 << 3);
+    w.u8(2);  // glow
+    w.rgba(RGBA{10, 11, 12, 13});
+    fixed(w, 14);
+    fixed(w, 15);
+    fixed8(w, 0.5f);
+    w.u8(0x40 | 0x11);  // knockout, no composite source, passes 17
+    w.u8(3);            // bevel
+    w.rgba(RGBA{20, 21, 22, 23});  // highlight
+    w.rgba(RGBA{24, 25, 26, 27});  // shadow
+    fixed(w, 1);
+    fixed(w, 2);
+    fixed(w, 0.25f);
+    fixed(w, 3);
+    fixed8(w, 4);
+    w.u8(0x20 | 0x10 | 0x12);  // composite source, on top, passes 2 (the 0x10 is on-top's)
+    auto gradient = [&](uint8_t id) {  // two stops; the distance is the id
+        w.u8(id);
+        w.u8(2);
+        w.rgba(RGBA{30, 31, 32, 33});
+        w.rgba(RGBA{34, 35, 36, 37});
+        w.u8(0);
+        w.u8(255);
+        fixed(w, 5);
+        fixed(w, 5);
+        fixed(w, 1);
+        fixed(w, id);
+        fixed8(w, 1);
+        w.u8(0x80 | 0x10 | 0x03);  // inner, on top, passes 3
+    };
+    gradient(4);  // gradient glow
+    w.u8(5);      // convolution: 2 x 1
+    w.u8(2);
+    w.u8(1);
+    f32(w, 2);
+    f32(w, 0.5f);
+    f32(w, 1.5f);
+    f32(w, -1);
+    w.rgba(RGBA{40, 41, 42, 43});
+    w.u8(0x01);  // alpha kept, not clamped
+    w.u8(6);     // colour matrix
+    for (int i = 0; i < 20; ++i) f32(w, float(i));
+    gradient(7);  // gradient bevel
+    const Bytes body = w.data();
+    swf::Reader r(body.data(), body.size());
+    swf::PlaceObject place;
+    ASSERT_TRUE(swf::readPlaceObject(r, 3, 8, place));
+    ASSERT_TRUE(place.filters);
+    const std::vector<swf::Filter>& list = *place.filters;
+    ASSERT_EQ(list.size(), 8u);
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].index(), i) << "the id is the kind's index";
+
+    const auto& shadow = std::get<swf::filter::DropShadow>(list[0]);
+    EXPECT_TRUE(shadow.color == (RGBA{1, 2, 3, 4}));
+    EXPECT_EQ(shadow.blurX, 5);
+    EXPECT_EQ(shadow.blurY, 6);
+    EXPECT_EQ(shadow.angle, 0.5f);
+    EXPECT_EQ(shadow.distance, 7);
+    EXPECT_EQ(shadow.strength, 2);
+    EXPECT_TRUE(shadow.inner && !shadow.knockout && shadow.compositeSource);
+    EXPECT_EQ(shadow.passes, 19);
+
+    const auto& blur = std::get<swf::filter::Blur>(list[1]);
+    EXPECT_EQ(blur.blurX, 8);
+    EXPECT_EQ(blur.blurY, 9);
+    EXPECT_EQ(blur.passes, 3);
+
+    const auto& glow = std::get<swf::filter::Glow>(list[2]);
+    EXPECT_TRUE(glow.color == (RGBA{10, 11, 12, 13}));
+    EXPECT_EQ(glow.blurX, 14);
+    EXPECT_EQ(glow.blurY, 15);
+    EXPECT_EQ(glow.strength, 0.5f);
+    EXPECT_TRUE(!glow.inner && glow.knockout && !glow.compositeSource);
+    EXPECT_EQ(glow.passes, 17);
+
+    const auto& bevel = std::get<swf::filter::Bevel>(list[3]);
+    EXPECT_TRUE(bevel.highlight == (RGBA{20, 21, 22, 23}));
+    EXPECT_TRUE(bevel.shadow == (RGBA{24, 25, 26, 27}));
+    EXPECT_EQ(bevel.angle, 0.25f);
+    EXPECT_EQ(bevel.distance, 3);
+    EXPECT_EQ(bevel.strength, 4);
+    EXPECT_TRUE(!bevel.inner && bevel.compositeSource && bevel.onTop);
+    EXPECT_EQ(bevel.passes, 2);
+
+    const swf::filter::GradientEffect* gradients[] = {&std::get<swf::filter::GradientGlow>(list[4]),
+                                                      &std::get<swf::filter::GradientBevel>(list[7])};
+    for (const swf::filter::GradientEffect* g : gradients) {
+        ASSERT_EQ(g->gradient.size(), 2u);
+        EXPECT_TRUE(g->gradient[0].color == (RGBA{30, 31, 32, 33}));
+        EXPECT_TRUE(g->gradient[1].color == (RGBA{34, 35, 36, 37}));
+        EXPECT_EQ(g->gradient[0].ratio, 0);
+        EXPECT_EQ(g->gradient[1].ratio, 255);
+        EXPECT_TRUE(g->inner && g->onTop && !g->compositeSource);
+        EXPECT_EQ(g->passes, 3);
+    }
+    EXPECT_EQ(std::get<swf::filter::GradientGlow>(list[4]).distance, 4);
+    EXPECT_EQ(std::get<swf::filter::GradientBevel>(list[7]).distance, 7);
+
+    const auto& convolution = std::get<swf::filter::Convolution>(list[5]);
+    EXPECT_EQ(convolution.matrixX, 2);
+    EXPECT_EQ(convolution.matrixY, 1);
+    EXPECT_EQ(convolution.divisor, 2);
+    EXPECT_EQ(convolution.bias, 0.5f);
+    EXPECT_EQ(convolution.matrix, (std::vector<float>{1.5f, -1}));
+    EXPECT_TRUE(convolution.color == (RGBA{40, 41, 42, 43}));
+    EXPECT_TRUE(!convolution.clamp && convolution.preserveAlpha);
+
+    const auto& colorMatrix = std::get<swf::filter::ColorMatrix>(list[6]);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(colorMatrix.matrix[size_t(i)], float(i)) << i;
+}
+
 // ---- What filters cost: each is charged its real work against the frame's filter budget
 
 TEST(FilterCost, EachFilterIsChargedItsWorkPerPixel) {
-    auto filter = [](swf::Filter::Kind kind) {
-        swf::Filter f;
-        f.kind = kind;
-        return f;
-    };
     auto convolution = [](int x, int y) {
-        swf::Filter f;
-        f.kind = swf::Filter::Convolution;
+        swf::filter::Convolution f;
         f.matrixX = x;
         f.matrixY = y;
         return f;
     };
-    swf::Filter blur = filter(swf::Filter::Blur);  // 4 x 4, one pass: boxes 3 wide
-    swf::Filter blurThree = blur;
+    swf::filter::Blur blur;  // 4 x 4, one pass: boxes 3 wide
+    swf::filter::Blur blurThree = blur;
     blurThree.passes = 3;
-    swf::Filter glow = filter(swf::Filter::Glow);
+    swf::filter::Glow glow;
     glow.blurX = glow.blurY = 0;
     struct Case {
         const char* name;
@@ -367,7 +627,7 @@ TEST(FilterCost, EachFilterIsChargedItsWorkPerPixel) {
         {"BlurOnePass", blur, 100 + (100 + 10 * 3) * 2},
         {"BlurThreePasses", blurThree, 100 + 3 * (100 + 10 * 3) * 2},
         {"GlowWithoutBlur", glow, 3 * 100},
-        {"ColorMatrix", filter(swf::Filter::ColorMatrix), 4 * 100},
+        {"ColorMatrix", swf::filter::ColorMatrix{}, 4 * 100},
         {"Convolution3x3", convolution(3, 3), 100 * (9 + 2)},
         {"ConvolutionOfAScript15x15", convolution(15, 15), 100 * (225 + 2)},
         {"ConvolutionOfATag255x255", convolution(255, 255), 100 * (65025 + 2)},

@@ -1,6 +1,7 @@
 // Typed records of the SWF format, named as the format names them. Records hold what the bytes
 // say; behaviour lives in player/ and pixels in render/.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -180,25 +181,59 @@ enum BlendModeValue : uint8_t {
     kBlendHardlight, kBlendLast = kBlendHardlight
 };
 
-// One filter of a SURFACEFILTERLIST (or of a script's filters array). Blurs are in stage
-// pixels, distances too, angles in radians; each kind uses its own fields.
-struct Filter {
-    enum Kind : uint8_t {
-        DropShadow = 0, Blur, Glow, Bevel, GradientGlow, Convolution, ColorMatrix, GradientBevel
-    } kind = Blur;
-    RGBA color{0, 0, 0, 255};      // shadow, glow; bevel: the shadow; convolution: the default
-    RGBA highlight{255, 255, 255, 255};  // bevel
+// The filters of a SURFACEFILTERLIST (or of a script's filters array), one struct per kind with
+// only the fields the kind has. Blurs are in stage pixels, distances too, angles in radians.
+namespace filter {
+// A box blur blurX x blurY wide, run `passes` times.
+struct BlurBox {
     float blurX = 4, blurY = 4;
-    float angle = 0, distance = 0;
-    float strength = 1;
-    bool inner = false, knockout = false, compositeSource = true, onTop = false;
     int passes = 1;
-    std::vector<GradRecord> gradient;  // gradient glow and bevel
-    int matrixX = 0, matrixY = 0;
-    float divisor = 1, bias = 0;
-    bool clamp = true, preserveAlpha = true;
-    std::vector<float> matrix;  // convolution cells, or the colour matrix's 20
 };
+// What shadows, glows and bevels draw from: the object's alpha, blurred and made `strength` times
+// as strong. `inner` draws the effect inside the object's shape, `knockout` leaves the object
+// out, and without `compositeSource` the effect is drawn without the object.
+struct BlurredAlpha : BlurBox {
+    float strength = 1;
+    bool inner = false, knockout = false, compositeSource = true;
+};
+// How far the effect is moved from the object, and towards where.
+struct Offset {
+    float angle = 0, distance = 0;
+};
+
+struct DropShadow : BlurredAlpha, Offset {
+    RGBA color{0, 0, 0, 255};
+};
+struct Blur : BlurBox {};
+struct Glow : BlurredAlpha {
+    RGBA color{0, 0, 0, 255};
+};
+struct Bevel : BlurredAlpha, Offset {
+    RGBA highlight{255, 255, 255, 255}, shadow{0, 0, 0, 255};
+    bool onTop = false;  // drawn over the object, whatever `inner` says (a full bevel)
+};
+// Gradient glows and bevels: the colours along the blurred alpha come from a gradient.
+struct GradientEffect : BlurredAlpha, Offset {
+    std::vector<GradRecord> gradient;
+    bool onTop = false;
+};
+struct GradientGlow : GradientEffect {};
+struct GradientBevel : GradientEffect {};
+struct Convolution {
+    int matrixX = 0, matrixY = 0;
+    std::vector<float> matrix;  // matrixX x matrixY cells, row by row
+    float divisor = 1, bias = 0;
+    RGBA color{0, 0, 0, 255};  // what lies beyond the edges reads as, unless clamped to the edge
+    bool clamp = true, preserveAlpha = true;
+};
+struct ColorMatrix {
+    std::array<float, 20> matrix{};  // four rows (r, g, b, a) of four factors and an offset
+};
+}  // namespace filter
+
+// The alternatives are in the order of the format's filter ids: a filter's index is its id.
+using Filter = std::variant<filter::DropShadow, filter::Blur, filter::Glow, filter::Bevel, filter::GradientGlow,
+                            filter::Convolution, filter::ColorMatrix, filter::GradientBevel>;
 
 // PlaceObject, PlaceObject2 and PlaceObject3: each part is there only when the tag gives it.
 struct PlaceObject {

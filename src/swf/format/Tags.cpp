@@ -111,88 +111,111 @@ bool readLineStyles(Reader& r, int shapeVersion, std::vector<LineStyle2>& out) {
     return true;
 }
 
+// The fields of each filter kind, in the order the format gives them; false when a count claims
+// more than the bytes left.
+
+// The blur, the offset (kinds that have one) and the strength, in that order.
+void readBlurredAlpha(Reader& r, filter::BlurredAlpha& f, filter::Offset* offset) {
+    f.blurX = r.readFixed();
+    f.blurY = r.readFixed();
+    if (offset) {
+        offset->angle = r.readFixed();
+        offset->distance = r.readFixed();
+    }
+    f.strength = r.readFixed8();
+}
+
+// The flags byte: inner, knockout and composite source, then the passes in five bits, or (the
+// kinds that have it, the bevel-like ones) on-top and the passes in four.
+void readFlags(Reader& r, filter::BlurredAlpha& f, bool* onTop) {
+    const uint8_t b = r.readU8();
+    f.inner = b & 0x80;
+    f.knockout = b & 0x40;
+    f.compositeSource = b & 0x20;
+    if (onTop) *onTop = b & 0x10;
+    f.passes = onTop ? (b & 0x0f) : (b & 0x1f);
+}
+
+bool readFilter(Reader& r, filter::DropShadow& f) {
+    f.color = r.readRGBA();
+    readBlurredAlpha(r, f, &f);
+    readFlags(r, f, nullptr);
+    return true;
+}
+
+bool readFilter(Reader& r, filter::Blur& f) {
+    f.blurX = r.readFixed();
+    f.blurY = r.readFixed();
+    f.passes = r.readU8() >> 3;
+    return true;
+}
+
+bool readFilter(Reader& r, filter::Glow& f) {
+    f.color = r.readRGBA();
+    readBlurredAlpha(r, f, nullptr);
+    readFlags(r, f, nullptr);
+    return true;
+}
+
+bool readFilter(Reader& r, filter::Bevel& f) {
+    // The files hold the highlight first, whatever the field names say.
+    f.highlight = r.readRGBA();
+    f.shadow = r.readRGBA();
+    readBlurredAlpha(r, f, &f);
+    readFlags(r, f, &f.onTop);
+    return true;
+}
+
+bool readFilter(Reader& r, filter::GradientEffect& f) {
+    const unsigned n = r.readU8();
+    if (size_t(n) * 5 > r.remaining()) return false;
+    f.gradient.resize(n);
+    for (auto& g : f.gradient) g.color = r.readRGBA();
+    for (auto& g : f.gradient) g.ratio = r.readU8();
+    readBlurredAlpha(r, f, &f);
+    readFlags(r, f, &f.onTop);
+    return true;
+}
+
+bool readFilter(Reader& r, filter::Convolution& f) {
+    f.matrixX = r.readU8();
+    f.matrixY = r.readU8();
+    f.divisor = r.readFloat();
+    f.bias = r.readFloat();
+    const size_t cells = size_t(f.matrixX) * size_t(f.matrixY);
+    if (cells * 4 > r.remaining()) return false;
+    f.matrix.resize(cells);
+    for (float& v : f.matrix) v = r.readFloat();
+    f.color = r.readRGBA();
+    const uint8_t b = r.readU8();
+    f.clamp = b & 0x02;
+    f.preserveAlpha = b & 0x01;
+    return true;
+}
+
+bool readFilter(Reader& r, filter::ColorMatrix& f) {
+    for (float& v : f.matrix) v = r.readFloat();
+    return true;
+}
+
+// A filter of the kind an id names (the id is the kind's index among Filter's alternatives).
+template <size_t I = 0>
+Filter filterOfId(size_t id) {
+    if constexpr (I + 1 < std::variant_size_v<Filter>) {
+        if (id != I) return filterOfId<I + 1>(id);
+    }
+    return Filter(std::in_place_index<I>);
+}
+
 // SurfaceFilterList. Every count is checked against the bytes left before anything is sized
 // from it; an unknown filter ends the list (the rest of the record cannot be found).
 bool readFilterList(Reader& r, std::vector<Filter>& out) {
     const unsigned count = r.readU8();
     for (unsigned i = 0; i < count && r.ok(); ++i) {
-        Filter f;
         const uint8_t id = r.readU8();
-        if (id > Filter::GradientBevel) return false;
-        f.kind = static_cast<Filter::Kind>(id);
-        auto flags = [&](bool bevelLike) {
-            const uint8_t b = r.readU8();
-            f.inner = b & 0x80;
-            f.knockout = b & 0x40;
-            f.compositeSource = b & 0x20;
-            if (bevelLike) f.onTop = b & 0x10;
-            f.passes = bevelLike ? (b & 0x0f) : (b & 0x1f);
-        };
-        // The blur, the offset (shadows and bevels only) and the strength, in that order.
-        auto spread = [&](bool offset) {
-            f.blurX = r.readFixed();
-            f.blurY = r.readFixed();
-            if (offset) {
-                f.angle = r.readFixed();
-                f.distance = r.readFixed();
-            }
-            f.strength = r.readFixed8();
-        };
-        switch (f.kind) {
-        case Filter::DropShadow:
-            f.color = r.readRGBA();
-            spread(true);
-            flags(false);
-            break;
-        case Filter::Blur:
-            f.blurX = r.readFixed();
-            f.blurY = r.readFixed();
-            f.passes = r.readU8() >> 3;
-            break;
-        case Filter::Glow:
-            f.color = r.readRGBA();
-            spread(false);
-            flags(false);
-            break;
-        case Filter::Bevel:
-            // The files hold the highlight first, whatever the field names say.
-            f.highlight = r.readRGBA();
-            f.color = r.readRGBA();
-            spread(true);
-            flags(true);
-            break;
-        case Filter::GradientGlow:
-        case Filter::GradientBevel: {
-            const unsigned n = r.readU8();
-            if (size_t(n) * 5 > r.remaining()) return false;
-            f.gradient.resize(n);
-            for (auto& g : f.gradient) g.color = r.readRGBA();
-            for (auto& g : f.gradient) g.ratio = r.readU8();
-            spread(true);
-            flags(true);
-            break;
-        }
-        case Filter::Convolution: {
-            f.matrixX = r.readU8();
-            f.matrixY = r.readU8();
-            f.divisor = r.readFloat();
-            f.bias = r.readFloat();
-            const size_t cells = size_t(f.matrixX) * size_t(f.matrixY);
-            if (cells * 4 > r.remaining()) return false;
-            f.matrix.resize(cells);
-            for (float& v : f.matrix) v = r.readFloat();
-            f.color = r.readRGBA();
-            const uint8_t b = r.readU8();
-            f.clamp = b & 0x02;
-            f.preserveAlpha = b & 0x01;
-            break;
-        }
-        case Filter::ColorMatrix:
-            f.matrix.resize(20);
-            for (float& v : f.matrix) v = r.readFloat();
-            break;
-        }
-        if (!r.ok()) return false;
+        if (id >= std::variant_size_v<Filter>) return false;
+        Filter f = filterOfId(id);
+        if (!std::visit([&r](auto& kind) { return readFilter(r, kind); }, f) || !r.ok()) return false;
         out.push_back(std::move(f));
     }
     return r.ok();

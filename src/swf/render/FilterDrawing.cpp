@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "Limits.h"
 #include "render/Pixel.h"
@@ -22,14 +23,24 @@ int blurWidth(float blur, float scale) {
     return w >= 2 ? ((w & 1) ? w : w - 1) : 0;
 }
 
-int passesOf(const Filter& f) { return std::clamp(f.passes, 0, 15); }
+int passesOf(const filter::BlurBox& f) { return std::clamp(f.passes, 0, 15); }
 
 // The offset a shadow or bevel is drawn at, in whole device pixels.
-void offsetOf(const Filter& f, float scale, int& dx, int& dy) {
+void offsetOf(const filter::Offset& f, float scale, int& dx, int& dy) {
     const float d = std::clamp(finiteOr(f.distance, 0), -4096.0f, 4096.0f) * scale;
     const float a = finiteOr(f.angle, 0);
     dx = static_cast<int>(std::lround(std::cos(a) * d));
     dy = static_cast<int>(std::lround(std::sin(a) * d));
+}
+
+// The part of a filter its kind shares with others (its blur, its offset); null when the kind has
+// no such part.
+template <class Part>
+const Part* partOf(const Filter& f) {
+    return std::visit([](const auto& kind) -> const Part* {
+        if constexpr (std::is_base_of_v<Part, std::decay_t<decltype(kind)>>) return &kind;
+        else return nullptr;
+    }, f);
 }
 
 uint8_t* bytes(std::vector<uint32_t>& v, size_t n) {
@@ -111,10 +122,11 @@ uint8_t sampleAt(const uint8_t* plane, int w, int h, int x, int y, uint8_t outsi
     return x < 0 || y < 0 || x >= w || y >= h ? outside : plane[size_t(y) * w + x];
 }
 
-// Drop shadows and glows: the object's alpha blurred, strengthened and moved, in one colour,
-// under the object (outer), or inside it where its edges cast it (inner).
-void shadow(const Filter& f, uint32_t* px, int w, int h, int stride, float scale, std::vector<uint32_t> scratch[3],
-            const Interrupt* stop) {
+// Drop shadows and glows: the object's alpha blurred, strengthened and moved by the offset (a drop
+// shadow's; none for a glow), in one colour, under the object (outer), or inside it where its
+// edges cast it (inner).
+void shadow(const filter::BlurredAlpha& f, RGBA shadowColor, const filter::Offset* offset, uint32_t* px, int w, int h,
+            int stride, float scale, std::vector<uint32_t> scratch[3], const Interrupt* stop) {
     const size_t n = size_t(w) * h;
     uint8_t* plane = bytes(scratch[0], n);
     alphaPlane(px, w, h, stride, plane, f.inner);
@@ -123,8 +135,8 @@ void shadow(const Filter& f, uint32_t* px, int w, int h, int stride, float scale
             scratch[2], stop);
     strengthen(plane, n, f.strength);
     int dx = 0, dy = 0;
-    if (f.kind == Filter::DropShadow) offsetOf(f, scale, dx, dy);
-    const uint32_t color = premultiply(f.color);
+    if (offset) offsetOf(*offset, scale, dx, dy);
+    const uint32_t color = premultiply(shadowColor);
     for (int y = 0; y < h && !stopped(stop); ++y) {
         uint32_t* row = px + size_t(y) * stride;
         for (int x = 0; x < w; ++x) {
@@ -147,7 +159,7 @@ void shadow(const Filter& f, uint32_t* px, int w, int h, int stride, float scale
 
 // Bevels: the blurred alpha moved towards the light and away from it; where they differ the
 // edge takes the highlight or the shadow colour.
-void bevel(const Filter& f, uint32_t* px, int w, int h, int stride, float scale, std::vector<uint32_t> scratch[3],
+void bevel(const filter::Bevel& f, uint32_t* px, int w, int h, int stride, float scale, std::vector<uint32_t> scratch[3],
            const Interrupt* stop) {
     const size_t n = size_t(w) * h;
     uint8_t* plane = bytes(scratch[0], n);
@@ -156,7 +168,7 @@ void bevel(const Filter& f, uint32_t* px, int w, int h, int stride, float scale,
             scratch[2], stop);
     int dx = 0, dy = 0;
     offsetOf(f, scale, dx, dy);
-    const uint32_t hi = premultiply(f.highlight), lo = premultiply(f.color);
+    const uint32_t hi = premultiply(f.highlight), lo = premultiply(f.shadow);
     const float strength = std::clamp(finiteOr(f.strength, 0), 0.0f, 255.0f);
     for (int y = 0; y < h && !stopped(stop); ++y) {
         uint32_t* row = px + size_t(y) * stride;
@@ -179,8 +191,7 @@ void bevel(const Filter& f, uint32_t* px, int w, int h, int stride, float scale,
     }
 }
 
-void colorMatrix(const Filter& f, uint32_t* px, int w, int h, int stride, const Interrupt* stop) {
-    if (f.matrix.size() < 20) return;
+void colorMatrix(const filter::ColorMatrix& f, uint32_t* px, int w, int h, int stride, const Interrupt* stop) {
     float m[20];
     for (int i = 0; i < 20; ++i) m[i] = finiteOr(f.matrix[i], 0);
     for (int y = 0; y < h && !stopped(stop); ++y) {
@@ -200,7 +211,7 @@ void colorMatrix(const Filter& f, uint32_t* px, int w, int h, int stride, const 
 
 // Kernels from a movie's tags may be 255 x 255 (scripts give 15 x 15 at most): each pixel is
 // read unpremultiplied once, and every tap is four products.
-void convolution(const Filter& f, uint32_t* px, int w, int h, int stride, const Interrupt* stop) {
+void convolution(const filter::Convolution& f, uint32_t* px, int w, int h, int stride, const Interrupt* stop) {
     const int mx = f.matrixX, my = f.matrixY;
     if (mx <= 0 || my <= 0 || f.matrix.size() < size_t(mx) * my) return;
     const float divisor = finiteOr(f.divisor, 1) == 0 ? 1 : finiteOr(f.divisor, 1);
@@ -250,20 +261,21 @@ void boxBlur(uint8_t* data, int w, int h, int strideBytes, int channels, int rx,
 
 FilterReach filterReach(const Filter& f, float scale) {
     FilterReach r;
-    if (f.kind == Filter::ColorMatrix) return r;
-    if (f.kind == Filter::Convolution) {
-        r.left = r.right = std::max(0, f.matrixX / 2);
-        r.top = r.bottom = std::max(0, f.matrixY / 2);
+    if (const auto* c = std::get_if<filter::Convolution>(&f)) {
+        r.left = r.right = std::max(0, c->matrixX / 2);
+        r.top = r.bottom = std::max(0, c->matrixY / 2);
         return r;
     }
-    const int passes = passesOf(f);
-    const int bx = (blurWidth(f.blurX, scale) / 2 + 1) * passes + 1, by = (blurWidth(f.blurY, scale) / 2 + 1) * passes + 1;
+    const auto* blur = partOf<filter::BlurBox>(f);
+    if (!blur) return r;  // a colour matrix changes each pixel where it is
+    const int passes = passesOf(*blur);
+    const int bx = (blurWidth(blur->blurX, scale) / 2 + 1) * passes + 1,
+              by = (blurWidth(blur->blurY, scale) / 2 + 1) * passes + 1;
     r.left = r.right = bx;
     r.top = r.bottom = by;
-    if (f.kind == Filter::DropShadow || f.kind == Filter::Bevel || f.kind == Filter::GradientBevel ||
-        f.kind == Filter::GradientGlow) {
+    if (const auto* offset = partOf<filter::Offset>(f)) {
         int dx = 0, dy = 0;
-        offsetOf(f, scale, dx, dy);
+        offsetOf(*offset, scale, dx, dy);
         r.left += std::abs(dx);
         r.right += std::abs(dx);
         r.top += std::abs(dy);
@@ -277,56 +289,44 @@ uint64_t filterWork(const Filter& f, int w, int h, float scale) {
     const uint64_t area = uint64_t(w) * uint64_t(h);
     // A box blur: per pass, each direction goes over every pixel once (a running sum, whatever
     // the box's width), and each line starts with the sum over its box.
-    auto blur = [&]() -> uint64_t {
-        const uint64_t rx = std::min(blurWidth(f.blurX, scale), 8192), ry = std::min(blurWidth(f.blurY, scale), 8192);
+    auto blur = [&](const filter::BlurBox& b) -> uint64_t {
+        const uint64_t rx = std::min(blurWidth(b.blurX, scale), 8192), ry = std::min(blurWidth(b.blurY, scale), 8192);
         uint64_t pass = 0;
         if (rx > 1) pass += area + uint64_t(h) * rx;
         if (ry > 1) pass += area + uint64_t(w) * ry;
-        return pass * uint64_t(passesOf(f));
+        return pass * uint64_t(passesOf(b));
     };
-    switch (f.kind) {
-    case Filter::Blur:
-        return area + blur();
-    case Filter::DropShadow:
-    case Filter::Glow:
-    case Filter::Bevel:
-        // The alpha plane, its blur, and the pass that draws it.
-        return 3 * area + blur();
-    case Filter::ColorMatrix:
-        return 4 * area;
-    case Filter::Convolution: {
-        const uint64_t taps = f.matrixX > 0 && f.matrixY > 0 ? uint64_t(f.matrixX) * uint64_t(f.matrixY) : 0;
+    if (const auto* b = std::get_if<filter::Blur>(&f)) return area + blur(*b);
+    // Shadows, glows and bevels: the alpha plane, its blur, and the pass that draws it.
+    if (const auto* s = std::get_if<filter::DropShadow>(&f)) return 3 * area + blur(*s);
+    if (const auto* g = std::get_if<filter::Glow>(&f)) return 3 * area + blur(*g);
+    if (const auto* v = std::get_if<filter::Bevel>(&f)) return 3 * area + blur(*v);
+    if (std::holds_alternative<filter::ColorMatrix>(f)) return 4 * area;
+    if (const auto* c = std::get_if<filter::Convolution>(&f)) {
+        const uint64_t taps = c->matrixX > 0 && c->matrixY > 0 ? uint64_t(c->matrixX) * uint64_t(c->matrixY) : 0;
         return area * (taps + 2);
     }
-    default:
-        return area;  // gradient glows and bevels are not drawn; what they would cost to skip
-    }
+    return area;  // gradient glows and bevels are not drawn; what they would cost to skip
 }
 
 void applyFilter(const Filter& f, uint32_t* px, int w, int h, int stride, float scale, std::vector<uint32_t> scratch[3],
                  const Interrupt* stop) {
     if (w <= 0 || h <= 0) return;
-    switch (f.kind) {
-    case Filter::Blur:
-        boxBlur(reinterpret_cast<uint8_t*>(px), w, h, stride * 4, 4, blurWidth(f.blurX, scale),
-                blurWidth(f.blurY, scale), passesOf(f), 0, scratch[1], scratch[2], stop);
-        break;
-    case Filter::DropShadow:
-    case Filter::Glow:
-        shadow(f, px, w, h, stride, scale, scratch, stop);
-        break;
-    case Filter::Bevel:
-        bevel(f, px, w, h, stride, scale, scratch, stop);
-        break;
-    case Filter::ColorMatrix:
-        colorMatrix(f, px, w, h, stride, stop);
-        break;
-    case Filter::Convolution:
-        convolution(f, px, w, h, stride, stop);
-        break;
-    default:
-        break;  // gradient glows and bevels are not drawn
+    if (const auto* b = std::get_if<filter::Blur>(&f)) {
+        boxBlur(reinterpret_cast<uint8_t*>(px), w, h, stride * 4, 4, blurWidth(b->blurX, scale),
+                blurWidth(b->blurY, scale), passesOf(*b), 0, scratch[1], scratch[2], stop);
+    } else if (const auto* s = std::get_if<filter::DropShadow>(&f)) {
+        shadow(*s, s->color, s, px, w, h, stride, scale, scratch, stop);
+    } else if (const auto* g = std::get_if<filter::Glow>(&f)) {
+        shadow(*g, g->color, nullptr, px, w, h, stride, scale, scratch, stop);
+    } else if (const auto* v = std::get_if<filter::Bevel>(&f)) {
+        bevel(*v, px, w, h, stride, scale, scratch, stop);
+    } else if (const auto* m = std::get_if<filter::ColorMatrix>(&f)) {
+        colorMatrix(*m, px, w, h, stride, stop);
+    } else if (const auto* c = std::get_if<filter::Convolution>(&f)) {
+        convolution(*c, px, w, h, stride, stop);
     }
+    // Gradient glows and bevels are not drawn.
 }
 
 }  // namespace swf

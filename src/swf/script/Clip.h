@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "format/Records.h"
 #include "script/DrawingApi.h"
 #include "script/Object.h"
 
 namespace swf {
 struct ActionBlock;
-struct Filter;
 // The player's side of the display, which scripts only link to.
 class Timeline;
 struct DisplayObject;
