@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Limits.h"
@@ -20,15 +21,30 @@ namespace text {
 class SystemFonts;
 }
 
-struct ControlTag {
-    enum Kind : uint8_t { Place, Remove, DoAction, InitAction, Background, Sound } kind = Place;
-    PlaceObject place;
-    RemoveObject remove;
-    std::shared_ptr<const ActionBlock> actions;  // DoAction, DoInitAction
-    uint16_t spriteId = 0;                        // DoInitAction
-    RGBA color;
-    uint32_t soundIndex = 0;  // Sound: into the timeline's sounds
+// What a frame's control tags do, beside placements and removals (the file's own records):
+// each kind holds only its own data.
+namespace control {
+// DoAction: a frame script, queued when the frame is reached.
+struct DoAction {
+    std::shared_ptr<const ActionBlock> actions;
 };
+// DoInitAction: a sprite's init script, run once per movie when its frame is first reached.
+struct InitAction {
+    uint16_t spriteId = 0;
+    std::shared_ptr<const ActionBlock> actions;
+};
+// A background colour as a frame's tag (the loader keeps the movie's own colour on MovieDef).
+struct Background {
+    RGBA color;
+};
+// StartSound: the sound to start, by its place among the timeline's sounds.
+struct Sound {
+    uint32_t index = 0;
+};
+}  // namespace control
+
+using ControlTag = std::variant<PlaceObject, RemoveObject, control::DoAction, control::InitAction, control::Background,
+                                control::Sound>;
 
 struct Frame {
     std::vector<ControlTag> tags;

@@ -144,11 +144,9 @@ struct Loader {
                 break;
             }
             if (!takeControlTag()) break;
-            ControlTag c;
-            c.kind = ControlTag::Sound;
-            c.soundIndex = static_cast<uint32_t>(tl.sounds.size());
+            const control::Sound start{static_cast<uint32_t>(tl.sounds.size())};
             tl.sounds.push_back(std::move(s));
-            frame.tags.push_back(std::move(c));
+            frame.tags.push_back(start);
             break;
         }
         case kTagSoundStreamHead:
@@ -194,34 +192,29 @@ struct Loader {
             case kTagPlaceObject:
             case kTagPlaceObject2:
             case kTagPlaceObject3: {
-                ControlTag c;
-                c.kind = ControlTag::Place;
+                PlaceObject place;
                 int v = t.code == kTagPlaceObject ? 1 : t.code == kTagPlaceObject2 ? 2 : 3;
-                if (readPlaceObject(r, v, swfVersion, c.place, &actionBudget) && takeControlTag()) frame.tags.push_back(std::move(c));
+                if (readPlaceObject(r, v, swfVersion, place, &actionBudget) && takeControlTag()) frame.tags.push_back(std::move(place));
                 break;
             }
             case kTagRemoveObject:
             case kTagRemoveObject2: {
-                ControlTag c;
-                c.kind = ControlTag::Remove;
-                if (readRemoveObject(r, t.code == kTagRemoveObject ? 1 : 2, c.remove) && takeControlTag())
-                    frame.tags.push_back(c);
+                RemoveObject remove;
+                if (readRemoveObject(r, t.code == kTagRemoveObject ? 1 : 2, remove) && takeControlTag())
+                    frame.tags.push_back(remove);
                 break;
             }
             case kTagDoAction: {
-                ControlTag c;
-                c.kind = ControlTag::DoAction;
-                c.actions = decodeActions(r.here(), r.remaining(), actionBudget);
-                if (takeControlTag()) frame.tags.push_back(std::move(c));
+                control::DoAction action{decodeActions(r.here(), r.remaining(), actionBudget)};
+                if (takeControlTag()) frame.tags.push_back(std::move(action));
                 break;
             }
             case kTagDoInitAction: {
-                ControlTag c;
-                c.kind = ControlTag::InitAction;
-                c.spriteId = r.readU16();
+                control::InitAction init;
+                init.spriteId = r.readU16();
                 if (!r.ok()) break;
-                c.actions = decodeActions(r.here(), r.remaining(), actionBudget);
-                if (takeControlTag()) frame.tags.push_back(std::move(c));
+                init.actions = decodeActions(r.here(), r.remaining(), actionBudget);
+                if (takeControlTag()) frame.tags.push_back(std::move(init));
                 break;
             }
             case kTagExportAssets: {

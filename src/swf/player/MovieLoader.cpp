@@ -164,7 +164,8 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
     record.pixels = movie->bitmapPixels;
     for (const Frame& f : movie->root.frames)
         for (const ControlTag& tag : f.tags)
-            if (tag.kind == ControlTag::InitAction && tag.actions) record.initBlocks.push_back(tag.actions.get());
+            if (const auto* init = std::get_if<control::InitAction>(&tag); init && init->actions)
+                record.initBlocks.push_back(init->actions.get());
     loaded_.push_back(std::move(record));
     const double size = double(answer.data.size());
     DisplayObject* obj = targetOf(p, true);

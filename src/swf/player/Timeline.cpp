@@ -482,39 +482,31 @@ bool Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
     if (frame >= static_cast<int>(def_->frames.size())) return true;  // an empty frame
     const auto& tags = def_->frames[frame].tags;
     if (!ctx.spendFrameWork(tags.size() + 1)) return true;
-    for (const ControlTag& t : tags) {
-        switch (t.kind) {
-        case ControlTag::Place:
+    for (const ControlTag& tag : tags) {
+        if (const auto* p = std::get_if<PlaceObject>(&tag)) {
             // A placement on an empty depth that names no character and is no move stops the
             // frame there: the tags before it have run, the rest do not.
-            if (!place(t.place, ctx)) return false;
-            break;
-        case ControlTag::Remove: {
+            if (!place(*p, ctx)) return false;
+        } else if (const auto* r = std::get_if<RemoveObject>(&tag)) {
             // Objects scripts moved to other depths are left alone.
-            const int d = int(t.remove.depth) + kTimelineDepthBase;
+            const int d = int(r->depth) + kTimelineDepthBase;
             auto it = list_.find(d);
             if (it != list_.end() && it->second->placedFrame >= 0) removeObject(d, ctx);
-            break;
-        }
-        case ControlTag::DoAction:
+        } else if (const auto* a = std::get_if<control::DoAction>(&tag)) {
             if (withActions && ctx.machine && ctx.queue.size() < kMaxQueuedPerTick)
-                ctx.queue.push_back(PendingActions(weak_from_this(), t.actions));
-            break;
-        case ControlTag::InitAction:
+                ctx.queue.push_back(PendingActions(weak_from_this(), a->actions));
+        } else if (const auto* init = std::get_if<control::InitAction>(&tag)) {
             // Once per movie, when its frame is first reached (even when passed over).
-            if (ctx.machine && ctx.initDone && t.actions && ctx.initDone->insert(t.actions.get()).second &&
+            if (ctx.machine && ctx.initDone && init->actions && ctx.initDone->insert(init->actions.get()).second &&
                 ctx.initQueue.size() < kMaxQueuedPerTick)
-                ctx.initQueue.push_back(PendingActions(weak_from_this(), t.actions));
-            break;
-        case ControlTag::Background:
-            break;
-        case ControlTag::Sound:
-            if (withActions && sound && t.soundIndex < def_->sounds.size()) {
-                const StartSound& s = def_->sounds[t.soundIndex];
+                ctx.initQueue.push_back(PendingActions(weak_from_this(), init->actions));
+        } else if (const auto* start = std::get_if<control::Sound>(&tag)) {
+            if (withActions && sound && start->index < def_->sounds.size()) {
+                const StartSound& s = def_->sounds[start->index];
                 sound->startSound(s.soundId, s.info);
             }
-            break;
         }
+        // A background tag changes nothing here: the movie's colour was taken at loading.
     }
     return true;
 }
@@ -589,8 +581,8 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
 std::vector<std::shared_ptr<const ActionBlock>> Timeline::frameActions(int frame) const {
     std::vector<std::shared_ptr<const ActionBlock>> out;
     if (!def_ || frame < 0 || frame >= static_cast<int>(def_->frames.size())) return out;
-    for (const ControlTag& t : def_->frames[static_cast<size_t>(frame)].tags)
-        if (t.kind == ControlTag::DoAction && t.actions) out.push_back(t.actions);
+    for (const ControlTag& tag : def_->frames[static_cast<size_t>(frame)].tags)
+        if (const auto* a = std::get_if<control::DoAction>(&tag); a && a->actions) out.push_back(a->actions);
     return out;
 }
 
