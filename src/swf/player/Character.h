@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -71,21 +72,35 @@ inline const TimelineDef& emptyTimeline() {
     return none;
 }
 
-struct Character {
-    enum Kind : uint8_t { Shape, MorphShape, Sprite, BitmapChar, Font, Text, Button, EditText, Sound } kind = Shape;
-    ShapeGeometry shape;
-    DefineMorphShape morph;
-    TimelineDef sprite;
-    Bitmap bitmap;
+// A font of the dictionary: its definition and its glyphs' outlines, built once at loading.
+struct FontChar {
     DefineFont font;
     std::vector<ShapeGeometry> glyphs;
-    DefineText text;
-    DefineButton button;
-    DefineEditText edit;
-    DefineSound sound;
+};
+
+// One character of the dictionary: the payload of its kind (a shape's geometry, a morph shape, a
+// sprite's timeline, a bitmap, a font, a static text, a button, an edit text, a sound), and what
+// every kind may have.
+struct Character {
+    using Def = std::variant<ShapeGeometry, DefineMorphShape, TimelineDef, Bitmap, FontChar, DefineText, DefineButton,
+                             DefineEditText, DefineSound>;
+    Def def;
     // What it draws, in its own twips (shapes, morph shapes at the start, texts, edit texts).
-    Rect bounds;
-    bool hasBounds = false;
+    std::optional<Rect> bounds;
+
+    // The payload when the character is of that kind, else null.
+    template <class T>
+    const T* as() const {
+        return std::get_if<T>(&def);
+    }
+    template <class T>
+    T* as() {
+        return std::get_if<T>(&def);
+    }
+    template <class T>
+    bool is() const {
+        return std::holds_alternative<T>(def);
+    }
 };
 
 struct MovieDef : BitmapSource {
@@ -114,7 +129,7 @@ struct MovieDef : BitmapSource {
     }
     const Bitmap* bitmap(uint16_t id) const override {
         const Character* c = find(id);
-        return c && c->kind == Character::BitmapChar ? &c->bitmap : nullptr;
+        return c ? c->as<Bitmap>() : nullptr;
     }
 };
 

@@ -311,15 +311,15 @@ std::string Player::scriptsStoppedReason() const {
 
 void Player::Impl::drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx) {
     const Matrix base = concat(m, text.textMatrix);
-    const Character* font = nullptr;
+    const FontChar* font = nullptr;
     RGBA color;
     float x = 0, y = 0, height = 0;
     size_t drawn = 0;
     const text::SystemFace* device = nullptr;  // the host's face of a font without outlines
     for (const TextRecord& rec : text.textRecords) {
         if (rec.hasFont) {
-            font = drawing->find(rec.fontId);
-            if (font && font->kind != Character::Font) font = nullptr;
+            const Character* c = drawing->find(rec.fontId);
+            font = c ? c->as<FontChar>() : nullptr;
             height = rec.textHeight;
             device = font ? text::deviceFaceOf(movie.systemFonts.get(), font->font, font->glyphs) : nullptr;
         }
@@ -429,31 +429,23 @@ void Player::Impl::drawPlaced(DisplayObject& obj, const Matrix& m, const ColorTr
         drawList(*obj.timeline, m, cx, nesting + 1);
         return;
     }
-    switch (ch->kind) {
-    case Character::Shape:
-        renderer.drawShape(ch->shape, m, cx);
-        break;
-    case Character::MorphShape:
+    if (const auto* shape = ch->as<ShapeGeometry>()) {
+        renderer.drawShape(*shape, m, cx);
+    } else if (const auto* morph = ch->as<DefineMorphShape>()) {
         if (!obj.morph || obj.morphRatio != obj.ratio) {
-            obj.morph = std::make_shared<ShapeGeometry>(buildMorphGeometry(ch->morph, obj.ratio));
+            obj.morph = std::make_shared<ShapeGeometry>(buildMorphGeometry(*morph, obj.ratio));
             obj.morphRatio = obj.ratio;
         }
         renderer.drawShape(*obj.morph, m, cx);
-        break;
-    case Character::Sprite:
-    case Character::Button:
+    } else if (ch->is<TimelineDef>() || ch->is<DefineButton>()) {
         if (obj.timeline) drawList(*obj.timeline, m, cx, nesting + 1);
-        break;
-    case Character::Text:
-        drawText(ch->text, m, cx);
-        break;
-    case Character::EditText:
+    } else if (const auto* text = ch->as<DefineText>()) {
+        drawText(*text, m, cx);
+    } else if (const auto* edit = ch->as<DefineEditText>()) {
         if (obj.field) obj.field->draw(renderer, m, cx);
-        else drawEditText(ch->edit, m, cx);
-        break;
-    default:
-        break;
+        else drawEditText(*edit, m, cx);
     }
+    // Bitmaps, fonts and sounds draw nothing placed by themselves.
 }
 
 void Player::Impl::drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting) {

@@ -43,10 +43,10 @@ void objectBounds(const DisplayObject& obj, const Matrix& m, Box& box, int nesti
     if (nesting > kMaxNesting) return;
     const Matrix om = concat(m, obj.matrix);
     Rect edges;
-    if (!strokes && obj.character && obj.character->kind == Character::Shape) {
-        if (shapeEdgeBounds(obj.character->shape, edges)) box.addRect(edges, om);
-    } else if (obj.character && obj.character->hasBounds) {
-        box.addRect(obj.character->bounds, om);
+    if (const ShapeGeometry* shape = !strokes && obj.character ? obj.character->as<ShapeGeometry>() : nullptr) {
+        if (shapeEdgeBounds(*shape, edges)) box.addRect(edges, om);
+    } else if (obj.character && obj.character->bounds) {
+        box.addRect(*obj.character->bounds, om);
     } else if (obj.timeline) {
         contentBounds(*obj.timeline, om, box, nesting + 1, strokes);
     }
@@ -442,7 +442,7 @@ script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const s
     if (auto at = movie.exportFrames.find(it->first); at != movie.exportFrames.end() && movieRoot->reachedFrame() < at->second)
         return nullptr;
     const Character* ch = movie.find(it->second);
-    if (!ch || ch->kind != Character::Sprite) return nullptr;
+    if (!ch || !ch->is<TimelineDef>()) return nullptr;
     // Constructed at once (its registered class too), inside the attaching script.
     static const std::vector<ClipAction> kNoEvents;
     // Movies of version 6 and before fill the clip in before its first frame is placed: sizes
@@ -472,7 +472,7 @@ script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const 
     }();
     const std::vector<ClipAction> events = t->clipEvents();
     const Character* ch = d->character;
-    if (ch && ch->kind != Character::Sprite) return nullptr;
+    if (ch && !ch->is<TimelineDef>()) return nullptr;
     return made(d->parent->createChild(ch, name, depth, *ctx_, &events, &like));
 }
 

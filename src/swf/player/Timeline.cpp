@@ -42,9 +42,8 @@ float toTwips(double pixels) {
 // A text field's script object, and its variable bound. An edit text's field is made here
 // from its definition.
 void startTextField(DisplayObject& obj, PlayContext& ctx) {
-    if (!obj.field && obj.character && obj.character->kind == Character::EditText)
-        obj.field = text::Field::fromEditText(obj.character->edit, std::make_shared<MovieFonts>(ctx.movie),
-                                              ctx.movie.file.header.version);
+    if (const DefineEditText* edit = !obj.field && obj.character ? obj.character->as<DefineEditText>() : nullptr)
+        obj.field = text::Field::fromEditText(*edit, std::make_shared<MovieFonts>(ctx.movie), ctx.movie.file.header.version);
     if (!obj.field || !ctx.machine) return;
     script::TextFieldObject* o = script::newTextField(*ctx.machine, ctx.display, obj.field);
     o->attach(&obj);
@@ -235,7 +234,7 @@ namespace {
 // a button or anything else, the object stays as it is (the move's other fields still apply).
 bool swapsCharacter(const Character* from, const Character* to) {
     auto drawnOnly = [](const Character* c) {
-        return c && (c->kind == Character::Shape || c->kind == Character::MorphShape || c->kind == Character::Text);
+        return c && (c->is<ShapeGeometry>() || c->is<DefineMorphShape>() || c->is<DefineText>());
     };
     return drawnOnly(from) && drawnOnly(to);
 }
@@ -291,23 +290,23 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (p.visible) obj->visible = *p.visible != 0;
         applyBitmapOptions(*obj, p);
         obj->placedFrame = current_;
-        if (ch && ch->kind == Character::Sprite) obj->kind = DisplayObject::Sprite;
-        else if (ch && ch->kind == Character::Button) obj->kind = DisplayObject::Button;
-        else if (ch && ch->kind == Character::EditText) obj->kind = DisplayObject::TextField;
+        if (ch && ch->is<TimelineDef>()) obj->kind = DisplayObject::Sprite;
+        else if (ch && ch->is<DefineButton>()) obj->kind = DisplayObject::Button;
+        else if (ch && ch->is<DefineEditText>()) obj->kind = DisplayObject::TextField;
         nameObject(*obj, ctx);
         DisplayObject& slot = *(list_[depth] = obj);
         if (ch && nesting_ + 1 < kMaxNesting) {
-            if (ch->kind == Character::Sprite) {
-                slot.timeline = std::make_shared<Timeline>(&ch->sprite, nesting_ + 1);
+            if (const TimelineDef* sprite = ch->as<TimelineDef>()) {
+                slot.timeline = std::make_shared<Timeline>(sprite, nesting_ + 1);
                 slot.timeline->bind(ctx, this, &slot);
                 slot.timeline->startSprite(p.clipActions, ctx);
-            } else if (ch->kind == Character::Button) {
+            } else if (const DefineButton* button = ch->as<DefineButton>()) {
                 slot.timeline = std::make_shared<Timeline>(nullptr, nesting_ + 1);
                 slot.timeline->bind(ctx, this, &slot);
-                slot.timeline->placeButton(ch->button, ctx);
+                slot.timeline->placeButton(*button, ctx);
             }
         }
-        if (ch && ch->kind == Character::EditText) startTextField(slot, ctx);
+        if (ch && ch->is<DefineEditText>()) startTextField(slot, ctx);
         return true;
     }
     DisplayObject& obj = *it->second;
@@ -343,7 +342,8 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
     if (nesting_ + 1 >= kMaxNesting) return nullptr;
     // The new clip's scripts may remove this timeline's own object: stay alive until done.
     std::shared_ptr<Timeline> self = shared_from_this();
-    if (ch && ch->kind != Character::Sprite) return nullptr;
+    const TimelineDef* sprite = ch ? ch->as<TimelineDef>() : &kEmpty;
+    if (!sprite) return nullptr;
     auto obj = newObject(ctx);
     if (!obj) return nullptr;
     if (auto old = list_.find(depth); old != list_.end()) {
@@ -368,7 +368,7 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
             if (c.get() == ch) obj->characterId = id;
     }
     DisplayObject& slot = *(list_[depth] = obj);
-    slot.timeline = std::make_shared<Timeline>(ch ? &ch->sprite : &kEmpty, nesting_ + 1);
+    slot.timeline = std::make_shared<Timeline>(sprite, nesting_ + 1);
     slot.timeline->bind(ctx, this, &slot);
     // The clip's scripts may take it out of the list: hold it until returned.
     std::shared_ptr<Timeline> made = slot.timeline;
