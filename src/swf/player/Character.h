@@ -34,7 +34,8 @@ struct InitAction {
     uint16_t spriteId = 0;
     std::shared_ptr<const ActionBlock> actions;
 };
-// A background colour as a frame's tag (the loader keeps the movie's own colour on MovieDef).
+// SetBackgroundColor as a frame's tag. The loader takes the colour into MovieDef::background
+// instead, so frames hold none and playing one changes nothing.
 struct Background {
     RGBA color;
 };

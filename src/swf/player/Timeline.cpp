@@ -512,7 +512,6 @@ bool Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
                 sound->startSound(s.soundId, s.info);
             }
         }
-        // A background tag changes nothing here: the movie's colour was taken at loading.
     }
     return true;
 }
