@@ -529,8 +529,10 @@ void Timeline::advance(PlayContext& ctx) {
     // placed again at a depth under an older one runs before it), then this timeline's own
     // frame; objects the new frame places show their first frame this tick.
     std::vector<std::pair<uint64_t, std::shared_ptr<Timeline>>> children;
-    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
-        if (std::shared_ptr<Timeline> t = it->second->sharedTimeline()) children.emplace_back(it->second->serial, std::move(t));
+    for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
+        const DisplayObject& obj = *it->second;
+        if (obj.timeline()) children.emplace_back(obj.serial, obj.sharedTimeline());
+    }
     std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& c : children) c.second->advance(ctx);
     // Each clip's enterFrame handlers come just before its own frame's scripts.
