@@ -280,7 +280,8 @@ size_t countObjects(const swf::Timeline& t, int nesting = 0) {
     size_t n = 0;
     for (const auto& [depth, obj] : t.displayList()) {
         ++n;
-        if (obj->timeline && nesting < swf::kMaxNesting) n += countObjects(*obj->timeline, nesting + 1);
+        const swf::Timeline* child = obj->timeline();
+        if (child && nesting < swf::kMaxNesting) n += countObjects(*child, nesting + 1);
     }
     return n;
 }
@@ -324,8 +325,8 @@ TEST(LiveObjects, TimelinesPlaceNoMoreThanThePlayersCap) {
     EXPECT_EQ(stage.live->count, swf::kMaxLiveObjects);
     // The clips still play: the first one has moved on by a frame each tick.
     const swf::DisplayObject* first = stage.root->at(1 + swf::kTimelineDepthBase);
-    ASSERT_TRUE(first && first->timeline);
-    EXPECT_EQ(first->timeline->currentFrame(), 12);
+    ASSERT_TRUE(first && first->timeline());
+    EXPECT_EQ(first->timeline()->currentFrame(), 12);
     // Objects that go are counted out.
     stage.root->displayList().clear();
     EXPECT_EQ(stage.live->count, 0u);
@@ -335,11 +336,11 @@ TEST(LiveObjects, TimelinesPlaceNoMoreThanThePlayersCap) {
 TEST(LiveObjects, EachClipVisitedIsChargedToTheTick) {
     Stage stage(multiplyingSprites(5));
     const swf::DisplayObject* first = stage.root->at(1 + swf::kTimelineDepthBase);
-    ASSERT_TRUE(first && first->timeline);
+    ASSERT_TRUE(first && first->timeline());
     stage.tick(0);
-    EXPECT_EQ(first->timeline->currentFrame(), 0);
+    EXPECT_EQ(first->timeline()->currentFrame(), 0);
     stage.tick(1);  // the root's visit, and nothing for its children
-    EXPECT_EQ(first->timeline->currentFrame(), 0);
+    EXPECT_EQ(first->timeline()->currentFrame(), 0);
     stage.tick();
-    EXPECT_EQ(first->timeline->currentFrame(), 1);
+    EXPECT_EQ(first->timeline()->currentFrame(), 1);
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Limits.h"
@@ -20,15 +22,31 @@ namespace text {
 class SystemFonts;
 }
 
-struct ControlTag {
-    enum Kind : uint8_t { Place, Remove, DoAction, InitAction, Background, Sound } kind = Place;
-    PlaceObject place;
-    RemoveObject remove;
-    std::shared_ptr<const ActionBlock> actions;  // DoAction, DoInitAction
-    uint16_t spriteId = 0;                        // DoInitAction
-    RGBA color;
-    uint32_t soundIndex = 0;  // Sound: into the timeline's sounds
+// What a frame's control tags do, beside placements and removals (the file's own records):
+// each kind holds only its own data.
+namespace control {
+// DoAction: a frame script, queued when the frame is reached.
+struct DoAction {
+    std::shared_ptr<const ActionBlock> actions;
 };
+// DoInitAction: a sprite's init script, run once per movie when its frame is first reached.
+struct InitAction {
+    uint16_t spriteId = 0;
+    std::shared_ptr<const ActionBlock> actions;
+};
+// SetBackgroundColor as a frame's tag. The loader takes the colour into MovieDef::background
+// instead, so frames hold none and playing one changes nothing.
+struct Background {
+    RGBA color;
+};
+// StartSound: the sound to start, by its place among the timeline's sounds.
+struct Sound {
+    uint32_t index = 0;
+};
+}  // namespace control
+
+using ControlTag = std::variant<PlaceObject, RemoveObject, control::DoAction, control::InitAction, control::Background,
+                                control::Sound>;
 
 struct Frame {
     std::vector<ControlTag> tags;
@@ -55,21 +73,35 @@ inline const TimelineDef& emptyTimeline() {
     return none;
 }
 
-struct Character {
-    enum Kind : uint8_t { Shape, MorphShape, Sprite, BitmapChar, Font, Text, Button, EditText, Sound } kind = Shape;
-    ShapeGeometry shape;
-    DefineMorphShape morph;
-    TimelineDef sprite;
-    Bitmap bitmap;
+// A font of the dictionary: its definition and its glyphs' outlines, built once at loading.
+struct FontChar {
     DefineFont font;
     std::vector<ShapeGeometry> glyphs;
-    DefineText text;
-    DefineButton button;
-    DefineEditText edit;
-    DefineSound sound;
+};
+
+// One character of the dictionary: the payload of its kind (a shape's geometry, a morph shape, a
+// sprite's timeline, a bitmap, a font, a static text, a button, an edit text, a sound), and what
+// every kind may have.
+struct Character {
+    using Def = std::variant<ShapeGeometry, DefineMorphShape, TimelineDef, Bitmap, FontChar, DefineText, DefineButton,
+                             DefineEditText, DefineSound>;
+    Def def;
     // What it draws, in its own twips (shapes, morph shapes at the start, texts, edit texts).
-    Rect bounds;
-    bool hasBounds = false;
+    std::optional<Rect> bounds;
+
+    // The payload when the character is of that kind, else null.
+    template <class T>
+    const T* as() const {
+        return std::get_if<T>(&def);
+    }
+    template <class T>
+    T* as() {
+        return std::get_if<T>(&def);
+    }
+    template <class T>
+    bool is() const {
+        return std::holds_alternative<T>(def);
+    }
 };
 
 struct MovieDef : BitmapSource {
@@ -98,7 +130,7 @@ struct MovieDef : BitmapSource {
     }
     const Bitmap* bitmap(uint16_t id) const override {
         const Character* c = find(id);
-        return c && c->kind == Character::BitmapChar ? &c->bitmap : nullptr;
+        return c ? c->as<Bitmap>() : nullptr;
     }
 };
 

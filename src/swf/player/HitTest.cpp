@@ -32,23 +32,18 @@ bool objectHits(DisplayObject& obj, const Matrix& parent, float x, float y, int 
     const float minHalf = scale > 0 ? 10.0f / scale : 10.0f;
     if (obj.drawing && shapeContains(obj.drawing->geometry(), p.x, p.y, minHalf)) return true;
     const Character* ch = obj.character;
-    if (!ch) return obj.timeline && listHits(*obj.timeline, m, x, y, nesting);
-    switch (ch->kind) {
-    case Character::Shape:
-        return shapeContains(ch->shape, p.x, p.y, minHalf);
-    case Character::MorphShape:
-        if (!obj.morph || obj.morphRatio != obj.ratio) {
-            obj.morph = std::make_shared<ShapeGeometry>(buildMorphGeometry(ch->morph, obj.ratio));
-            obj.morphRatio = obj.ratio;
-        }
-        return shapeContains(*obj.morph, p.x, p.y, minHalf);
-    case Character::Sprite:
-    case Character::Button:
-        return obj.timeline && listHits(*obj.timeline, m, x, y, nesting);
-    default:
-        if (!ch->hasBounds) return false;
-        return p.x >= ch->bounds.xMin && p.x <= ch->bounds.xMax && p.y >= ch->bounds.yMin && p.y <= ch->bounds.yMax;
+    Timeline* t = obj.timeline();
+    if (!ch) return t && listHits(*t, m, x, y, nesting);
+    if (const auto* shape = ch->as<ShapeGeometry>()) return shapeContains(*shape, p.x, p.y, minHalf);
+    if (const auto* morph = ch->as<DefineMorphShape>()) {
+        auto* graphic = obj.as<display::Graphic>();
+        return graphic && shapeContains(graphic->morphAt(*morph, obj.ratio), p.x, p.y, minHalf);
     }
+    if (ch->is<TimelineDef>() || ch->is<DefineButton>()) return t && listHits(*t, m, x, y, nesting);
+    // Anything else is hit inside its bounds.
+    if (!ch->bounds) return false;
+    const Rect& b = *ch->bounds;
+    return p.x >= b.xMin && p.x <= b.xMax && p.y >= b.yMin && p.y <= b.yMax;
 }
 
 bool objectLocalBounds(const DisplayObject& obj, Rect& out, int nesting) {
@@ -73,9 +68,9 @@ bool objectLocalBounds(const DisplayObject& obj, Rect& out, int nesting) {
     };
     Rect r;
     if (obj.drawing && obj.drawing->bounds(true, r)) add(r, Matrix{});
-    if (obj.character && obj.character->hasBounds) add(obj.character->bounds, Matrix{});
-    else if (obj.timeline)
-        for (auto& [depth, child] : obj.timeline->displayList())
+    if (obj.character && obj.character->bounds) add(*obj.character->bounds, Matrix{});
+    else if (const Timeline* t = obj.timeline())
+        for (auto& [depth, child] : t->displayList())
             if (!child->unloading && !child->isMask && objectLocalBounds(*child, r, nesting + 1)) add(r, child->matrix);
     if (!any) return false;
     auto twips = [](float v) { return static_cast<int32_t>(std::clamp(double(v), -2147483648.0, 2147483647.0)); };

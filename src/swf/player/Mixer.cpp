@@ -71,7 +71,7 @@ void Mixer::startSound(uint16_t soundId, const SoundInfo& info) {
         return;
     }
     const Character* c = movie_.find(soundId);
-    if (!c || c->kind != Character::Sound) return;
+    if (!c || !c->is<DefineSound>()) return;
     if (info.syncNoMultiple)
         for (const Voice& v : voices_)
             if (v.soundId == soundId && !v.done) return;
@@ -104,7 +104,7 @@ const DecodedSound* Mixer::decoded(Voice& v) {
     std::string error;
     auto d = std::make_shared<DecodedSound>();
     const auto& body = movie_.file.body;
-    const DefineSound& s = c->sound;
+    const DefineSound& s = *c->as<DefineSound>();
     const size_t room = std::min(kMaxSoundSamples, kMaxMovieSoundSamples - cachedSamples_);
     if (size_t(s.dataOffset) + s.dataLength > body.size()) {
         error = "its data lies outside the movie";

@@ -64,15 +64,15 @@ struct Loader {
         uint16_t id = r.readU16();
         if (!r.ok()) return;
         auto c = std::make_unique<Character>();
-        c->kind = Character::BitmapChar;
+        Bitmap& bitmap = c->def.emplace<Bitmap>();
         std::string err;
         bool ok = false;
         switch (t.code) {
         case kTagDefineBits:
-            ok = decodeJpeg(jpegTables.data(), jpegTables.size(), r.here(), r.remaining(), c->bitmap, err, bitmapPixelsLeft);
+            ok = decodeJpeg(jpegTables.data(), jpegTables.size(), r.here(), r.remaining(), bitmap, err, bitmapPixelsLeft);
             break;
         case kTagDefineBitsJPEG2:
-            ok = decodeJpeg(nullptr, 0, r.here(), r.remaining(), c->bitmap, err, bitmapPixelsLeft);
+            ok = decodeJpeg(nullptr, 0, r.here(), r.remaining(), bitmap, err, bitmapPixelsLeft);
             break;
         case kTagDefineBitsJPEG3:
         case kTagDefineBitsJPEG4: {
@@ -82,13 +82,13 @@ struct Loader {
                 err = "JPEG image length runs past the tag";
                 break;
             }
-            ok = decodeJpeg(nullptr, 0, r.here(), alphaOffset, c->bitmap, err, bitmapPixelsLeft);
-            if (ok) applyAlphaPlane(r.here() + alphaOffset, r.remaining() - alphaOffset, c->bitmap);
+            ok = decodeJpeg(nullptr, 0, r.here(), alphaOffset, bitmap, err, bitmapPixelsLeft);
+            if (ok) applyAlphaPlane(r.here() + alphaOffset, r.remaining() - alphaOffset, bitmap);
             break;
         }
         case kTagDefineBitsLossless:
         case kTagDefineBitsLossless2:
-            ok = decodeLossless(r.here(), r.remaining(), t.code == kTagDefineBitsLossless2 ? 2 : 1, c->bitmap, err,
+            ok = decodeLossless(r.here(), r.remaining(), t.code == kTagDefineBitsLossless2 ? 2 : 1, bitmap, err,
                                 bitmapPixelsLeft);
             break;
         }
@@ -99,7 +99,7 @@ struct Loader {
             note("bitmap " + std::to_string(id) + ": " + err);
             return;
         }
-        const size_t pixels = c->bitmap.pixels.size();
+        const size_t pixels = bitmap.pixels.size();
         if (pixels > bitmapPixelsLeft) {
             note("bitmap " + std::to_string(id) + ": the movie's bitmaps exceed what the engine keeps");
             bitmapPixelsLeft = 0;  // and no more are decoded
@@ -125,13 +125,13 @@ struct Loader {
         switch (t.code) {
         case kTagDefineSound: {
             auto c = std::make_unique<Character>();
-            c->kind = Character::Sound;
-            if (!readDefineSound(r, t.offset, c->sound)) {
+            DefineSound& sound = c->def.emplace<DefineSound>();
+            if (!readDefineSound(r, t.offset, sound)) {
                 note("sound could not be read");
                 break;
             }
-            noteCoding(c->sound.format, ("sound " + std::to_string(c->sound.soundId)).c_str());
-            uint16_t id = c->sound.soundId;
+            noteCoding(sound.format, ("sound " + std::to_string(sound.soundId)).c_str());
+            uint16_t id = sound.soundId;
             define(id, std::move(c));
             break;
         }
@@ -144,11 +144,9 @@ struct Loader {
                 break;
             }
             if (!takeControlTag()) break;
-            ControlTag c;
-            c.kind = ControlTag::Sound;
-            c.soundIndex = static_cast<uint32_t>(tl.sounds.size());
+            const control::Sound start{static_cast<uint32_t>(tl.sounds.size())};
             tl.sounds.push_back(std::move(s));
-            frame.tags.push_back(std::move(c));
+            frame.tags.push_back(start);
             break;
         }
         case kTagSoundStreamHead:
@@ -194,34 +192,29 @@ struct Loader {
             case kTagPlaceObject:
             case kTagPlaceObject2:
             case kTagPlaceObject3: {
-                ControlTag c;
-                c.kind = ControlTag::Place;
+                PlaceObject place;
                 int v = t.code == kTagPlaceObject ? 1 : t.code == kTagPlaceObject2 ? 2 : 3;
-                if (readPlaceObject(r, v, swfVersion, c.place, &actionBudget) && takeControlTag()) frame.tags.push_back(std::move(c));
+                if (readPlaceObject(r, v, swfVersion, place, &actionBudget) && takeControlTag()) frame.tags.push_back(std::move(place));
                 break;
             }
             case kTagRemoveObject:
             case kTagRemoveObject2: {
-                ControlTag c;
-                c.kind = ControlTag::Remove;
-                if (readRemoveObject(r, t.code == kTagRemoveObject ? 1 : 2, c.remove) && takeControlTag())
-                    frame.tags.push_back(c);
+                RemoveObject remove;
+                if (readRemoveObject(r, t.code == kTagRemoveObject ? 1 : 2, remove) && takeControlTag())
+                    frame.tags.push_back(remove);
                 break;
             }
             case kTagDoAction: {
-                ControlTag c;
-                c.kind = ControlTag::DoAction;
-                c.actions = decodeActions(r.here(), r.remaining(), actionBudget);
-                if (takeControlTag()) frame.tags.push_back(std::move(c));
+                control::DoAction action{decodeActions(r.here(), r.remaining(), actionBudget)};
+                if (takeControlTag()) frame.tags.push_back(std::move(action));
                 break;
             }
             case kTagDoInitAction: {
-                ControlTag c;
-                c.kind = ControlTag::InitAction;
-                c.spriteId = r.readU16();
+                control::InitAction init;
+                init.spriteId = r.readU16();
                 if (!r.ok()) break;
-                c.actions = decodeActions(r.here(), r.remaining(), actionBudget);
-                if (takeControlTag()) frame.tags.push_back(std::move(c));
+                init.actions = decodeActions(r.here(), r.remaining(), actionBudget);
+                if (takeControlTag()) frame.tags.push_back(std::move(init));
                 break;
             }
             case kTagExportAssets: {
@@ -261,27 +254,25 @@ struct Loader {
                 }
                 if (!spend(s.shapes.records.size())) break;
                 auto c = std::make_unique<Character>();
-                c->kind = Character::Shape;
-                c->shape = buildGeometry(s.shapes.fillStyles, s.shapes.lineStyles, s.shapes.records);
-                c->shape.nonZero = s.usesFillWindingRule;
+                ShapeGeometry& shape =
+                    c->def.emplace<ShapeGeometry>(buildGeometry(s.shapes.fillStyles, s.shapes.lineStyles, s.shapes.records));
+                shape.nonZero = s.usesFillWindingRule;
                 c->bounds = s.shapeBounds;
-                c->hasBounds = true;
                 define(s.shapeId, std::move(c));
                 break;
             }
             case kTagDefineMorphShape:
             case kTagDefineMorphShape2: {
                 auto c = std::make_unique<Character>();
-                c->kind = Character::MorphShape;
+                DefineMorphShape& morph = c->def.emplace<DefineMorphShape>();
                 if (recordsLeft == 0) break;
-                if (!readDefineMorphShape(r, t.code == kTagDefineMorphShape ? 1 : 2, c->morph)) {
+                if (!readDefineMorphShape(r, t.code == kTagDefineMorphShape ? 1 : 2, morph)) {
                     note("morph shape could not be read");
                     break;
                 }
-                if (!spend(c->morph.startEdges.records.size() + c->morph.endEdges.records.size())) break;
-                c->bounds = c->morph.startBounds;
-                c->hasBounds = true;
-                uint16_t id = c->morph.characterId;
+                if (!spend(morph.startEdges.records.size() + morph.endEdges.records.size())) break;
+                c->bounds = morph.startBounds;
+                uint16_t id = morph.characterId;
                 define(id, std::move(c));
                 break;
             }
@@ -297,19 +288,19 @@ struct Loader {
             case kTagDefineFont2:
             case kTagDefineFont3: {
                 auto c = std::make_unique<Character>();
-                c->kind = Character::Font;
+                FontChar& font = c->def.emplace<FontChar>();
                 int v = t.code == kTagDefineFont ? 1 : t.code == kTagDefineFont2 ? 2 : 3;
                 if (recordsLeft == 0) break;
-                if (!readDefineFont(r, v, c->font)) {
+                if (!readDefineFont(r, v, font.font)) {
                     note("font could not be read");
                     break;
                 }
                 size_t glyphRecords = 0;
-                for (const Shape& g : c->font.glyphShapeTable) glyphRecords += g.records.size() + 1;
+                for (const Shape& g : font.font.glyphShapeTable) glyphRecords += g.records.size() + 1;
                 if (!spend(glyphRecords)) break;
                 std::vector<FillStyle> fills(1);
-                for (const Shape& g : c->font.glyphShapeTable) c->glyphs.push_back(buildGeometry(fills, {}, g.records));
-                uint16_t id = c->font.fontId;
+                for (const Shape& g : font.font.glyphShapeTable) font.glyphs.push_back(buildGeometry(fills, {}, g.records));
+                uint16_t id = font.font.fontId;
                 define(id, std::move(c));
                 break;
             }
@@ -318,8 +309,9 @@ struct Loader {
                 // Gives a DefineFont (1) the character codes its glyphs stand for.
                 Reader peek = r;
                 auto it = def.dictionary.find(peek.readU16());
-                if (it == def.dictionary.end() || it->second->kind != Character::Font) break;
-                DefineFont& font = it->second->font;
+                FontChar* defined = it == def.dictionary.end() ? nullptr : it->second->as<FontChar>();
+                if (!defined) break;
+                DefineFont& font = defined->font;
                 DefineFontInfo info;
                 if (readDefineFontInfo(r, t.code == kTagDefineFontInfo ? 1 : 2, font.glyphShapeTable.size(), info)) {
                     font.codeTable = info.codeTable;
@@ -332,41 +324,39 @@ struct Loader {
             case kTagDefineText:
             case kTagDefineText2: {
                 auto c = std::make_unique<Character>();
-                c->kind = Character::Text;
-                if (!readDefineText(r, t.code == kTagDefineText ? 1 : 2, c->text)) {
+                DefineText& text = c->def.emplace<DefineText>();
+                if (!readDefineText(r, t.code == kTagDefineText ? 1 : 2, text)) {
                     note("text could not be read");
                     break;
                 }
-                c->bounds = c->text.textBounds;
-                c->hasBounds = true;
-                uint16_t id = c->text.characterId;
+                c->bounds = text.textBounds;
+                uint16_t id = text.characterId;
                 define(id, std::move(c));
                 break;
             }
             case kTagDefineButton:
             case kTagDefineButton2: {
                 auto c = std::make_unique<Character>();
-                c->kind = Character::Button;
-                if (!readDefineButton(r, t.code == kTagDefineButton ? 1 : 2, c->button, &actionBudget)) {
+                DefineButton& button = c->def.emplace<DefineButton>();
+                if (!readDefineButton(r, t.code == kTagDefineButton ? 1 : 2, button, &actionBudget)) {
                     note("button could not be read");
                     break;
                 }
-                uint16_t id = c->button.buttonId;
+                uint16_t id = button.buttonId;
                 define(id, std::move(c));
                 break;
             }
             case kTagDefineEditText: {
                 auto c = std::make_unique<Character>();
-                c->kind = Character::EditText;
-                if (!readDefineEditText(r, c->edit)) {
+                DefineEditText& edit = c->def.emplace<DefineEditText>();
+                if (!readDefineEditText(r, edit)) {
                     note("edit text could not be read");
                     break;
                 }
-                if (!c->edit.hasFont || !c->edit.useOutlines)
-                    note("edit text " + std::to_string(c->edit.characterId) + " uses a device font: its text is not drawn");
-                c->bounds = c->edit.bounds;
-                c->hasBounds = true;
-                uint16_t id = c->edit.characterId;
+                if (!edit.hasFont || !edit.useOutlines)
+                    note("edit text " + std::to_string(edit.characterId) + " uses a device font: its text is not drawn");
+                c->bounds = edit.bounds;
+                uint16_t id = edit.characterId;
                 define(id, std::move(c));
                 break;
             }
@@ -385,8 +375,7 @@ struct Loader {
                 readTags(rest, t.offset + 4, inner, innerError, innerTruncation);
                 if (!innerTruncation.empty()) note("sprite " + std::to_string(id) + ": " + innerTruncation);
                 auto c = std::make_unique<Character>();
-                c->kind = Character::Sprite;
-                if (!readTimeline(inner, c->sprite, count, nesting + 1, error)) return false;
+                if (!readTimeline(inner, c->def.emplace<TimelineDef>(), count, nesting + 1, error)) return false;
                 define(id, std::move(c));
                 break;
             }

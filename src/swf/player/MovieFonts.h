@@ -13,14 +13,16 @@ public:
     explicit MovieFonts(const MovieDef& movie) : movie_(movie) {}
     text::EmbeddedFont byId(uint16_t id) const override {
         const Character* c = movie_.find(id);
-        if (!c || c->kind != Character::Font) return {};
-        return {&c->font, c->glyphs.empty() ? nullptr : &c->glyphs};
+        const FontChar* f = c ? c->as<FontChar>() : nullptr;
+        if (!f) return {};
+        return {&f->font, f->glyphs.empty() ? nullptr : &f->glyphs};
     }
     text::EmbeddedFont byName(const std::string& name) const override {
         if (name.empty()) return {};
         for (const auto& [id, c] : movie_.dictionary) {
-            if (c->kind != Character::Font || c->glyphs.empty()) continue;
-            if (equalsIgnoringAsciiCase(name, c->font.fontName)) return {&c->font, &c->glyphs};
+            const FontChar* f = c->as<FontChar>();
+            if (!f || f->glyphs.empty()) continue;
+            if (equalsIgnoringAsciiCase(name, f->font.fontName)) return {&f->font, &f->glyphs};
         }
         return {};
     }

@@ -17,14 +17,14 @@ const TimelineDef& kNoFrames = emptyTimeline();
 Timeline* MovieLoader::level(int n) const {
     if (n == 0) return root_.get();
     auto it = levels_.find(n);
-    return it == levels_.end() ? nullptr : it->second->timeline.get();
+    return it == levels_.end() ? nullptr : it->second->timeline();
 }
 
 int MovieLoader::levelOf(const Timeline* top) const {
     if (!top) return -1;
     if (top == root_.get()) return 0;
     for (const auto& [n, obj] : levels_)
-        if (obj->timeline.get() == top) return n;
+        if (obj->timeline() == top) return n;
     return -1;
 }
 
@@ -72,7 +72,7 @@ DisplayObject* MovieLoader::targetOf(const Pending& p, bool make) {
         if (it != levels_.end()) return it->second.get();
         if (!make || levels_.size() >= kMaxLevels) return nullptr;
         auto obj = std::make_shared<DisplayObject>();
-        obj->kind = DisplayObject::Sprite;
+        obj->part = display::Sprite{};
         obj->depth = kTimelineDepthBase;
         return (levels_[p.level] = obj).get();
     }
@@ -82,7 +82,7 @@ DisplayObject* MovieLoader::targetOf(const Pending& p, bool make) {
 
 void MovieLoader::replaceContent(DisplayObject& obj, std::shared_ptr<const MovieDef> movie, PlayContext& ctx) {
     Timeline* parent = obj.parent;
-    if (std::shared_ptr<Timeline> old = obj.timeline) {
+    if (std::shared_ptr<Timeline> old = obj.sharedTimeline()) {
         old->queueEvent(ctx, kClipEventUnload, true);
         old->detachClips();
         old->orphan();
@@ -93,9 +93,7 @@ void MovieLoader::replaceContent(DisplayObject& obj, std::shared_ptr<const Movie
     t->setMovie(movie);
     obj.character = nullptr;
     obj.characterId = 0;
-    obj.kind = DisplayObject::Sprite;
-    obj.morph.reset();
-    obj.timeline = t;
+    obj.part = display::Sprite{t};
     if (&obj == rootObject_.get()) {
         root_ = t;
         if (bridge_) bridge_->setRoot(t.get());
@@ -113,9 +111,9 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
         if (!obj) return;
         if (p.level > 0) {
             std::shared_ptr<DisplayObject> held = levels_[p.level];
-            if (held->timeline) {
-                held->timeline->queueEvent(ctx, kClipEventUnload, true);
-                held->timeline->detachClips();
+            if (Timeline* t = held->timeline()) {
+                t->queueEvent(ctx, kClipEventUnload, true);
+                t->detachClips();
             }
             levels_.erase(p.level);
             return;
@@ -133,7 +131,8 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
     }
     auto targetValue = [&]() {
         DisplayObject* obj = targetOf(p, false);
-        script::ClipObject* c = obj && obj->timeline ? obj->timeline->clip() : nullptr;
+        Timeline* t = obj ? obj->timeline() : nullptr;
+        script::ClipObject* c = t ? t->clip() : nullptr;
         return c ? script::Value(static_cast<script::Object*>(c)) : script::Value();
     };
     auto fail = [&](const char* error) {
@@ -164,7 +163,8 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
     record.pixels = movie->bitmapPixels;
     for (const Frame& f : movie->root.frames)
         for (const ControlTag& tag : f.tags)
-            if (tag.kind == ControlTag::InitAction && tag.actions) record.initBlocks.push_back(tag.actions.get());
+            if (const auto* init = std::get_if<control::InitAction>(&tag); init && init->actions)
+                record.initBlocks.push_back(init->actions.get());
     loaded_.push_back(std::move(record));
     const double size = double(answer.data.size());
     DisplayObject* obj = targetOf(p, true);
@@ -174,7 +174,7 @@ void MovieLoader::loadInto(const Pending& p, PlayContext& ctx) {
     if (!obj) return;
     replaceContent(*obj, std::move(movie), ctx);
     // From now on the target is the new timeline's clip (the old one's is gone).
-    std::shared_ptr<Timeline> now = obj->timeline;
+    std::shared_ptr<Timeline> now = obj->sharedTimeline();
     auto loadedClip = [&now]() {
         script::ClipObject* c = now && now->displayObject() && now->clip() && now->clip()->display() ? now->clip() : nullptr;
         return c ? script::Value(static_cast<script::Object*>(c)) : script::Value();
@@ -274,7 +274,7 @@ void MovieLoader::loadVariables(PlayContext& ctx) {
         if (answer.status != script::Host::LoadStatus::Loaded || answer.data.size() > kMaxLoadedTextBytes)
             continue;
         DisplayObject* obj = targetOf(p, false);
-        Timeline* t = obj ? obj->timeline.get() : nullptr;
+        Timeline* t = obj ? obj->timeline() : nullptr;
         if (!t || !t->clip()) continue;
         std::string text = std::move(answer.data);
         if (m.version() >= 6 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);

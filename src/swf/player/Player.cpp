@@ -151,9 +151,8 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
         if (fonts) im.movie.systemFonts = std::make_shared<text::SystemFonts>(std::move(fonts));
         im.root = std::make_shared<Timeline>(&im.movie.root, 0);
         im.rootObject = std::make_shared<DisplayObject>();
-        im.rootObject->kind = DisplayObject::Sprite;
+        im.rootObject->part = display::Sprite{im.root};
         im.rootObject->depth = kTimelineDepthBase;
-        im.rootObject->timeline = im.root;
         im.mixer = std::make_unique<Mixer>(im.movie);
         if (scripts.enabled) {
             im.scriptHost.options = scripts;
@@ -235,7 +234,7 @@ bool Player::advance() {
         std::vector<std::shared_ptr<DisplayObject>> levels;
         for (auto it = im.loader.levels().rbegin(); it != im.loader.levels().rend(); ++it) levels.push_back(it->second);
         for (auto& level : levels)
-            if (std::shared_ptr<Timeline> t = level->timeline) t->advance(ctx);
+            if (std::shared_ptr<Timeline> t = level->sharedTimeline()) t->advance(ctx);
         // Movies asked for on the last frame show their first frame.
         if (ctx.machine) im.loader.loadMovies(ctx);
         im.finishTick(ctx);
@@ -311,15 +310,15 @@ std::string Player::scriptsStoppedReason() const {
 
 void Player::Impl::drawText(const DefineText& text, const Matrix& m, const ColorTransform& cx) {
     const Matrix base = concat(m, text.textMatrix);
-    const Character* font = nullptr;
+    const FontChar* font = nullptr;
     RGBA color;
     float x = 0, y = 0, height = 0;
     size_t drawn = 0;
     const text::SystemFace* device = nullptr;  // the host's face of a font without outlines
     for (const TextRecord& rec : text.textRecords) {
         if (rec.hasFont) {
-            font = drawing->find(rec.fontId);
-            if (font && font->kind != Character::Font) font = nullptr;
+            const Character* c = drawing->find(rec.fontId);
+            font = c ? c->as<FontChar>() : nullptr;
             height = rec.textHeight;
             device = font ? text::deviceFaceOf(movie.systemFonts.get(), font->font, font->glyphs) : nullptr;
         }
@@ -349,7 +348,7 @@ void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const 
 }
 
 void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {
-    if (!obj.visible || (!obj.character && !obj.timeline && !obj.field)) return;
+    if (!obj.visible || (!obj.character && !obj.timeline() && !obj.field())) return;
     const Matrix m = concat(parent, obj.matrix);
     const ColorTransform cx = concat(parentCx, obj.colorTransform);
     // A mask a script set: its shapes, where the mask clip stands on the stage, clip this object.
@@ -379,9 +378,9 @@ void Player::Impl::drawContent(DisplayObject& obj, const Matrix& placed, const C
 
 void Player::Impl::drawBare(DisplayObject& obj, const Matrix& placed, const ColorTransform& cx, int nesting) {
     const Character* ch = obj.character;
-    if (!ch && obj.field) {
+    if (text::Field* field = ch ? nullptr : obj.field()) {
         // A text field a script made.
-        obj.field->draw(renderer, placed, cx);
+        field->draw(renderer, placed, cx);
         return;
     }
     Matrix m = placed;
@@ -426,34 +425,22 @@ void Player::Impl::drawPlaced(DisplayObject& obj, const Matrix& m, const ColorTr
     if (obj.drawing) renderer.drawShape(obj.drawing->geometry(), m, cx);
     if (!ch) {
         // The root and the empty clips scripts made.
-        drawList(*obj.timeline, m, cx, nesting + 1);
+        drawList(*obj.timeline(), m, cx, nesting + 1);
         return;
     }
-    switch (ch->kind) {
-    case Character::Shape:
-        renderer.drawShape(ch->shape, m, cx);
-        break;
-    case Character::MorphShape:
-        if (!obj.morph || obj.morphRatio != obj.ratio) {
-            obj.morph = std::make_shared<ShapeGeometry>(buildMorphGeometry(ch->morph, obj.ratio));
-            obj.morphRatio = obj.ratio;
-        }
-        renderer.drawShape(*obj.morph, m, cx);
-        break;
-    case Character::Sprite:
-    case Character::Button:
-        if (obj.timeline) drawList(*obj.timeline, m, cx, nesting + 1);
-        break;
-    case Character::Text:
-        drawText(ch->text, m, cx);
-        break;
-    case Character::EditText:
-        if (obj.field) obj.field->draw(renderer, m, cx);
-        else drawEditText(ch->edit, m, cx);
-        break;
-    default:
-        break;
+    if (const auto* shape = ch->as<ShapeGeometry>()) {
+        renderer.drawShape(*shape, m, cx);
+    } else if (const auto* morph = ch->as<DefineMorphShape>()) {
+        if (auto* graphic = obj.as<display::Graphic>()) renderer.drawShape(graphic->morphAt(*morph, obj.ratio), m, cx);
+    } else if (ch->is<TimelineDef>() || ch->is<DefineButton>()) {
+        if (Timeline* t = obj.timeline()) drawList(*t, m, cx, nesting + 1);
+    } else if (const auto* staticText = ch->as<DefineText>()) {
+        drawText(*staticText, m, cx);
+    } else if (const auto* edit = ch->as<DefineEditText>()) {
+        if (text::Field* field = obj.field()) field->draw(renderer, m, cx);
+        else drawEditText(*edit, m, cx);
     }
+    // Bitmaps, fonts and sounds draw nothing placed by themselves.
 }
 
 void Player::Impl::drawList(Timeline& tl, const Matrix& m, const ColorTransform& cx, int nesting) {

@@ -21,8 +21,8 @@ void traceTree(Timeline* t, script::Tracer& tracer, int depth) {
     if (!t || depth > kMaxNesting + 1) return;
     if (t->clip()) tracer.mark(t->clip());
     for (auto& [d, obj] : t->displayList()) {
-        if (obj->fieldObject) tracer.mark(obj->fieldObject);
-        if (obj->timeline) traceTree(obj->timeline.get(), tracer, depth + 1);
+        if (script::ClipObject* o = obj->fieldObject()) tracer.mark(o);
+        if (Timeline* child = obj->timeline()) traceTree(child, tracer, depth + 1);
     }
 }
 
@@ -43,12 +43,12 @@ void objectBounds(const DisplayObject& obj, const Matrix& m, Box& box, int nesti
     if (nesting > kMaxNesting) return;
     const Matrix om = concat(m, obj.matrix);
     Rect edges;
-    if (!strokes && obj.character && obj.character->kind == Character::Shape) {
-        if (shapeEdgeBounds(obj.character->shape, edges)) box.addRect(edges, om);
-    } else if (obj.character && obj.character->hasBounds) {
-        box.addRect(obj.character->bounds, om);
-    } else if (obj.timeline) {
-        contentBounds(*obj.timeline, om, box, nesting + 1, strokes);
+    if (const ShapeGeometry* shape = !strokes && obj.character ? obj.character->as<ShapeGeometry>() : nullptr) {
+        if (shapeEdgeBounds(*shape, edges)) box.addRect(edges, om);
+    } else if (obj.character && obj.character->bounds) {
+        box.addRect(*obj.character->bounds, om);
+    } else if (const Timeline* t = obj.timeline()) {
+        contentBounds(*t, om, box, nesting + 1, strokes);
     }
 }
 
@@ -107,9 +107,10 @@ Matrix fullMatrix(const DisplayObject* obj) {
 
 
 script::ClipObject* ScriptBridge::scriptObjectOf(Timeline* parent, DisplayObject& obj) {
-    if (obj.timeline) return obj.timeline->clip();
-    if (!obj.fieldObject) return nullptr;
-    return movie_.file.header.version >= 6 ? obj.fieldObject : parent->clip();
+    if (Timeline* t = obj.timeline()) return t->clip();
+    script::ClipObject* fieldObject = obj.fieldObject();
+    if (!fieldObject) return nullptr;
+    return movie_.file.header.version >= 6 ? fieldObject : parent->clip();
 }
 
 script::ClipObject* ScriptBridge::parentOf(script::ClipObject* clip) {
@@ -153,7 +154,7 @@ void ScriptBridge::childNames(script::ClipObject* clip, std::vector<std::string>
     Timeline* t = timelineOf(clip);
     if (!t) return;
     for (auto& [depth, obj] : t->displayList())
-        if (obj->timeline && obj->timeline->clip() && !obj->name.empty()) out.push_back(obj->name);
+        if (Timeline* child = obj->timeline(); child && child->clip() && !obj->name.empty()) out.push_back(obj->name);
 }
 
 script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) {
@@ -163,7 +164,7 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
     if (!t && !field) return Value();
     DisplayObject* d = t ? t->displayObject() : field;
     // A field's properties are read from it laid out (autoSize settles its box then).
-    if (field && field->field) field->field->layout();
+    if (text::Field* f = field ? field->field() : nullptr) f->layout();
     const Matrix m = d ? d->matrix : Matrix{};
     switch (property) {
     case kPropX: return Value(double(m.tx) / 20.0);
@@ -189,7 +190,7 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
     case kPropWidth:
     case kPropHeight: {
         Box box;
-        if (field && field->field) box.addRect(field->field->shownBounds(), m);
+        if (text::Field* f = field ? field->field() : nullptr) box.addRect(f->shownBounds(), m);
         else if (d) contentBounds(*t, m, box, 0);
         if (!box.any) return Value(0.0);
         const double size = property == kPropWidth ? box.x1 - box.x0 : box.y1 - box.y0;
@@ -254,12 +255,11 @@ void ScriptBridge::setProperty(script::ClipObject* clip, int property, const scr
         break;
     case kPropWidth:
     case kPropHeight: {
-        if (field && field->field) {
+        if (text::Field* f = field ? field->field() : nullptr) {
             // A field's size is its box's, not a scale.
-            text::Field& f = *field->field;
-            text::FieldBox b = f.box();
+            text::FieldBox b = f->box();
             (property == kPropWidth ? b.width : b.height) = std::max(0.0, v);
-            f.setBox(b);
+            f->setBox(b);
             break;
         }
         Box box;
@@ -376,12 +376,12 @@ script::ClipObject* ScriptBridge::clipAtPath(const std::string& path) {
         Timeline* next = nullptr;
         for (auto& [d, obj] : t->displayList()) {
             if (obj->name != part) continue;
-            if (obj->timeline && obj->timeline->clip()) {
-                next = obj->timeline.get();
+            if (Timeline* child = obj->timeline(); child && child->clip()) {
+                next = child;
                 break;
             }
             // A text field ends a path.
-            if (obj->fieldObject && j == path.size() && movie_.file.header.version >= 6) return obj->fieldObject;
+            if (script::ClipObject* o = obj->fieldObject(); o && j == path.size() && movie_.file.header.version >= 6) return o;
         }
         t = next;
         i = j;
@@ -409,7 +409,8 @@ void ScriptBridge::swapDepths(script::ClipObject* clip, int depth) {
 script::ClipObject* ScriptBridge::instanceAtDepth(script::ClipObject* clip, int depth) {
     Timeline* t = timelineOf(clip);
     DisplayObject* d = t ? t->at(depth) : nullptr;
-    return d && d->timeline ? d->timeline->clip() : nullptr;
+    Timeline* child = d ? d->timeline() : nullptr;
+    return child ? child->clip() : nullptr;
 }
 
 int ScriptBridge::nextHighestDepth(script::ClipObject* clip) {
@@ -442,7 +443,7 @@ script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const s
     if (auto at = movie.exportFrames.find(it->first); at != movie.exportFrames.end() && movieRoot->reachedFrame() < at->second)
         return nullptr;
     const Character* ch = movie.find(it->second);
-    if (!ch || ch->kind != Character::Sprite) return nullptr;
+    if (!ch || !ch->is<TimelineDef>()) return nullptr;
     // Constructed at once (its registered class too), inside the attaching script.
     static const std::vector<ClipAction> kNoEvents;
     // Movies of version 6 and before fill the clip in before its first frame is placed: sizes
@@ -472,7 +473,7 @@ script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const 
     }();
     const std::vector<ClipAction> events = t->clipEvents();
     const Character* ch = d->character;
-    if (ch && ch->kind != Character::Sprite) return nullptr;
+    if (ch && !ch->is<TimelineDef>()) return nullptr;
     return made(d->parent->createChild(ch, name, depth, *ctx_, &events, &like));
 }
 
@@ -700,7 +701,7 @@ script::ClipObject* ScriptBridge::createTextField(script::ClipObject* parent, co
     Timeline* t = timelineOf(parent);
     if (!t || !ctx_) return nullptr;
     DisplayObject* d = t->createTextField(name, depth, x, y, width, height, *ctx_);
-    return d ? d->fieldObject : nullptr;
+    return d ? d->fieldObject() : nullptr;
 }
 
 namespace {
@@ -711,9 +712,10 @@ void refreshFields(Timeline& t, script::Machine& m, int nesting) {
     std::vector<std::shared_ptr<DisplayObject>> objects;
     for (auto& [depth, obj] : t.displayList()) objects.push_back(obj);
     for (auto& obj : objects) {
-        if (obj->fieldObject && obj->field && !obj->field->variable.empty() && obj->fieldObject->display() == obj.get())
-            script::refreshTextVariable(m, static_cast<script::TextFieldObject*>(obj->fieldObject));
-        if (obj->timeline) refreshFields(*obj->timeline, m, nesting + 1);
+        const auto* tf = obj->as<display::TextField>();
+        if (tf && tf->fieldObject && tf->field && !tf->field->variable.empty() && tf->fieldObject->display() == obj.get())
+            script::refreshTextVariable(m, static_cast<script::TextFieldObject*>(tf->fieldObject));
+        if (Timeline* child = obj->timeline()) refreshFields(*child, m, nesting + 1);
     }
 }
 
@@ -727,7 +729,7 @@ void ScriptBridge::refreshTextFields() {
 void ScriptBridge::traceClips(script::Tracer& t) {
     traceTree(root_, t, 0);
     if (loader_) {
-        for (const auto& [n, obj] : loader_->levels()) traceTree(obj->timeline.get(), t, 0);
+        for (const auto& [n, obj] : loader_->levels()) traceTree(obj->timeline(), t, 0);
         loader_->trace(t);
     }
     for (auto& [name, ctor] : classes_) t.mark(ctor);

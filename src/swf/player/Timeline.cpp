@@ -42,13 +42,14 @@ float toTwips(double pixels) {
 // A text field's script object, and its variable bound. An edit text's field is made here
 // from its definition.
 void startTextField(DisplayObject& obj, PlayContext& ctx) {
-    if (!obj.field && obj.character && obj.character->kind == Character::EditText)
-        obj.field = text::Field::fromEditText(obj.character->edit, std::make_shared<MovieFonts>(ctx.movie),
-                                              ctx.movie.file.header.version);
-    if (!obj.field || !ctx.machine) return;
-    script::TextFieldObject* o = script::newTextField(*ctx.machine, ctx.display, obj.field);
+    auto* part = obj.as<display::TextField>();
+    if (!part) return;
+    if (const DefineEditText* edit = !part->field && obj.character ? obj.character->as<DefineEditText>() : nullptr)
+        part->field = text::Field::fromEditText(*edit, std::make_shared<MovieFonts>(ctx.movie), ctx.movie.file.header.version);
+    if (!part->field || !ctx.machine) return;
+    script::TextFieldObject* o = script::newTextField(*ctx.machine, ctx.display, part->field);
     o->attach(&obj);
-    obj.fieldObject = o;
+    part->fieldObject = o;
     script::bindTextVariable(*ctx.machine, o);
 }
 
@@ -56,9 +57,9 @@ void startTextField(DisplayObject& obj, PlayContext& ctx) {
 
 DisplayObject::~DisplayObject() {
     if (counted && counted->count) --counted->count;
-    if (timeline) timeline->orphan();
+    if (Timeline* t = timeline()) t->orphan();
     // A removed text field's object stands for its path from now on.
-    if (fieldObject && fieldObject->display() == this) fieldObject->detach();
+    if (script::ClipObject* o = fieldObject(); o && o->display() == this) o->detach();
 }
 
 Timeline::~Timeline() {
@@ -75,7 +76,7 @@ void Timeline::bind(PlayContext& ctx, Timeline* parent, DisplayObject* object) {
     if (!def_) {
         // A button's timeline: its object is of the Button class (its prototype as the
         // player made it, whatever a movie did to the global name since).
-        if (!object || object->kind != DisplayObject::Button) return;
+        if (!object || !object->is<display::Button>()) return;
         clip_ = ctx.machine->make<script::ButtonObject>(ctx.machine->protos.button ? ctx.machine->protos.button
                                                                                   : ctx.machine->protos.object,
                                                         ctx.display);
@@ -91,7 +92,7 @@ void Timeline::bind(PlayContext& ctx, Timeline* parent, DisplayObject* object) {
 void Timeline::detachClips(int nesting) {
     if (nesting > kMaxNesting) return;
     for (auto& [depth, obj] : list_)
-        if (obj->timeline) obj->timeline->detachClips(nesting + 1);
+        if (Timeline* t = obj->timeline()) t->detachClips(nesting + 1);
     if (clip_) clip_->detach();
 }
 
@@ -114,7 +115,7 @@ bool Timeline::unloading() const {
 void Timeline::pruneForUnload(script::Machine* m, int nesting) {
     if (nesting > kMaxNesting || ownUnloadHandlers(m)) return;
     for (auto it = list_.begin(); it != list_.end();) {
-        Timeline* t = it->second->timeline.get();
+        Timeline* t = it->second->timeline();
         if (t && t->hasUnloadHandlers(m)) {
             t->pruneForUnload(m, nesting + 1);
             ++it;
@@ -129,7 +130,7 @@ bool Timeline::hasUnloadHandlers(script::Machine* m, int nesting) const {
     if (nesting > kMaxNesting) return false;
     if (ownUnloadHandlers(m)) return true;
     for (auto& [depth, obj] : list_)
-        if (obj->timeline && obj->timeline->hasUnloadHandlers(m, nesting + 1)) return true;
+        if (Timeline* t = obj->timeline(); t && t->hasUnloadHandlers(m, nesting + 1)) return true;
     return false;
 }
 
@@ -141,7 +142,7 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
     // Unloading goes from the inside out: children first.
     if (children && event == kClipEventUnload) {
         for (auto& [depth, obj] : list_)
-            if (obj->timeline && obj->timeline->def_) obj->timeline->queueEvent(ctx, event, true);
+            if (Timeline* t = obj->timeline(); t && t->def_) t->queueEvent(ctx, event, true);
         children = false;
     }
     auto& queue = (event & kClipEventConstruct)     ? ctx.constructQueue
@@ -161,7 +162,7 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
         for (size_t i = first; i < queue.size(); ++i) queue[i].enterFrame = true;
     if (!children) return;
     for (auto& [depth, obj] : list_)
-        if (obj->timeline && obj->timeline->def_) obj->timeline->queueEvent(ctx, event, true);
+        if (Timeline* t = obj->timeline(); t && t->def_) t->queueEvent(ctx, event, true);
 }
 
 // A sprite placed by a tag or a script: its handlers, its first frame, then its load handlers
@@ -235,7 +236,7 @@ namespace {
 // a button or anything else, the object stays as it is (the move's other fields still apply).
 bool swapsCharacter(const Character* from, const Character* to) {
     auto drawnOnly = [](const Character* c) {
-        return c && (c->kind == Character::Shape || c->kind == Character::MorphShape || c->kind == Character::Text);
+        return c && (c->is<ShapeGeometry>() || c->is<DefineMorphShape>() || c->is<DefineText>());
     };
     return drawnOnly(from) && drawnOnly(to);
 }
@@ -250,7 +251,7 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         // A placement without the move flag never takes a depth in use, except in movies of
         // version 5 and before, where a new character there takes the old one's place.
         if (!p.characterId || movieIn(ctx).file.header.version > 5) return true;
-        if (it->second->timeline) it->second->timeline->detachClips();
+        if (Timeline* t = it->second->timeline()) t->detachClips();
         list_.erase(it);
         it = list_.end();
     }
@@ -264,7 +265,7 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (previous_) {
             auto old = previous_->find(depth);
             if (old != previous_->end() && old->second->characterId == characterId &&
-                old->second->placedFrame == current_ && (old->second->timeline || old->second->field)) {
+                old->second->placedFrame == current_ && (old->second->timeline() || old->second->field())) {
                 if (ctx.newObjectsLeft == 0) return true;
                 --ctx.newObjectsLeft;
                 list_[depth] = std::move(old->second);
@@ -291,23 +292,26 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (p.visible) obj->visible = *p.visible != 0;
         applyBitmapOptions(*obj, p);
         obj->placedFrame = current_;
-        if (ch && ch->kind == Character::Sprite) obj->kind = DisplayObject::Sprite;
-        else if (ch && ch->kind == Character::Button) obj->kind = DisplayObject::Button;
-        else if (ch && ch->kind == Character::EditText) obj->kind = DisplayObject::TextField;
+        // Shapes, morph shapes, static texts and characters that are missing stay graphics.
+        if (ch && ch->is<TimelineDef>()) obj->part = display::Sprite{};
+        else if (ch && ch->is<DefineButton>()) obj->part = display::Button{};
+        else if (ch && ch->is<DefineEditText>()) obj->part = display::TextField{};
         nameObject(*obj, ctx);
         DisplayObject& slot = *(list_[depth] = obj);
         if (ch && nesting_ + 1 < kMaxNesting) {
-            if (ch->kind == Character::Sprite) {
-                slot.timeline = std::make_shared<Timeline>(&ch->sprite, nesting_ + 1);
-                slot.timeline->bind(ctx, this, &slot);
-                slot.timeline->startSprite(p.clipActions, ctx);
-            } else if (ch->kind == Character::Button) {
-                slot.timeline = std::make_shared<Timeline>(nullptr, nesting_ + 1);
-                slot.timeline->bind(ctx, this, &slot);
-                slot.timeline->placeButton(ch->button, ctx);
+            if (const TimelineDef* sprite = ch->as<TimelineDef>()) {
+                std::shared_ptr<Timeline>& t = slot.as<display::Sprite>()->timeline;
+                t = std::make_shared<Timeline>(sprite, nesting_ + 1);
+                t->bind(ctx, this, &slot);
+                t->startSprite(p.clipActions, ctx);
+            } else if (const DefineButton* button = ch->as<DefineButton>()) {
+                std::shared_ptr<Timeline>& t = slot.as<display::Button>()->timeline;
+                t = std::make_shared<Timeline>(nullptr, nesting_ + 1);
+                t->bind(ctx, this, &slot);
+                t->placeButton(*button, ctx);
             }
         }
-        if (ch && ch->kind == Character::EditText) startTextField(slot, ctx);
+        if (ch && ch->is<DefineEditText>()) startTextField(slot, ctx);
         return true;
     }
     DisplayObject& obj = *it->second;
@@ -316,8 +320,9 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
         if (swapsCharacter(obj.character, ch)) {
             obj.characterId = *p.characterId;
             obj.character = ch;
-            obj.morph.reset();
-            obj.morphRatio = -1;
+            // Both are drawn from the character alone: graphics, whose morph geometry is no
+            // longer the character's.
+            if (auto* graphic = obj.as<display::Graphic>()) *graphic = {};
         }
     }
     if (p.matrix && !obj.scriptMatrix) {
@@ -343,17 +348,18 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
     if (nesting_ + 1 >= kMaxNesting) return nullptr;
     // The new clip's scripts may remove this timeline's own object: stay alive until done.
     std::shared_ptr<Timeline> self = shared_from_this();
-    if (ch && ch->kind != Character::Sprite) return nullptr;
+    const TimelineDef* sprite = ch ? ch->as<TimelineDef>() : &kEmpty;
+    if (!sprite) return nullptr;
     auto obj = newObject(ctx);
     if (!obj) return nullptr;
     if (auto old = list_.find(depth); old != list_.end()) {
-        if (old->second->timeline) {
-            old->second->timeline->queueEvent(ctx, kClipEventUnload, true);
-            old->second->timeline->detachClips();
+        if (Timeline* gone = old->second->timeline()) {
+            gone->queueEvent(ctx, kClipEventUnload, true);
+            gone->detachClips();
         }
         list_.erase(old);
     }
-    obj->kind = DisplayObject::Sprite;
+    obj->part = display::Sprite{};
     obj->depth = depth;
     obj->parent = this;
     obj->name = name;
@@ -368,10 +374,11 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
             if (c.get() == ch) obj->characterId = id;
     }
     DisplayObject& slot = *(list_[depth] = obj);
-    slot.timeline = std::make_shared<Timeline>(ch ? &ch->sprite : &kEmpty, nesting_ + 1);
-    slot.timeline->bind(ctx, this, &slot);
+    std::shared_ptr<Timeline>& t = slot.as<display::Sprite>()->timeline;
+    t = std::make_shared<Timeline>(sprite, nesting_ + 1);
+    t->bind(ctx, this, &slot);
     // The clip's scripts may take it out of the list: hold it until returned.
-    std::shared_ptr<Timeline> made = slot.timeline;
+    std::shared_ptr<Timeline> made = t;
     if (ch || events)
         made->startSprite(events ? *events : std::vector<ClipAction>{}, ctx, events != nullptr, beforeFirstFrame);
     else made->start(ctx);
@@ -384,15 +391,14 @@ DisplayObject* Timeline::createTextField(const std::string& name, int depth, dou
     if (!obj) return nullptr;
     if (list_.count(depth)) removeObject(depth, ctx);
     list_.erase(depth);
-    obj->kind = DisplayObject::TextField;
     obj->depth = depth;
     obj->parent = this;
     obj->name = name;
     obj->matrix.tx = toTwips(x);
     obj->matrix.ty = toTwips(y);
     auto fonts = std::make_shared<MovieFonts>(ctx.movie);
-    obj->field = std::make_shared<text::Field>(fonts, ctx.movie.file.header.version,
-                                               text::FieldBox{0, 0, std::max(0.0, width), std::max(0.0, height)});
+    obj->part = display::TextField{std::make_shared<text::Field>(
+        fonts, ctx.movie.file.header.version, text::FieldBox{0, 0, std::max(0.0, width), std::max(0.0, height)})};
     DisplayObject& slot = *(list_[depth] = obj);
     startTextField(slot, ctx);
     return &slot;
@@ -419,7 +425,7 @@ void Timeline::removeObject(int depth, PlayContext& ctx) {
 }
 
 void Timeline::leave(const std::shared_ptr<DisplayObject>& obj, int depth, PlayContext& ctx) {
-    Timeline* t = obj->timeline.get();
+    Timeline* t = obj->timeline();
     if (t && t->clip_ && ctx.machine && !obj->unloading && t->hasUnloadHandlers(ctx.machine)) {
         // It stays, below the removed depths, until its unload handlers ran.
         obj->unloading = true;
@@ -438,7 +444,7 @@ void Timeline::leave(const std::shared_ptr<DisplayObject>& obj, int depth, PlayC
 void Timeline::finishRemoval(const std::shared_ptr<DisplayObject>& obj) {
     auto it = list_.find(obj->depth);
     if (it == list_.end() || it->second != obj) return;
-    if (obj->timeline) obj->timeline->detachClips();
+    if (Timeline* t = obj->timeline()) t->detachClips();
     list_.erase(it);
 }
 
@@ -482,38 +488,29 @@ bool Timeline::runFrame(int frame, PlayContext& ctx, bool withActions) {
     if (frame >= static_cast<int>(def_->frames.size())) return true;  // an empty frame
     const auto& tags = def_->frames[frame].tags;
     if (!ctx.spendFrameWork(tags.size() + 1)) return true;
-    for (const ControlTag& t : tags) {
-        switch (t.kind) {
-        case ControlTag::Place:
+    for (const ControlTag& tag : tags) {
+        if (const auto* p = std::get_if<PlaceObject>(&tag)) {
             // A placement on an empty depth that names no character and is no move stops the
             // frame there: the tags before it have run, the rest do not.
-            if (!place(t.place, ctx)) return false;
-            break;
-        case ControlTag::Remove: {
+            if (!place(*p, ctx)) return false;
+        } else if (const auto* r = std::get_if<RemoveObject>(&tag)) {
             // Objects scripts moved to other depths are left alone.
-            const int d = int(t.remove.depth) + kTimelineDepthBase;
+            const int d = int(r->depth) + kTimelineDepthBase;
             auto it = list_.find(d);
             if (it != list_.end() && it->second->placedFrame >= 0) removeObject(d, ctx);
-            break;
-        }
-        case ControlTag::DoAction:
+        } else if (const auto* a = std::get_if<control::DoAction>(&tag)) {
             if (withActions && ctx.machine && ctx.queue.size() < kMaxQueuedPerTick)
-                ctx.queue.push_back(PendingActions(weak_from_this(), t.actions));
-            break;
-        case ControlTag::InitAction:
+                ctx.queue.push_back(PendingActions(weak_from_this(), a->actions));
+        } else if (const auto* init = std::get_if<control::InitAction>(&tag)) {
             // Once per movie, when its frame is first reached (even when passed over).
-            if (ctx.machine && ctx.initDone && t.actions && ctx.initDone->insert(t.actions.get()).second &&
+            if (ctx.machine && ctx.initDone && init->actions && ctx.initDone->insert(init->actions.get()).second &&
                 ctx.initQueue.size() < kMaxQueuedPerTick)
-                ctx.initQueue.push_back(PendingActions(weak_from_this(), t.actions));
-            break;
-        case ControlTag::Background:
-            break;
-        case ControlTag::Sound:
-            if (withActions && sound && t.soundIndex < def_->sounds.size()) {
-                const StartSound& s = def_->sounds[t.soundIndex];
+                ctx.initQueue.push_back(PendingActions(weak_from_this(), init->actions));
+        } else if (const auto* start = std::get_if<control::Sound>(&tag)) {
+            if (withActions && sound && start->index < def_->sounds.size()) {
+                const StartSound& s = def_->sounds[start->index];
                 sound->startSound(s.soundId, s.info);
             }
-            break;
         }
     }
     return true;
@@ -532,8 +529,10 @@ void Timeline::advance(PlayContext& ctx) {
     // placed again at a depth under an older one runs before it), then this timeline's own
     // frame; objects the new frame places show their first frame this tick.
     std::vector<std::pair<uint64_t, std::shared_ptr<Timeline>>> children;
-    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
-        if (it->second->timeline) children.emplace_back(it->second->serial, it->second->timeline);
+    for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
+        const DisplayObject& obj = *it->second;
+        if (obj.timeline()) children.emplace_back(obj.serial, obj.sharedTimeline());
+    }
     std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& c : children) c.second->advance(ctx);
     // Each clip's enterFrame handlers come just before its own frame's scripts.
@@ -589,8 +588,8 @@ void Timeline::gotoFrame(int frame, PlayContext& ctx) {
 std::vector<std::shared_ptr<const ActionBlock>> Timeline::frameActions(int frame) const {
     std::vector<std::shared_ptr<const ActionBlock>> out;
     if (!def_ || frame < 0 || frame >= static_cast<int>(def_->frames.size())) return out;
-    for (const ControlTag& t : def_->frames[static_cast<size_t>(frame)].tags)
-        if (t.kind == ControlTag::DoAction && t.actions) out.push_back(t.actions);
+    for (const ControlTag& tag : def_->frames[static_cast<size_t>(frame)].tags)
+        if (const auto* a = std::get_if<control::DoAction>(&tag); a && a->actions) out.push_back(a->actions);
     return out;
 }
 
@@ -602,7 +601,7 @@ int Timeline::findLabel(const std::string& label) const {
 
 Timeline* Timeline::findChild(const std::string& name) {
     for (auto& [depth, obj] : list_)
-        if (obj->timeline && lowerAscii(obj->name) == lowerAscii(name)) return obj->timeline.get();
+        if (Timeline* t = obj->timeline(); t && lowerAscii(obj->name) == lowerAscii(name)) return t;
     return nullptr;
 }
 

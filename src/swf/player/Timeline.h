@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Interrupt.h"
@@ -43,12 +44,44 @@ struct LiveObjects {
     size_t count = 0;
 };
 
+// What a display object has by its kind.
+namespace display {
+// Shapes, morph shapes and static texts: a morph shape keeps its geometry at the ratio it was
+// last built for.
+struct Graphic {
+    std::shared_ptr<ShapeGeometry> morph;
+    int morphRatio = -1;
+    // The morph shape at the ratio, built again when the ratio changed since.
+    const ShapeGeometry& morphAt(const DefineMorphShape& def, uint16_t ratio) {
+        if (!morph || morphRatio != ratio) {
+            morph = std::make_shared<ShapeGeometry>(buildMorphGeometry(def, ratio));
+            morphRatio = ratio;
+        }
+        return *morph;
+    }
+};
+// A sprite's instance, a level's root, an empty clip a script made: its timeline (none past the
+// nesting cap).
+struct Sprite {
+    std::shared_ptr<Timeline> timeline;
+};
+// A button: its timeline shows the up state.
+struct Button {
+    std::shared_ptr<Timeline> timeline;
+};
+// An edit text or a field a script made: the field, and its script object (a TextFieldObject)
+// while scripts run.
+struct TextField {
+    std::shared_ptr<text::Field> field;
+    script::ClipObject* fieldObject = nullptr;
+};
+}  // namespace display
+
 // One placed object of a display list. It lives on the heap so that scripts and the renderer
 // can hold it while the list changes; sprites and buttons run a Timeline of their own.
 struct DisplayObject {
-    // Graphic: shapes, morph shapes, static texts. TextField: edit texts (the kind script text
-    // fields take too).
-    enum Kind : uint8_t { Graphic, Sprite, Button, TextField } kind = Graphic;
+    std::variant<display::Graphic, display::Sprite, display::Button, display::TextField> part;
+
     int depth = 0;  // signed, as scripts see it
     uint64_t serial = nextObjectSerial();  // later objects have higher numbers
     uint16_t characterId = 0;
@@ -78,13 +111,8 @@ struct DisplayObject {
     // scrollRect: the part of the clip shown (twips, its own space), moved to its origin.
     bool hasScrollRect = false;
     Rect scrollRect;
-    std::shared_ptr<Timeline> timeline;  // sprites, and the up state of buttons
-    std::shared_ptr<ShapeGeometry> morph;
-    int morphRatio = -1;
-    // Text fields: the field, and its script object (a TextFieldObject) while scripts run.
-    std::shared_ptr<text::Field> field;
-    script::ClipObject* fieldObject = nullptr;
-    // What the clip's scripts drew (sprites and the root), beneath its children.
+    // What scripts drew through the clip's drawing methods, beneath its children: sprites and
+    // the root as a rule, but a button or a text field a script reaches takes one too.
     std::shared_ptr<Drawing> drawing;
     // Drawn through a bitmap cache (placed on whole pixels), and over a box of one colour.
     bool cacheAsBitmap = false;
@@ -98,6 +126,41 @@ struct DisplayObject {
     std::shared_ptr<LiveObjects> counted;
 
     ~DisplayObject();
+
+    // The kind's part when the object is of that kind, else null.
+    template <class T>
+    T* as() {
+        return std::get_if<T>(&part);
+    }
+    template <class T>
+    const T* as() const {
+        return std::get_if<T>(&part);
+    }
+    template <class T>
+    bool is() const {
+        return std::holds_alternative<T>(part);
+    }
+    // A sprite's or a button's timeline; null for the other kinds.
+    Timeline* timeline() const {
+        if (const auto* s = as<display::Sprite>()) return s->timeline.get();
+        if (const auto* b = as<display::Button>()) return b->timeline.get();
+        return nullptr;
+    }
+    // The same, for a caller that keeps it alive while scripts may change the list.
+    std::shared_ptr<Timeline> sharedTimeline() const {
+        if (const auto* s = as<display::Sprite>()) return s->timeline;
+        if (const auto* b = as<display::Button>()) return b->timeline;
+        return nullptr;
+    }
+    // A text field's field and its script object; null for the other kinds.
+    text::Field* field() const {
+        const auto* f = as<display::TextField>();
+        return f ? f->field.get() : nullptr;
+    }
+    script::ClipObject* fieldObject() const {
+        const auto* f = as<display::TextField>();
+        return f ? f->fieldObject : nullptr;
+    }
 };
 
 using DisplayList = std::map<int, std::shared_ptr<DisplayObject>>;
