@@ -191,21 +191,6 @@ TEST(Characters, StrokePaintedWithAGradient) {
     EXPECT_NE(img.at(50, 45), kRed);
 }
 
-// DefineButton2 whose up state shows one character at depth 1.
-Bytes defineButton(uint16_t id, uint16_t upCharacter) {
-    BitWriter b;
-    b.u16(id);
-    b.u8(0);   // flags
-    b.u16(0);  // no actions
-    b.u8(0x01);
-    b.u16(upCharacter);
-    b.u16(1);
-    b.matrix(Matrix{});
-    b.cxform(ColorTransform{}, true);
-    b.u8(0);
-    return tag(34, b.data());
-}
-
 // One character of each kind the loader keeps (1 shape, 2 sprite, 3 bitmap, 4 font, 5 edit text,
 // 6 button, 7 sound), placed at depths 1 to 4, with a missing character at depth 5; the first
 // frame also runs a script and starts the sound, the second removes the shape.
@@ -220,7 +205,7 @@ Bytes everyKindMovie() {
     header.frameCount = 2;
     return movie(header, {s.define(1, 1), defineSprite(2, 3, {placeObject2(Place{1, 1}), showFrame()}),
                           losslessBitmap(3, 2, 1, {0xffff0000u, 0xff00ff00u}, false), defineFont(4, 2),
-                          defineEditText(5, 4, "A", false), defineButton(6, 1),
+                          defineEditText(5, 4, "A", false), defineButtonShowing(6, 1),
                           defineSound(7, soundFormatByte(3, 0, false, false), 4, Bytes{1, 2, 3, 4}), tag(59, init.data()),
                           placeObject2(Place{1, 1}), placeObject2(Place{2, 2}), placeObject2(Place{3, 5}),
                           placeObject2(Place{4, 6}), placeObject2(Place{5, 9}), doAction(actStop()), startSound(7),

@@ -512,6 +512,20 @@ Bytes soundStreamHead(uint8_t format, uint16_t samplesPerFrame, bool version2, i
 
 Bytes soundStreamBlock(const Bytes& data) { return tag(19, data); }
 
+Bytes defineButtonShowing(uint16_t id, uint16_t upCharacter) {
+    BitWriter b;
+    b.u16(id);
+    b.u8(0);   // flags
+    b.u16(0);  // no actions
+    b.u8(0x01);  // the up state
+    b.u16(upCharacter);
+    b.u16(1);  // depth
+    b.matrix(Matrix{});
+    b.cxform(ColorTransform{}, true);
+    b.u8(0);  // end of the records
+    return tag(34, b.data());
+}
+
 Bytes defineSprite(uint16_t id, uint16_t frames, const std::vector<Bytes>& tags) {
     BitWriter w;
     w.u16(id);

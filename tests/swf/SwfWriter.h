@@ -115,6 +115,8 @@ Bytes background(RGBA c);
 Bytes frameLabel(const std::string& label);
 Bytes doAction(const Bytes& actions);  // actions without the trailing 0
 Bytes defineSprite(uint16_t id, uint16_t frames, const std::vector<Bytes>& tags);
+// DefineButton2 `id` without actions whose up state shows character `upCharacter` at depth 1.
+Bytes defineButtonShowing(uint16_t id, uint16_t upCharacter);
 Bytes losslessBitmap(uint16_t id, int width, int height, const std::vector<uint32_t>& argb, bool alpha);
 
 // Sound tags. `format` is the format's sound byte: coding << 4 | rate code << 2 | 16-bit << 1 | stereo

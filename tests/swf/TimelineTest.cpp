@@ -302,21 +302,6 @@ Bytes square(uint16_t id, RGBA colour) {
     return s.define(id, 3);
 }
 
-// DefineButton2 `id` whose up state shows shape `shapeId` at depth 1.
-Bytes buttonShowing(uint16_t id, uint16_t shapeId) {
-    BitWriter b;
-    b.u16(id);
-    b.u8(0);   // flags
-    b.u16(0);  // no actions
-    b.u8(0x01);
-    b.u16(shapeId);
-    b.u16(1);
-    b.matrix(Matrix{});
-    b.cxform(ColorTransform{}, true);
-    b.u8(0);
-    return tag(34, b.data());
-}
-
 MovieSpec twoSquares(int frames) {
     MovieSpec s;
     s.width = 20;
@@ -400,8 +385,8 @@ TEST(Timeline, AMoveChangesTheCharacterOnlyBetweenShapes) {
                                        square(6, RGBA{255, 0, 255, 255}),
                                        defineSprite(10, 1, {placeObject2(Place{1, 2}), showFrame()}),
                                        defineSprite(11, 1, {placeObject2(Place{1, 5}), showFrame()}),
-                                       buttonShowing(20, 3),
-                                       buttonShowing(21, 6),
+                                       defineButtonShowing(20, 3),
+                                       defineButtonShowing(21, 6),
                                        placeObject2(Place{1, from.before}),
                                        showFrame(),
                                        placeObject2(move),
