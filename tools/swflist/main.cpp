@@ -194,10 +194,8 @@ std::string pushed(const act::PushValue& v) {
     return "?";
 }
 
-void listBlock(const ActionBlock& block, int indent);
-
 // One record, without its index.
-std::string describe(const Action& a, int indent, std::vector<std::pair<std::string, const ActionBlock*>>& bodies) {
+std::string describe(const Action& a, std::vector<const ActionBlock*>& bodies) {
     std::string out;
     if (const auto* s = std::get_if<act::Simple>(&a)) {
         const char* n = actionName(s->code);
@@ -256,7 +254,7 @@ std::string describe(const Action& a, int indent, std::vector<std::pair<std::str
             for (const auto& [on, name] : flags)
                 if (on) out += std::string(" ") + name;
         }
-        if (f->body) bodies.emplace_back("body", f->body.get());
+        if (f->body) bodies.push_back(f->body.get());
         return out;
     }
     if (const auto* w = std::get_if<act::With>(&a)) return "With until " + std::to_string(w->end);
@@ -268,16 +266,15 @@ std::string describe(const Action& a, int indent, std::vector<std::pair<std::str
         if (t->hasFinally) out += " finally at " + std::to_string(t->finallyStart);
         return out + " end " + std::to_string(t->end);
     }
-    (void)indent;
     return "?";
 }
 
 void listBlock(const ActionBlock& block, int indent) {
     for (size_t i = 0; i < block.actions.size(); ++i) {
-        std::vector<std::pair<std::string, const ActionBlock*>> bodies;
-        const std::string text = describe(block.actions[i], indent, bodies);
+        std::vector<const ActionBlock*> bodies;
+        const std::string text = describe(block.actions[i], bodies);
         std::printf("%*s%4zu  %s\n", indent, "", i, text.c_str());
-        for (const auto& body : bodies) listBlock(*body.second, indent + 6);
+        for (const ActionBlock* body : bodies) listBlock(*body, indent + 6);
     }
     std::printf("%*s%4zu  (end)\n", indent, "", block.actions.size());
     if (!block.error.empty()) std::printf("%*s      decoding stopped: %s\n", indent, "", block.error.c_str());

@@ -34,19 +34,14 @@ struct InitAction {
     uint16_t spriteId = 0;
     std::shared_ptr<const ActionBlock> actions;
 };
-// SetBackgroundColor as a frame's tag. The loader takes the colour into MovieDef::background
-// instead, so frames hold none and playing one changes nothing.
-struct Background {
-    RGBA color;
-};
 // StartSound: the sound to start, by its place among the timeline's sounds.
 struct Sound {
     uint32_t index = 0;
 };
 }  // namespace control
 
-using ControlTag = std::variant<PlaceObject, RemoveObject, control::DoAction, control::InitAction, control::Background,
-                                control::Sound>;
+// (SetBackgroundColor is no frame tag: the loader keeps its colour as MovieDef::background.)
+using ControlTag = std::variant<PlaceObject, RemoveObject, control::DoAction, control::InitAction, control::Sound>;
 
 struct Frame {
     std::vector<ControlTag> tags;
