@@ -1,7 +1,8 @@
 // Runs the script cases of the corpus: trace/ (each movie runs its first frame and ten more) and
 // avm1/ (each case runs the frames its test.toml gives). The lines the scripts trace must equal
 // the vendor player's. Cases listed in trace-corpus-passing.txt and avm1-corpus-passing.txt must
-// pass; the others are reported with what differs.
+// pass; the others are reported with what differs, or with what the engine lacks for them
+// (avm1-corpus-elsewhere.txt). A quarter of the avm1 cases is kept aside: counted, not shown.
 // FLASHSAVER_TRACE_LIST=FILE and FLASHSAVER_AVM1_LIST=FILE write the passing cases of this run
 // to FILE (to update a list).
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -127,12 +129,15 @@ Outcome runCase(const fs::path& movie, const fs::path& traceFile, int frames, bo
 }
 
 // A case of a corpus: its name (as the passing list names it), its movie, the expected trace and
-// the frames it runs.
+// the frames it runs. needs: what the engine lacks for it (input, video...), empty when nothing;
+// aside: one of the cases kept aside while rules are fixed (counted, their faults not shown).
 struct Case {
     std::string name;
     fs::path movie, expected;
     int frames = kTraceFrames;
     bool crEndsLines = false;
+    std::string needs;
+    bool aside = false;
 };
 
 std::set<std::string> readList(const char* file) {
@@ -145,25 +150,36 @@ std::set<std::string> readList(const char* file) {
 }
 
 // Runs every case; a listed case that fails, or a listed name with no case, fails the test.
-// Prints "<label>: N of M cases pass".
+// Prints "<label>: N of M cases pass", with the cases kept aside counted apart when there are any.
+// FLASHSAVER_SHOW_ASIDE=1 shows what the kept-aside cases get wrong too.
 void runCorpus(const char* label, const std::vector<Case>& cases, const char* listFile, const char* listEnv) {
     const std::set<std::string> listed = readList(listFile);
+    const bool showAside = std::getenv("FLASHSAVER_SHOW_ASIDE") != nullptr;
     const auto started = std::chrono::steady_clock::now();
-    int passing = 0;
+    int passing = 0, aside = 0, asidePassing = 0;
+    std::map<std::string, std::pair<int, int>> byNeed;  // what is missing -> cases, of them passing
     std::vector<std::string> passed;
     std::set<std::string> names;
     for (const Case& c : cases) {
         names.insert(c.name);
         Outcome o = runCase(c.movie, c.expected, c.frames, c.crEndsLines);
+        aside += c.aside;
+        if (!c.needs.empty()) ++byNeed[c.needs].first;
         if (o.pass) {
             ++passing;
+            asidePassing += c.aside;
+            if (!c.needs.empty()) ++byNeed[c.needs].second;
             passed.push_back(c.name);
             std::printf("pass %s\n", c.name.c_str());
         } else {
-            std::printf("not yet supported %s: %s\n", c.name.c_str(), o.reason.c_str());
+            const std::string needs = c.needs.empty() ? "" : " (needs " + c.needs + ")";
+            if (c.aside && !showAside) std::printf("not yet supported %s%s (kept aside)\n", c.name.c_str(), needs.c_str());
+            else std::printf("not yet supported %s%s: %s\n", c.name.c_str(), needs.c_str(), o.reason.c_str());
             if (listed.count(c.name)) ADD_FAILURE() << c.name << " passed before and fails now: " << o.reason;
         }
     }
+    for (const auto& [needs, counts] : byNeed)
+        std::printf("(needing %s: %d cases, %d of them pass)\n", needs.c_str(), counts.first, counts.second);
     for (const std::string& name : listed)
         if (!names.count(name)) ADD_FAILURE() << name << " is listed but not in the corpus";
     if (const char* out = std::getenv(listEnv)) {
@@ -173,7 +189,11 @@ void runCorpus(const char* label, const std::vector<Case>& cases, const char* li
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("(%zu listed as passing; %.1f s)\n", listed.size(), seconds);
-    std::printf("%s: %d of %zu cases pass\n", label, passing, cases.size());
+    if (aside > 0)
+        std::printf("%s: %d of %zu cases pass (of the %d kept aside while fixing: %d)\n", label, passing, cases.size(),
+                    aside, asidePassing);
+    else
+        std::printf("%s: %d of %zu cases pass\n", label, passing, cases.size());
 }
 
 // The frames an avm1/ case runs (num_frames, or num_ticks: the corpus runs a frame a tick), and
@@ -240,6 +260,26 @@ TEST(TraceCorpus, Avm1CasesTraceAsThePlayerDoes) {
         cases.push_back({folder.filename().string(), folder / "test.swf", folder / "output.txt", options.frames, true});
     }
     std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
+    // What the engine lacks for a case: "<case> <needs>" a line.
+    std::map<std::string, std::string> needs;
+    {
+        std::ifstream in{fs::path(FLASHSAVER_AVM1_ELSEWHERE_FILE)};
+        std::string name, what;
+        while (in >> name) {
+            if (name[0] == '#') {
+                std::getline(in, what);
+                continue;
+            }
+            in >> what;
+            needs[name] = what;
+        }
+    }
+    // Every fourth case (by name) is kept aside: the rules are fixed from the others, and the
+    // count of these shows how well they hold on cases nobody looked at.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        cases[i].aside = i % 4 == 3;
+        if (auto it = needs.find(cases[i].name); it != needs.end()) cases[i].needs = it->second;
+    }
     std::printf("(%d cases the vendor's player fails are left out)\n", knownFailures);
     runCorpus("avm1 corpus", cases, FLASHSAVER_AVM1_LIST_FILE, "FLASHSAVER_AVM1_LIST");
 }
