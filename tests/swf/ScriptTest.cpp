@@ -95,6 +95,11 @@ TEST(ScriptValues, StringsToNumbersByVersion) {
         {"  12  ", 7, NAN}, {"\r12\r", 5, NAN}, {"", 5, NAN}, {"", 6, NAN}, {" ", 6, NAN}, {"", 7, NAN},
         // Hexadecimal from SWF 6; "Infinity" is no number in any version.
         {"0x10", 5, NAN}, {"0x10", 6, 16}, {"Infinity", 7, NAN}, {"-Infinity", 5, NAN},
+        // A sign may follow the prefix; the prefix alone is no number.
+        {"0x-10", 6, -16}, {"-0x-10", 7, 16}, {"0x", 6, NAN}, {"0x-", 6, NAN}, {"0x10.5", 6, NAN},
+        // Octal digits after a leading 0 from SWF 6; anything else after it reads as decimal.
+        {"010", 5, 10}, {"010", 6, 8}, {"010", 15, 8}, {"-010", 7, -8}, {"08", 7, 8}, {"010.5", 6, 10.5},
+        {"0", 7, 0}, {"00", 7, 0}, {"0e2", 7, 0},
     };
     for (const auto& c : cases) {
         double got = swf::script::stringToNumber(c.text, c.version);
@@ -505,6 +510,22 @@ TEST(ScriptExceptions, TryCatchFinallyAndUncaughtThrows) {
         cases.push_back({"a throw leaves the function", 7, a, "up"});
     }
     {
+        // What the try block pushed is gone in the catch block; what it popped stays popped.
+        // push "below"; try { push "pushed"; throw 1 } catch (e) { trace(top) }; trace(top)
+        Asm body, catchBody;
+        body.push({"pushed"}).push({1}).op(kThrow);
+        catchBody.op(0x4c).trace();  // PushDuplicate, Trace
+        Asm a;
+        a.push({"below"}).tryCatch(body, "e", &catchBody, nullptr).trace();
+        // push 1, 2, 3; try { pop; throw 0 } catch (e) { trace(top) }
+        Asm popBody;
+        popBody.op(kPop).push({0}).op(kThrow);
+        a.push({1, 2, 3}).tryCatch(popBody, "e", &catchBody, nullptr).trace();
+        // Without a throw the pushed value stays.
+        a.tryCatch(Asm().push({"kept"}), "e", &catchBody, nullptr).trace();
+        cases.push_back({"a catch starts on the stack the try block found", 7, a, "below|below|2|2|kept"});
+    }
+    {
         Asm body, finallyBody;
         body.push({"x"}).op(kThrow);
         finallyBody.traceValue({"finally"});
@@ -556,6 +577,15 @@ TEST(ScriptObjects, PrototypesGettersResolveAndFlags) {
         a.getVar("o").push({"zz"}).op(kGetMember).trace();
         cases.push_back({"__resolve answers missing members", 6, a, "r:zz"});
     }
+    for (int version : {6, 7}) {
+        // _global has no prototype: no valueOf, it equals null and compares as undefined
+        // (0 in SWF 6, NaN from SWF 7). typeof _global.valueOf; _global == null; true > _global
+        Asm a;
+        a.getVar("_global").push({"valueOf"}).op(kGetMember).op(kTypeOf).trace();
+        a.getVar("_global").push({PushItem::null()}).op(kEquals2).trace();
+        a.push({true}).getVar("_global").op(0x67).trace();  // Greater
+        cases.push_back({"_global is bare", version, a, version == 6 ? "undefined|true|true" : "undefined|true|undefined"});
+    }
     {
         // o = {a: 1, b: 2}; ASSetPropFlags(o, "a", 1); for (k in o) trace(k)
         Asm a;
@@ -579,7 +609,13 @@ TEST(ScriptObjects, PrototypesGettersResolveAndFlags) {
         a.push({"x", 0, "B"}).op(kNewObject).op(kSetVariable);
         a.push({0}).getVar("x").push({"m"}).op(kCallMethod).trace();
         a.getVar("x").getVar("A").op(0x54).trace();
-        cases.push_back({"extends, super calls and instanceof", 6, a, "B+A.m of b|true"});
+        // super's own members are those of the class above: super.__proto__ is A.prototype's link.
+        Asm bProto;
+        bProto.getVar("super").push({"__proto__"}).op(kGetMember).getVar("Object").push({"prototype"}).op(kGetMember);
+        bProto.op(kStrictEquals).op(kReturn);
+        a.getVar("B").push({"prototype"}).op(kGetMember).push({"p"}).function("", {}, bProto).op(kSetMember);
+        a.push({0}).getVar("x").push({"p"}).op(kCallMethod).trace();
+        cases.push_back({"extends, super calls and instanceof", 6, a, "B+A.m of b|true|true"});
     }
     runTable(cases);
 }

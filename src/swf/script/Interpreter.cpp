@@ -669,6 +669,7 @@ void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
             m.leaveNested();
         }
     } nested(m_);
+    const size_t stackAtTry = c_.stack.size();
     int next = run(pc, pc, tryEnd);
     if (m_.lostException && !m_.hasException() && !c_.returned) {
         m_.lostException = false;
@@ -677,6 +678,9 @@ void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
     bool jumpedOut = next < pc - 1 || next > tryEnd || (next != tryEnd && !c_.returned && !m_.hasException());
     if (t.hasCatch && m_.hasException() && !m_.aborted()) {
         Value e = m_.takeException();
+        // The catch block starts on the stack as the try block found it: what the try block
+        // pushed is dropped (what it popped stays popped).
+        if (c_.stack.size() > stackAtTry) c_.stack.resize(stackAtTry);
         if (t.catchInRegister) {
             if (t.catchRegister < c_.registers.size()) c_.registers[t.catchRegister] = e;
         } else if (c_.activation) {

@@ -31,7 +31,9 @@ Machine::Machine(Host& host, const MachineSettings& settings)
       settings_(settings) {
     protos.object = heap_.make<Object>(nullptr);
     protos.function = heap_.make<Object>(protos.object);
-    global_ = heap_.make<Object>(protos.object);
+    // _global is bare: no prototype, so no valueOf or toString (it converts as undefined and
+    // equals null).
+    global_ = heap_.make<Object>(nullptr);
     installCoreObjects(*this);
     installBuiltins(*this);
     installClipClass(*this);
@@ -349,7 +351,12 @@ Property* Machine::findForSet(Object* o, const std::string& name, Object** holde
 
 Value Machine::getMember(Object* o, const std::string& name) {
     if (!o || hasException()) return Value();
-    if (name == "__proto__") return o->protoFor(version_) || !o->proto() ? o->protoMember() : Value();
+    if (name == "__proto__") {
+        // An object that finds its members elsewhere (super) finds this one there too.
+        Value special;
+        if (o->getSpecial(*this, name, special)) return special;
+        return o->protoFor(version_) || !o->proto() ? o->protoMember() : Value();
+    }
     int steps = 0;
     for (Object* p = o;; p = p->protoFor(version_), ++steps) {
         if (steps >= kMaxChain) {

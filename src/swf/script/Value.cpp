@@ -160,13 +160,29 @@ double stringToNumber(const std::string& s, int version) {
         p = 1;
     }
     if (version >= 6 && t.size() > p + 2 && t[p] == '0' && (t[p + 1] == 'x' || t[p + 1] == 'X')) {
+        // The player also takes a sign after the prefix ("0x-10" is -16; seen in one SWF 6 case).
+        size_t k = p + 2;
+        if (t[k] == '-' || t[k] == '+') {
+            if (t[k] == '-') negative = !negative;
+            ++k;
+        }
+        if (k == t.size()) return nan;
         double v = 0;
-        for (size_t k = p + 2; k < t.size(); ++k) {
+        for (; k < t.size(); ++k) {
             int d = digitValue(t[k]);
             if (d >= 16) return nan;
             v = v * 16 + d;
         }
         return negative ? -v : v;
+    }
+    // Octal: a leading 0 and octal digits only ("010" is 8; "010.5" and "08" stay decimal). SWF 5
+    // movies read "010" as 10 and SWF 15 ones as 8 in the cases at hand; that octal comes with
+    // hexadecimal in SWF 6 is an assumption.
+    if (version >= 6 && t.size() > p + 1 && t[p] == '0') {
+        double v = 0;
+        size_t k = p + 1;
+        while (k < t.size() && t[k] >= '0' && t[k] <= '7') v = v * 8 + (t[k++] - '0');
+        if (k == t.size()) return negative ? -v : v;
     }
     double v = 0;
     size_t e = scanDecimal(t, 0, v);
