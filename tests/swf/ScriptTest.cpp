@@ -471,6 +471,29 @@ TEST(ScriptScopes, ArgumentsRegistersAndWith) {
         cases.push_back({"registers of DefineFunction2", 7, b, "hi|movieclip"});
     }
     {
+        // this is a variable: a script may set it. At the top it goes to the timeline; in a
+        // function it is the function's own local, which its callees do not see.
+        // function g() { trace(typeof this); } function f() { this = 1234; g(); trace(this); }
+        // this = "top"; f(); trace(this)
+        Asm g, f;
+        g.getVar("this").op(kTypeOf).trace();
+        f.setVar("this", 1234).push({0, "g"}).op(kCallFunction).op(kPop).getVar("this").trace();
+        Asm a;
+        a.function("g", {}, g).function("f", {}, f).setVar("this", "top").push({0, "f"}).op(kCallFunction).op(kPop);
+        a.getVar("this").trace();
+        cases.push_back({"this can be set", 7, a, "movieclip|1234|top"});
+    }
+    {
+        // DefineFunction2 preloading this leaves the variable undefined; suppressing it leaves
+        // none, so the name reads as the caller's this.
+        Asm body;
+        body.getVar("this").op(kTypeOf).trace();
+        Asm a;
+        a.function2("p", 2, 0x01, {}, body).push({0, "p"}).op(kCallFunction).op(kPop);
+        a.function2("s", 2, 0x02, {}, body).push({0, "s"}).op(kCallFunction).op(kPop);
+        cases.push_back({"this preloaded or suppressed by DefineFunction2", 7, a, "undefined|movieclip"});
+    }
+    {
         // o = {x: 1}; with (o) { trace(x); x = 2; } trace(o.x)
         Asm body;
         body.getVar("x").trace().setVar("x", 2);

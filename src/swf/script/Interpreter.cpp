@@ -292,7 +292,17 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
 Value Runner::getNamed(const std::string& name, Object** holder) {
     const bool cs = m_.caseSensitive();
     auto is = [&](const char* s) { return cs ? name == s : lowerAscii(name) == s; };
-    if (is("this")) return c_.thisValue;
+    if (is("this")) {
+        // this is a variable like the others: a function's own (see ScriptFunction::invoke),
+        // or one a script set on the chain; without either it is the block's this (a frame's
+        // clip whatever SetTarget chose; a function's caller-given this when it suppressed its own).
+        Value out;
+        for (size_t i = c_.scope.size(); i-- > 0;) {
+            if (lookupIn(c_.scope[i], "this", out)) return out;
+            if (m_.hasException()) return Value();
+        }
+        return c_.thisValue;
+    }
     if (c_.version >= 6 && is("_global")) return Value(m_.global());
     int level;
     if (isLevelName(name, level)) {
@@ -1328,6 +1338,10 @@ Value ScriptFunction::invoke(Machine& m, NativeCall& call) {
         superObject = m.make<SuperObject>(t, above ? above : m.protos.object, ctor);
         return superObject;
     };
+    // this is a local of the function: undefined when DefineFunction2 preloads it into a
+    // register instead, none when it is suppressed (the name is looked up along the chain then).
+    if (def_.version != 2 || !def_.suppressThis)
+        activation->define("this", def_.version == 2 && def_.preloadThis ? Value() : c.thisValue);
     if (def_.version == 2) {
         size_t reg = 1;
         auto preload = [&](const Value& v) {
