@@ -34,13 +34,17 @@ Asm& callMethod(Asm& a, const std::string& target, const std::string& method, st
 }  // namespace
 
 TEST(DisplayObjects, UnnamedPlacementsAreNamedInOrderOfCreation) {
-    // Two unnamed sprites and a named one; the counter runs per movie across timelines.
+    // Two unnamed sprites and a named one; the counter runs per movie across timelines. Shapes
+    // placed before them take no number.
     Asm a;
     a.getVar("instance1").push({"_target"}).op(kGetMember).trace();
     a.getVar("instance1.instance2").push({"_name"}).op(kGetMember).trace();
     a.getVar("named").push({"_name"}).op(kGetMember).trace();
-    Bytes inner = defineSprite(6, 1, {placeObject2(Place(1, 5)), showFrame()});
-    EXPECT_EQ(runLines(movieOf(6, 1, {defineSprite(5, 1, {showFrame()}), inner, placeObject2(Place(1, 6)),
+    ShapeBuilder shape;
+    shape.rect(0, 0, 100, 100, shape.solidFill({255, 0, 0, 255}));
+    Bytes inner = defineSprite(6, 1, {placeObject2(Place(2, 7)), placeObject2(Place(1, 5)), showFrame()});
+    EXPECT_EQ(runLines(movieOf(6, 1, {shape.define(7, 1), defineSprite(5, 1, {showFrame()}), inner,
+                                      placeObject2(Place(3, 7)), placeObject2(Place(1, 6)),
                                       [] {
                                           Place p(2, 5);
                                           p.name = "named";

@@ -220,6 +220,9 @@ void Timeline::adoptClass(PlayContext& ctx, bool construct, bool nested) {
 
 void Timeline::nameObject(DisplayObject& obj, PlayContext& ctx) {
     if (!obj.name.empty() || !ctx.instanceCount) return;
+    // Shapes, morph shapes and static texts take no number: the next clip, button or text field
+    // placed after one gets the number it would have had without it.
+    if (std::holds_alternative<display::Graphic>(obj.part)) return;
     if (*ctx.instanceCount < 0x7fffffff) ++*ctx.instanceCount;
     obj.name = "instance" + std::to_string(*ctx.instanceCount);
 }

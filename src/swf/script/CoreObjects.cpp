@@ -43,10 +43,9 @@ std::vector<Value> argumentList(Machine& m, const Value& v) {
     return out;
 }
 
-// The this of call() and apply(): primitives wrapped; without one (undefined or null), a new
-// object of no prototype at all.
+// The this of call() and apply(): primitives wrapped; without one (undefined or null), _global.
 Value thisFor(Machine& m, const Value& v) {
-    if (v.isNullish()) return Value(m.make<Object>(nullptr));
+    if (v.isNullish()) return Value(m.global());
     return v.isObject() ? v : Value(m.toObject(v));
 }
 

@@ -282,7 +282,11 @@ Value Runner::getVariable(const std::string& name, Object** holder) {
             (path.empty() && !var.empty()) || name.compare(0, 2, "//") == 0)
             return Value();
         Object* base = resolvePath(path, c_.currentTarget(), !var.empty());
-        if (!var.empty()) return base ? m_.getMember(base, var) : Value();
+        if (!var.empty()) {
+            if (!base) return Value();
+            if (holder) *holder = base;  // a function called by its path runs on the path's object
+            return m_.getMember(base, var);
+        }
         // A slash path alone names a clip, or else a variable of its own ("a/a" set by SetVariable).
         if (base && base->isClip()) return Value(base);
     }
