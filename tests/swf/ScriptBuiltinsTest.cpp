@@ -446,6 +446,28 @@ TEST(ScriptBuiltinsNumber, ToStringWithRadixAndConstants) {
     EXPECT_EQ(e.str(e.global("Number.MAX_VALUE")), "1.79769313486231e+308");
 }
 
+TEST(ScriptBuiltinsFunction, CalledWithoutNewGivesItsArgumentBack) {
+    Env e(8);
+    Value parrot = e.global("Math.max");
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+        Value expected;
+    } cases[] = {
+        {"a function", {parrot}, parrot},
+        {"a boolean", {Value(true)}, Value(true)},
+        {"source text is not compiled", {Value("return 5")}, Value("return 5")},
+        {"the first of two", {Value(1), Value(2)}, Value(1)},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(e.call("Function", c.args).strictEquals(c.expected)) << c.name;
+    // Without arguments: a new object of no prototype, printing as its type.
+    Value bare = e.call("Function");
+    ASSERT_TRUE(bare.isObject());
+    EXPECT_EQ(bare.object()->proto(), nullptr);
+    EXPECT_EQ(e.str(bare), "[type Object]");
+    EXPECT_FALSE(bare.strictEquals(e.call("Function")));
+}
+
 TEST(ScriptBuiltinsGlobals, ParseIntRadixRules) {
     Env e(7);
     struct Case {

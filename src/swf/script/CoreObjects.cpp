@@ -154,9 +154,11 @@ void installCoreObjects(Machine& m) {
     // Function
     NativeFunction* functionCtor = m.newConstructor(
         [](Machine& m, NativeCall& c) -> Value {
-            // The player has no compiler: Function() makes a plain object callable by nothing.
+            // The player has no compiler: Function(x) gives x back as it is, Function() an
+            // object of no prototype at all (callable by nothing).
             if (c.constructing) return c.thisValue;
-            return Value(m.newObject());
+            if (c.count() > 0) return c.arg(0);
+            return Value(m.make<Object>(nullptr));
         },
         fp);
     fp->changeFlags("constructor", kHidden, 0);
