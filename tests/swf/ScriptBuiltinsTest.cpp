@@ -468,6 +468,51 @@ TEST(ScriptBuiltinsFunction, CalledWithoutNewGivesItsArgumentBack) {
     EXPECT_FALSE(bare.strictEquals(e.call("Function")));
 }
 
+// Getters, setters and watchers that reach their own member again run nested 65 deep from
+// SWF 7, not at all before; past that the member acts as the value last set on it.
+TEST(ScriptBuiltinsObject, AccessorsAndWatchersNestOnlySoDeep) {
+    for (int version : {6, 7}) {
+        const int limit = version >= 7 ? 65 : 1;
+        Env e(version);
+        Value o = Value(static_cast<Object*>(e.machine.newObject()));
+        int gets = 0, sets = 0;
+        Value getter(static_cast<Object*>(e.machine.newNative([&](Machine& m, NativeCall&) -> Value {
+            ++gets;
+            return m.getMember(o, "p");  // itself again
+        })));
+        Value setter(static_cast<Object*>(e.machine.newNative([&](Machine& m, NativeCall& c) -> Value {
+            ++sets;
+            m.setMember(o, "p", Value(m.toString(c.arg(0)) + "+"));  // itself again
+            return Value();
+        })));
+        e.method(o, "addProperty", {Value("p"), getter, setter});
+        e.set(o, "p", Value("v"));
+        EXPECT_EQ(sets, limit) << version;
+        // The outermost set is the last to finish: its value is kept beside the pair.
+        EXPECT_EQ(e.str(e.get(o, "p")), "v") << version;
+        EXPECT_EQ(gets, limit) << version;
+
+        // Each pair counts on its own: a pair made again starts afresh.
+        e.method(o, "addProperty", {Value("p"), getter, setter});
+        sets = 0;
+        e.set(o, "p", Value("w"));
+        EXPECT_EQ(sets, limit) << version;
+
+        // A watcher that sets its member again.
+        Value w = Value(static_cast<Object*>(e.machine.newObject()));
+        int watched = 0;
+        Value watcher(static_cast<Object*>(e.machine.newNative([&](Machine& m, NativeCall& c) -> Value {
+            ++watched;
+            m.setMember(w, "q", Value("again"));
+            return c.arg(2);
+        })));
+        e.method(w, "watch", {Value("q"), watcher});
+        e.set(w, "q", Value("first"));
+        EXPECT_EQ(watched, limit) << version;
+        EXPECT_EQ(e.str(e.get(w, "q")), "first") << version;
+    }
+}
+
 TEST(ScriptBuiltinsGlobals, ParseIntRadixRules) {
     Env e(7);
     struct Case {

@@ -349,6 +349,37 @@ Property* Machine::findForSet(Object* o, const std::string& name, Object** holde
     }
 }
 
+// SWF 7 and later let a getter, setter or watcher run again from inside itself, down to 65
+// calls of the same one; older movies not at all. (The figure is the player's, in the cases of
+// the corpus. A pair's getter and setter count apart; objects sharing a prototype's pair count
+// together; a pair deleted and added again is a new one.)
+// A watcher of a member that is a pair counts against the pair's getter and setter too (in the
+// one case at hand, a getter called inside the 65th watcher of its member is not run).
+bool Machine::mayRunAccessor(const RunningAccessor& next) const {
+    const int limit = version_ >= 7 ? 65 : 1;
+    int running = 0;
+    for (const RunningAccessor& r : runningAccessors_) {
+        bool same;
+        if (next.kind == Accessor::Watcher)
+            same = r.kind == Accessor::Watcher && r.holder == next.holder && r.name == next.name;
+        else
+            same = (r.kind == next.kind || r.kind == Accessor::Watcher) && r.accessorId != 0 &&
+                   r.accessorId == next.accessorId;
+        if (same && ++running >= limit) return false;
+    }
+    return true;
+}
+
+// A getter past the limit is not called: the property reads as the value kept beside the pair.
+Value Machine::callGetter(const Property& prop, const Value& self) {
+    RunningAccessor running{Accessor::Getter, prop.accessorId, nullptr, {}};
+    if (!mayRunAccessor(running)) return prop.value;
+    runningAccessors_.push_back(std::move(running));
+    Value r = call(Value(prop.getter), self, {});
+    runningAccessors_.pop_back();
+    return r;
+}
+
 Value Machine::getMember(Object* o, const std::string& name) {
     if (!o || hasException()) return Value();
     if (name == "__proto__") {
@@ -369,7 +400,7 @@ Value Machine::getMember(Object* o, const std::string& name) {
         if (p->getSpecial(*this, name, special)) return special;
         Property* prop = p->findOwn(name);
         if (prop && visibleInVersion(prop->flags, version_)) {
-            if (prop->getter) return call(Value(prop->getter), Value(o), {});
+            if (prop->getter) return callGetter(*prop, Value(o));
             return prop->value;
         }
     }
@@ -420,7 +451,7 @@ Value Machine::getMember(const Value& v, const std::string& name) {
     // Look the member up on the prototype, without making a wrapper unless a getter needs it.
     Property* prop = findProperty(proto, name);
     if (!prop) return Value();
-    if (prop->getter) return call(Value(prop->getter), Value(toObject(v)), {});
+    if (prop->getter) return callGetter(*prop, Value(toObject(v)));
     return prop->value;
 }
 
@@ -433,14 +464,15 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
     if (o->setSpecial(*this, name, value)) return;
     Value stored = value;
     if (Object::Watch* w = o->findWatch(name)) {
-        if (!w->running && w->callback) {
-            w->running = true;
-            Property* old = o->findOwn(name);
+        Property* old = o->findOwn(name);
+        RunningAccessor running{Accessor::Watcher, old ? old->accessorId : 0, o, name};
+        if (w->callback && mayRunAccessor(running)) {
             Value oldValue = old && !old->getter ? old->value : Value();
             FunctionObject* cb = w->callback;
             Value user = w->userData;
+            runningAccessors_.push_back(std::move(running));
             stored = call(Value(cb), Value(o), {Value(name), oldValue, value, user});
-            if (Object::Watch* again = o->findWatch(name)) again->running = false;
+            runningAccessors_.pop_back();
             if (hasException()) return;
         }
     }
@@ -448,8 +480,22 @@ void Machine::setMember(Object* o, const std::string& name, const Value& value) 
     Property* prop = findForSet(o, name, &holder);
     if (hasException()) return;
     if (prop && prop->getter) {
-        if (prop->setter && !(prop->flags & kReadOnly))
+        if ((prop->flags & kReadOnly) || !prop->setter) return;
+        // The value set is kept beside the pair once its setter is done (a getter past the
+        // limit reads it); a setter past the limit is not called.
+        const uint32_t pair = prop->accessorId;
+        RunningAccessor running{Accessor::Setter, pair, nullptr, {}};
+        if (mayRunAccessor(running)) {
+            runningAccessors_.push_back(std::move(running));
             call(Value(prop->setter), Value(o), {stored});
+            runningAccessors_.pop_back();
+            if (hasException()) return;
+            // Still the same pair?
+            Property* again = holder->findOwn(name);
+            if (!again || again->accessorId != pair) return;
+            prop = again;
+        }
+        prop->value = stored;
         return;
     }
     if (prop && holder == o) {

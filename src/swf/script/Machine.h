@@ -316,6 +316,19 @@ public:
     Object* pendingHome = nullptr;
 
 private:
+    // Getters, setters and watchers run nested only so deep, each property's on their own
+    // (see accessorLimit). A call past the limit is not made: the property acts as a plain
+    // value then.
+    enum class Accessor : uint8_t { Getter, Setter, Watcher };
+    struct RunningAccessor {
+        Accessor kind;
+        uint32_t accessorId;   // a getter's or setter's pair
+        const Object* holder;  // a watcher's object and name
+        std::string name;
+    };
+    std::vector<RunningAccessor> runningAccessors_;
+    bool mayRunAccessor(const RunningAccessor& next) const;
+    Value callGetter(const Property& prop, const Value& self);
     Property* findForSet(Object* o, const std::string& name, Object** holder);
     const Property* findResolve(Object* o);
     void traceRoots(Tracer& t);

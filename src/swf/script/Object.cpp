@@ -1,5 +1,7 @@
 #include "script/Object.h"
 
+#include <atomic>
+
 #include "format/Ascii.h"
 #include "script/Heap.h"
 #include "script/Machine.h"
@@ -95,6 +97,8 @@ void Object::defineAccessor(const std::string& name, FunctionObject* getter, Fun
     Property* p = findOwn(name);
     p->getter = getter;
     p->setter = setter;
+    static std::atomic<uint32_t> nextAccessorId{1};
+    p->accessorId = nextAccessorId++;
     stored(getter);
     stored(setter);
 }

@@ -49,6 +49,7 @@ struct Property {
     FunctionObject* getter = nullptr;  // addProperty: both set, or a getter alone (read-only)
     FunctionObject* setter = nullptr;
     uint32_t flags = 0;
+    uint32_t accessorId = 0;  // each addProperty's pair its own (for the nesting limit of its calls)
     bool isAccessor() const { return getter != nullptr; }
 };
 
@@ -156,7 +157,6 @@ public:
     struct Watch {
         FunctionObject* callback = nullptr;
         Value userData;
-        bool running = false;
     };
     Watch* findWatch(const std::string& name);
     void setWatch(const std::string& name, FunctionObject* callback, const Value& userData);
