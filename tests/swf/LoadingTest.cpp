@@ -285,6 +285,26 @@ TEST(LoadMovie, IntoALevelWithItsOwnMovieAndVersion) {
               (Lines{"_level2", "6", "_level2", "yes", "movieclip", "child.swf", std::to_string(childMovie().size())}));
 }
 
+// A movie asked for in the first frame is there after the next frame; an SWF 5 movie's waits
+// a frame longer. Asked for later, it is there after the next frame in every version.
+TEST(LoadMovie, ArrivesAtTheEndOfTheNextFrame) {
+    struct Case {
+        int version;
+        size_t askedInFrame;  // 0-based
+        int advancesNeeded;   // after the first frame
+    } cases[] = {{8, 0, 1}, {6, 0, 1}, {5, 0, 2}, {8, 1, 2}, {5, 1, 2}};
+    for (const Case& c : cases) {
+        Asm ask;
+        getURL2(ask, "child.swf", "_level2", 0);
+        std::vector<Asm> frames(4);
+        frames[c.askedInFrame] = ask;
+        const Bytes main = framesMovie(frames, c.version);
+        const Files files{{"child.swf", childMovie()}};
+        EXPECT_TRUE(run(main, files, c.advancesNeeded - 1).empty()) << c.version << " " << c.askedInFrame;
+        EXPECT_EQ(run(main, files, c.advancesNeeded), (Lines{"_level2", "6"})) << c.version << " " << c.askedInFrame;
+    }
+}
+
 // A movie whose character 1 is a square of the colour at (0, 0)-(50, 50) px, placed or not.
 Bytes squareMovie(RGBA color, bool placed, const Asm& script, int version) {
     ShapeBuilder sb;

@@ -37,6 +37,8 @@ bool MovieLoader::request(const script::DisplayHost::LoadRequest& r) {
         p.data = *r.data;
         p.fetched = true;
     }
+    // A movie asked for is there at the end of the next frame; see setFirstFrame for the
+    // exception.
     p.framesLeft = firstFrame_ && r.kind != script::DisplayHost::LoadRequest::Variables ? 2 : 1;
     if (r.clip) {
         script::ClipObject* live = r.clip->live();

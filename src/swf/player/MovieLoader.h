@@ -26,6 +26,9 @@ public:
     bool request(const script::DisplayHost::LoadRequest& r);
     // While the movie's first frame plays (before the first advance): movies asked for then
     // arrive a frame later than those asked for on later frames, as the player's do.
+    // While set, movies asked for take a frame longer. The player sets it for the first frame of
+    // an SWF 5 movie (one case shows it, an SWF 5 movie reloading itself into levels; SWF 8
+    // movies' first-frame loads arrive with the next frame as any other).
     void setFirstFrame(bool first) { firstFrame_ = first; }
     void loadVariables(PlayContext& ctx);
     void loadMovies(PlayContext& ctx);

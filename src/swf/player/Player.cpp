@@ -173,7 +173,7 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
             im.machine->addRoot([bridge](script::Tracer& t) { bridge->traceClips(t); });
         }
         PlayContext ctx = im.context();
-        im.loader.setFirstFrame(true);
+        im.loader.setFirstFrame(im.movie.file.header.version <= 5);
         im.root->bind(ctx, nullptr, im.rootObject.get());
         if (ctx.machine) ctx.machine->beginFrame();
         if (im.bridge) im.bridge->setContext(&ctx);
