@@ -508,6 +508,8 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     const std::string folder = start_.folder;
     options.load = [folder](const std::string& url) { return loadBesideMovie(folder, url); };
     options.url = start_.name;
+    options.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    options.screenHeight = GetSystemMetrics(SM_CYSCREEN);
     options.interrupt = interrupt_;
     SYSTEMTIME utc, local;
     GetSystemTime(&utc);

@@ -72,6 +72,8 @@ struct ScriptOptions {
     // The movie's own address as its scripts see it (_url of _level0); the hosts give the file's
     // name, which their loader finds beside the movie.
     std::string url;
+    // The screen's size in pixels, as System.capabilities reports it; 0: the stage's.
+    int screenWidth = 0, screenHeight = 0;
     double startTime = 1167652800000.0;  // ms since 1970 UTC (2007-01-01 12:00 UTC)
     int timezoneOffsetMinutes = 0;       // local time minus UTC
     uint64_t randomSeed = 1;

@@ -19,10 +19,13 @@ public:
     double nowMs = 0;
     double offsetMinutes = 0;
     int width = 0, height = 0;
+    int screenW = 0, screenH = 0;
     double now() override { return nowMs; }
     double timezoneOffsetMinutes(double) override { return offsetMinutes; }
     int stageWidth() override { return width; }
     int stageHeight() override { return height; }
+    int screenWidth() override { return screenW; }
+    int screenHeight() override { return screenH; }
 };
 
 using Env = swftest::ScriptEnv<TestHost>;
@@ -771,6 +774,15 @@ TEST(ScriptBuiltinsPlayer, StageAndCapabilities) {
     Env bare(8);
     EXPECT_EQ(bare.str(bare.global("System.capabilities.screenResolutionX")), "1024");
     EXPECT_EQ(bare.str(bare.global("System.capabilities.screenResolutionY")), "768");
+    // The host's screen when it knows it.
+    TestHost withScreen;
+    withScreen.width = 550;
+    withScreen.screenW = 1920;
+    withScreen.screenH = 1080;
+    Env screen(7, withScreen);
+    EXPECT_EQ(screen.str(screen.global("System.capabilities.screenResolutionX")), "1920");
+    EXPECT_EQ(screen.str(screen.global("System.capabilities.screenResolutionY")), "1080");
+    EXPECT_EQ(screen.str(screen.global("System.security.sandboxType")), "localWithFile");
     // ASnative hands out a new function each time; known ones work.
     Value f1 = e.call("ASnative", {Value(100), Value(2)});
     Value f2 = e.call("ASnative", {Value(100), Value(2)});

@@ -101,6 +101,9 @@ Outcome runCase(const fs::path& movie, const fs::path& traceFile, int frames, bo
     const fs::path folder = movie.parent_path();
     options.load = [folder](const std::string& url) { return swftools::loadBesideMovie(folder, url); };
     options.url = movie.filename().string();
+    // The screen of the machine the expected output was made on.
+    options.screenWidth = 1536;
+    options.screenHeight = 864;
     // Device text measures with the Liberation fonts (Arial's and Times New Roman's metrics), as
     // the saver's does with the system's fonts.
     static const auto fonts = std::make_shared<swftools::FontFiles>();

@@ -58,6 +58,8 @@ public:
     }
     int stageWidth() override { return stageW; }
     int stageHeight() override { return stageH; }
+    int screenWidth() override { return options.screenWidth; }
+    int screenHeight() override { return options.screenHeight; }
 };
 
 }  // namespace

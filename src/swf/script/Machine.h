@@ -67,6 +67,10 @@ public:
     // The stage, for Stage.width and the like.
     virtual int stageWidth() { return 0; }
     virtual int stageHeight() { return 0; }
+    // The screen the movie plays on, in pixels (System.capabilities); 0: unknown (the stage's
+    // size is reported then).
+    virtual int screenWidth() { return 0; }
+    virtual int screenHeight() { return 0; }
 };
 
 struct MachineSettings {

@@ -189,8 +189,13 @@ void installSystem(Machine& m) {
         method("loadPolicyFile", nothing),
     };
     defineMembers(m, security, kSecurityMembers);
-    int screenW = m.host().stageWidth() > 0 ? m.host().stageWidth() : 1024;
-    int screenH = m.host().stageHeight() > 0 ? m.host().stageHeight() : 768;
+    // A movie played from a file that may read files beside it and nothing on the network.
+    security->define("sandboxType", Value("localWithFile"), kDontDelete | kReadOnly);
+    // The screen's size; without one, the stage's, and without that the commonest screen of
+    // the player's years.
+    Host& host = m.host();
+    int screenW = host.screenWidth() > 0 ? host.screenWidth() : host.stageWidth() > 0 ? host.stageWidth() : 1024;
+    int screenH = host.screenHeight() > 0 ? host.screenHeight() : host.stageHeight() > 0 ? host.stageHeight() : 768;
     const std::pair<const char*, Value> values[] = {
         {"avHardwareDisable", Value(false)},
         {"hasAccessibility", Value(true)},
