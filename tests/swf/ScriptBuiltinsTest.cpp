@@ -284,6 +284,29 @@ TEST(ScriptBuiltinsString, MethodsByVersion) {
         {7, "Hello World", "substring", {Value(-2), Value(3)}, "Hel"},
         {7, "Hello World", "substr", {Value(-5), Value(3)}, "Wor"},
         {7, "Hello World", "substr", {Value(6)}, "World"},
+        // A negative length counts from the end; a count that reaches the end gives nothing.
+        {7, "hello world", "substr", {Value(0), Value(-1)}, "hello worl"},
+        {7, "hello world", "substr", {Value(3), Value(-4)}, "lo worl"},
+        {7, "hello world", "substr", {Value(3), Value(-3)}, ""},
+        {7, "hello world", "substr", {Value(8), Value(-4)}, ""},
+        {7, "abcd", "substr", {Value(-3), Value(-2)}, "bc"},
+        {7, "abcd", "substr", {Value(-3), Value(-1)}, ""},
+        {7, "abcd", "substr", {Value(-3), Value(-4)}, ""},
+        // Positions are 32-bit integers: 4294967297 is 1.
+        {7, "abcd", "charAt", {Value(4294967297.0)}, "b"},
+        {5, "HELLO", "substr", {Value(4294967296.0), Value(-4294967294.0)}, "HE"},
+        {7, "aaatestFOOtest", "indexOf", {Value("test"), Value(4294967300.0)}, "10"},
+        // Without a text to find: undefined. A start past the end finds nothing, not even "".
+        {7, "abc", "indexOf", {}, "undefined"},
+        {7, "abc", "lastIndexOf", {}, "undefined"},
+        {5, "abc", "indexOf", {Value(""), Value(100)}, "-1"},
+        // lastIndexOf from undefined searches the whole string, from null from 0.
+        {7, "testtest", "lastIndexOf", {Value("test"), Value()}, "4"},
+        {7, "testtest", "lastIndexOf", {Value("test"), Value::null()}, "0"},
+        // SWF 5 reads past the end as a 0 (before the start is NaN).
+        {5, "foo", "charCodeAt", {Value(9)}, "0"},
+        {5, "foo", "charCodeAt", {Value(-1)}, "NaN"},
+        {7, "foo", "charCodeAt", {Value(9)}, "NaN"},
         {7, "Hello", "concat", {Value(1), Value(true)}, "Hello1true"},
         {7, "MiXeD", "toUpperCase", {}, "MIXED"},
         {7, "MiXeD", "toLowerCase", {}, "mixed"},
@@ -349,7 +372,7 @@ TEST(ScriptBuiltinsString, SplitSeparatorAndLimitBySwf5Rules) {
         {5, kNone, "", Value(2), "a|b", 0},
         {5, kNone, "", Value(0), "", 0},
         {5, kNone, "", Value(-1), "", 0},
-        {5, kNone, "", Value(), "a,b,c", 0},
+        {5, kNone, "", Value(), "a|b|c", 0},  // no separator is a comma in SWF 5
         {5, kText, "", Value(-1), "a,b,c", 0},
         {5, kText, "", Value(0), "a,b,c", 0},
         {5, kText, "", Value(2), "a,b,c", 0},

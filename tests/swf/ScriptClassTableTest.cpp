@@ -115,7 +115,7 @@ const Case kCases[] = {
      "IME/ED/=object security/ED/=object showSettings/ED/f setClipboard/ED/f "
      "useCodepage/ED/=false capabilities/ED/=object"},
     {"System.security",
-     "loadPolicyFile/ED/f allowInsecureDomain/ED/f allowDomain/ED/f"},
+     "sandboxType/DR/=localWithFile loadPolicyFile/ED/f allowInsecureDomain/ED/f allowDomain/ED/f"},
     {"System.IME",
      "_listeners/E6/=object removeListener/E6/f addListener/E6/f broadcastMessage/E6/f "
      "doConversion/ED/f setCompositionString/ED/f setConversionMode/ED/f setEnabled/ED/f "

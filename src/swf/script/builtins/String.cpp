@@ -29,6 +29,13 @@ std::vector<uint32_t> thisChars(Machine& m, const NativeCall& c) {
 
 // The i-th character of s as text and code (SWF 5: bytes), walking no further than i; false
 // when there is none. Charged like thisChars for the part walked.
+// A position or a count given to a method: a 32-bit integer, as the player converts them
+// (4294967297 is 1); def when the argument is missing.
+double indexArg(Machine& m, const NativeCall& c, size_t i, double def) {
+    if (i >= c.count()) return def;
+    return m.toInt32(c.arg(i));
+}
+
 bool charAt(Machine& m, const std::string& s, double i, std::string& text, uint32_t& code) {
     if (!(i >= 0) || i >= static_cast<double>(s.size())) return false;
     size_t want = static_cast<size_t>(i);
@@ -198,13 +205,17 @@ void installString(Machine& m) {
         method("charAt", [](Machine& m, NativeCall& c) -> Value {
             std::string text;
             uint32_t code;
-            if (!charAt(m, thisString(m, c), intArg(m, c, 0, 0), text, code)) return Value("");
+            if (!charAt(m, thisString(m, c), indexArg(m, c, 0, 0), text, code)) return Value("");
             return Value(text);
         }),
         method("charCodeAt", [](Machine& m, NativeCall& c) -> Value {
             std::string text;
             uint32_t code;
-            if (!charAt(m, thisString(m, c), intArg(m, c, 0, 0), text, code)) return Value(std::nan(""));
+            const std::string self = thisString(m, c);
+            const double i = indexArg(m, c, 0, 0);
+            // SWF 5 reads past the end as the terminating 0 (one case shows it).
+            if (m.version() < 6 && i >= static_cast<double>(self.size())) return Value(0);
+            if (!charAt(m, self, i, text, code)) return Value(std::nan(""));
             return Value(static_cast<double>(code));
         }),
         method("concat", [](Machine& m, NativeCall& c) -> Value {
@@ -224,22 +235,22 @@ void installString(Machine& m) {
         }),
         method("indexOf", [](Machine& m, NativeCall& c) -> Value {
             std::vector<uint32_t> s = thisChars(m, c);
-            if (c.count() == 0) return Value(-1);
+            if (c.count() == 0) return Value();
             const std::string needleText = m.toString(c.arg(0));
             if (!m.spendBytes(needleText.size())) return Value();
             std::vector<uint32_t> needle = decodeChars(m, needleText);
-            double from = intArg(m, c, 1, 0);
+            double from = indexArg(m, c, 1, 0);
             if (from < 0) from = 0;
-            if (from > s.size()) return Value(needle.empty() ? static_cast<double>(s.size()) : -1.0);
+            if (from > s.size()) return Value(-1);
             return Value(static_cast<double>(find(s, needle, static_cast<size_t>(from))));
         }),
         method("lastIndexOf", [](Machine& m, NativeCall& c) -> Value {
             std::vector<uint32_t> s = thisChars(m, c);
-            if (c.count() == 0) return Value(-1);
+            if (c.count() == 0) return Value();
             const std::string needleText = m.toString(c.arg(0));
             if (!m.spendBytes(needleText.size())) return Value();
             std::vector<uint32_t> needle = decodeChars(m, needleText);
-            double from = c.count() > 1 ? intArg(m, c, 1, 0) : static_cast<double>(s.size());
+            double from = c.count() > 1 && !c.arg(1).isUndefined() ? indexArg(m, c, 1, 0) : static_cast<double>(s.size());
             if (from < 0) return Value(-1);
             if (needle.size() > s.size()) return Value(-1);
             size_t start = static_cast<size_t>(std::min<double>(from, s.size() - needle.size()));
@@ -249,7 +260,7 @@ void installString(Machine& m) {
             std::vector<uint32_t> s = thisChars(m, c);
             if (c.count() == 0) return Value();
             double len = static_cast<double>(s.size());
-            double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
+            double a = indexArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? indexArg(m, c, 1, len) : len;
             if (a < 0) a = std::max(0.0, a + len);
             if (b < 0) b = std::max(0.0, b + len);
             a = std::min(a, len);
@@ -261,7 +272,7 @@ void installString(Machine& m) {
             std::vector<uint32_t> s = thisChars(m, c);
             if (c.count() == 0) return Value();
             double len = static_cast<double>(s.size());
-            double a = intArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
+            double a = indexArg(m, c, 0, 0), b = c.count() > 1 && !c.arg(1).isUndefined() ? indexArg(m, c, 1, len) : len;
             // A start at or past the end gives "" whatever the end (the player swaps only within).
             a = std::max(a, 0.0);
             if (a >= len) return Value("");
@@ -273,11 +284,16 @@ void installString(Machine& m) {
             std::vector<uint32_t> s = thisChars(m, c);
             if (c.count() == 0) return Value();
             double len = static_cast<double>(s.size());
-            double a = intArg(m, c, 0, 0);
+            double a = indexArg(m, c, 0, 0);
             if (a < 0) a = std::max(0.0, a + len);
             a = std::min(a, len);
-            double n = c.count() > 1 && !c.arg(1).isUndefined() ? intArg(m, c, 1, len) : len;
-            if (n < 0) n = std::max(0.0, n + len);  // the player counts a negative length from the end
+            double n = c.count() > 1 && !c.arg(1).isUndefined() ? indexArg(m, c, 1, len) : len;
+            if (n < 0) {
+                // The player counts a negative length from the end, and gives nothing when the
+                // count so made reaches the end of the string.
+                n = std::max(0.0, n + len);
+                if (a + n >= len) return Value("");
+            }
             double b = std::min(len, a + n);
             if (b <= a) return Value("");
             return madeString(m, encodeChars(m, s, static_cast<size_t>(a), static_cast<size_t>(b)));
@@ -303,9 +319,8 @@ void installString(Machine& m) {
                     if (limit <= 0) return Value(out);
                 }
             } else if (!hasLimit) {
-                // SWF 5 without a limit: the separator is converted once.
-                if (noSeparator) return whole();
-                sep = m.toString(c.arg(0));
+                // SWF 5 without a limit: the separator is converted once; none is a comma.
+                sep = noSeparator ? std::string(",") : m.toString(c.arg(0));
             } else {
                 // SWF 5 with a limit converts the limit, then asks the separator whether it is empty
                 // (an empty one keeps the string whole whatever the limit) and converts it a second
