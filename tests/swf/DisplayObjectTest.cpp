@@ -522,3 +522,40 @@ TEST(DisplayObjects, ScrollRectShowsPartOfTheClipAtItsOrigin) {
         EXPECT_EQ(img.at(45, 45), c.at45);
     }
 }
+
+// A clip's script that removes the clip (through its root's timeline) goes on with the root's
+// variables until its next call, which is made and ends it; a call of a method of undefined
+// does not end it.
+TEST(DisplayObjects, AScriptWhoseClipIsRemovedEndsAtItsNextCall) {
+    enum : uint8_t { kCallFunction = 0x3d, kDefineLocal = 0x3c };
+    struct Case {
+        const char* name;
+        Asm after;  // what the clip's script does once it is gone
+        const char* expected;
+    };
+    std::vector<Case> cases;
+    {
+        Asm a;
+        a.getVar("foo").trace().push({0, "nothing"}).op(kCallFunction).op(kPop).traceValue({"not reached"});
+        cases.push_back({"variables come from the root; a call ends the script", a, "root's|removed"});
+    }
+    {
+        Asm a;
+        a.push({0}).getVar("nothing").push({"f"}).op(kCallMethod).op(kPop).traceValue({"goes on"});
+        a.push({0, "trace"}).op(kCallFunction).op(kPop).traceValue({"not reached"});
+        cases.push_back({"a method of undefined is no call", a, "goes on|removed"});
+    }
+    for (const Case& c : cases) {
+        Asm clip;
+        clip.raw(actSetTarget("_root")).raw(actGotoFrame(1)).raw(actSetTarget(""));
+        clip.raw(c.after.bytes());
+        Asm root1;
+        root1.push({"foo", "root's"}).op(kDefineLocal).raw(actStop());
+        Place child(1, 5);
+        child.name = "child";
+        const Bytes m = movieOf(7, 2, {defineSprite(5, 1, {doAction(clip.bytes()), showFrame()}), doAction(root1.bytes()),
+                                       placeObject2(child), showFrame(), removeObject2(1),
+                                       doAction(Asm().traceValue({"removed"}).raw(actStop()).bytes()), showFrame()});
+        EXPECT_EQ(runLines(m, 0), c.expected) << c.name;
+    }
+}

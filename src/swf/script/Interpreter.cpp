@@ -95,7 +95,7 @@ std::string latin1ToUtf8(const std::string& s) {
 
 class Runner {
 public:
-    explicit Runner(Context& c) : c_(c), m_(c.m) {}
+    explicit Runner(Context& c) : c_(c), m_(c.m), homeWasLive_(c.home && c.home->display()) {}
 
     // Runs records from pc while pc stays in [begin, end); returns the pc it left at.
     // Runs [begin, end) from pc. With a body [bodyBegin, bodyEnd) given, also ends when an
@@ -108,8 +108,8 @@ private:
 
     // Variables and paths
     bool lookupIn(Object* o, const std::string& name, Value& out);
-    // The timeline at the bottom of the chain, or the block's own when the target SetTarget
-    // chose was removed since and its path names nothing now.
+    // The timeline at the bottom of the chain; when that was removed since (and its path names
+    // nothing now), the block's own if SetTarget chose it, else the root.
     Object* liveTimeline(Object* o);
     Value getVariable(const std::string& name, Object** holder = nullptr);
     // A name read as it stands, never as a path: this, _global, levels, the scope chain, globals.
@@ -126,7 +126,17 @@ private:
     void getURL(const std::string& url, const std::string& target, int method, bool loadTarget, bool variables);
 
     void callFunctionAction(bool construct);
-    void callMethodAction(bool construct);
+    // False when the method's object was undefined or null (nothing was asked of it).
+    bool callMethodAction(bool construct);
+    // A block or function whose clip was removed while it ran ends at its next call (the call
+    // itself is made, or tried when nothing answers to its name), unless the call named a
+    // method of undefined or null.
+    void haltIfHomeRemoved() {
+        if (homeWasLive_ && !c_.home->display()) {
+            c_.returned = true;
+            c_.returnValue = Value();
+        }
+    }
     void defineFunction(const act::DefineFunction& d);
     void gotoFrame2(const act::GotoFrame2& g);
     // Whether the target's frame (from 0) has been loaded; every frame, even past the last,
@@ -138,14 +148,17 @@ private:
 
     Context& c_;
     Machine& m_;
+    bool homeWasLive_;  // the block's clip was on the display when it started
 };
 
 // ---- Variables
 
 Object* Runner::liveTimeline(Object* o) {
-    if (c_.targetSet && c_.home && !c_.scope.empty() && o == c_.scope.front() && o->isClip() &&
-        !static_cast<ClipObject*>(o)->live())
-        return c_.home;
+    if (c_.scope.empty() || o != c_.scope.front() || !o->isClip() || static_cast<ClipObject*>(o)->live()) return o;
+    if (c_.targetSet && c_.home) return c_.home;
+    // A script whose clip was removed while it ran goes on with the root's variables.
+    if (DisplayHost* d = m_.display())
+        if (ClipObject* root = d->level(0)) return root;
     return o;
 }
 
@@ -404,7 +417,7 @@ void Runner::callFunctionAction(bool construct) {
     c_.push(m_.call(fn, holder ? Value(holder) : Value(), std::move(args)));
 }
 
-void Runner::callMethodAction(bool construct) {
+bool Runner::callMethodAction(bool construct) {
     Value nameValue = c_.pop();
     Value object = c_.pop();
     double n = num(c_.pop());
@@ -420,20 +433,21 @@ void Runner::callMethodAction(bool construct) {
         Value r = m_.call(fn, sup->thisObject ? Value(sup->thisObject) : Value(), std::move(args));
         m_.pendingHome = nullptr;
         c_.push(r);
-        return;
+        return true;
     }
     if (name.empty()) {
         if (construct) c_.push(m_.construct(object, std::move(args)));
         else c_.push(m_.call(object, Value(), std::move(args)));
-        return;
+        return !object.isNullish();
     }
     Value fn = m_.getMember(object, name);
     if (construct) {
         c_.push(m_.construct(fn, std::move(args)));
-        return;
+        return !object.isNullish();
     }
     Value self = object.isObject() ? object : Value(m_.toObject(object));
     c_.push(m_.call(fn, self, std::move(args)));
+    return !object.isNullish();
 }
 
 void Runner::defineFunction(const act::DefineFunction& d) {
@@ -1037,15 +1051,17 @@ void Runner::simple(uint8_t code) {
     }
     case kActionCallFunction:
         callFunctionAction(false);
+        haltIfHomeRemoved();
         break;
     case kActionNewObject:
         callFunctionAction(true);
+        haltIfHomeRemoved();
         break;
     case kActionCallMethod:
-        callMethodAction(false);
+        if (callMethodAction(false)) haltIfHomeRemoved();
         break;
     case kActionNewMethod:
-        callMethodAction(true);
+        if (callMethodAction(true)) haltIfHomeRemoved();
         break;
     case kActionReturn:
         c_.returnValue = c_.pop();
