@@ -39,6 +39,7 @@ const CaseStatus kCases[] = {
     {"gradient_issue_9892", nullptr},
     {"gradient_radial_same_ratios", nullptr},
     {"gradient_same_ratios", nullptr},
+    {"gradient_nonsequential_ratios", nullptr},
     {"cache_as_bitmap__nested_color_transform", nullptr},
     {"cache_as_bitmap__nested_matrix", nullptr},
     {"cache_as_bitmap__shape_changed", nullptr},

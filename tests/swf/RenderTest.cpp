@@ -335,9 +335,9 @@ void expectRgb(uint32_t v, int r, int g, int b, int tol, const std::string& what
     EXPECT_NEAR(int(v & 0xff), b, tol) << what;
 }
 
-// The ramp is written stop by stop as the stops are written: the first colour up to the first
-// ratio, each stop's segment from the ratio before it up to its own, the last colour after the
-// last ratio; a later write wins. Colours at ramp position x, worked out from that rule:
+// The stops are read as they are written: position x takes the segment ending at the first stop
+// whose ratio reaches x, the first colour before it and the last colour where no stop reaches x
+// (a reference picture of stops out of order shows it). Colours at ramp position x:
 TEST(Render, GradientRampFollowsTheStopsAsWritten) {
     const RGBA red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
     struct Probe {
@@ -360,17 +360,20 @@ TEST(Render, GradientRampFollowsTheStopsAsWritten) {
         // Two stops at 255: the segment up to 255 ends on the first of them; nothing follows.
         // x 255: green.
         {"equal ratios at the end: the ramp ends on the first", {{0, red}, {255, green}, {255, blue}}, {{255, 0, 255, 0}}},
-        // (0, 255] red to green, then the last stop (ratio 128) writes blue over (128, 255]:
-        // x 64: red + (green - red) * 64/255 = (191, 64, 0); x 200 and x 255: blue.
-        {"a last stop below the one before it takes the ramp from its ratio on",
+        // The stop at 255 reaches every x: the later stop at 128 is never used.
+        // x 64: red + (green - red) * 64/255 = (191, 64, 0); x 200: (55, 200, 0); x 255: green.
+        {"a last stop below the one before it is passed over",
          {{0, red}, {255, green}, {128, blue}},
-         {{64, 191, 64, 0}, {200, 0, 0, 255}, {255, 0, 0, 255}}},
-        // (0, 200] red to green, (200, 100] writes nothing, (100, 255] blue to white:
-        // x 50: red + (green - red) * 50/200 = (191, 64, 0); x 150: blue + (white - blue) * 50/155
-        // = (82, 82, 255); x 255: white.
-        {"a stop back down restarts the ramp from its ratio",
+         {{64, 191, 64, 0}, {200, 55, 200, 0}, {255, 0, 255, 0}}},
+        // x up to 200 red to green; past 200 the stop at 255 from the one before it (100, blue):
+        // x 50: (191, 64, 0); x 150: red + (green - red) * 150/200 = (64, 191, 0);
+        // x 230: blue + (white - blue) * 130/155 = (214, 214, 255); x 255: white.
+        {"a stop back down starts the segment after the one it ends",
          {{0, red}, {200, green}, {100, blue}, {255, white}},
-         {{50, 191, 64, 0}, {150, 82, 82, 255}, {255, 255, 255, 255}}},
+         {{50, 191, 64, 0}, {150, 64, 191, 0}, {230, 214, 214, 255}, {255, 255, 255, 255}}},
+        // Past the highest ratio written (here not the last stop): the last colour.
+        // x 240: blue.
+        {"past every ratio the last colour", {{0, red}, {200, green}, {150, blue}}, {{240, 0, 0, 255}}},
     };
     for (const Case& c : cases) {
         Image img = gradientAcrossTheStage(c.stops);

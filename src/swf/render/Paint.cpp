@@ -55,17 +55,17 @@ void gradientColors(const Gradient& g, const ColorTransform& cx, uint32_t lut[kG
     const bool linear = g.interpolationMode == InterpolationMode::Linear;
     for (int i = 0; i < kGradientSteps; ++i) {
         const float pos = i * 255.0f / (kGradientSteps - 1);
-        // The ramp is written stop by stop in the order the stops are written: the first colour up
-        // to the first ratio, each stop's segment from the ratio before it up to its own, the last
-        // colour after the last ratio. A later write wins, so ratios out of order overwrite what
-        // earlier stops wrote, and after a run of equal ratios the last of them carries on.
-        // Here: the last of those writes that covers pos.
+        // The stops are read in the order they are written: pos takes the segment that ends at
+        // the first stop whose ratio reaches it (from the stop before that one), the first colour
+        // before the first stop and the last colour when no stop reaches it. Ratios out of order
+        // are so passed over until pos reaches them, and after a run of equal ratios the last of
+        // them carries on.
         RGBA c;
-        if (pos > stops[n - 1].ratio) {
+        int k = 0;
+        while (k < n && stops[k].ratio < pos) ++k;
+        if (k == n) {
             c = stops[n - 1].color;
         } else {
-            int k = n - 1;
-            while (k > 0 && !(stops[k - 1].ratio < pos && pos <= stops[k].ratio)) --k;
             if (k == 0) {
                 c = stops[0].color;
             } else {
