@@ -494,6 +494,19 @@ TEST(ScriptScopes, ArgumentsRegistersAndWith) {
         cases.push_back({"this preloaded or suppressed by DefineFunction2", 7, a, "undefined|movieclip"});
     }
     {
+        // var x; leaves a member the timeline's prototypes have: MovieClip.prototype.p = "proto";
+        // var p; trace(p); var /:q; trace(_root.hasOwnProperty("q")); function /:f() { return "f"; }
+        // trace(f())
+        Asm f;
+        f.push({"f"}).op(kReturn);
+        Asm a;
+        a.getVar("MovieClip").push({"prototype"}).op(kGetMember).push({"p", "proto"}).op(kSetMember);
+        a.push({"p"}).op(0x41).getVar("p").trace();  // DefineLocal2
+        a.push({"/:q"}).op(0x41).push({"q", 1}).getVar("_root").push({"hasOwnProperty"}).op(kCallMethod).trace();
+        a.function("/:f", {}, f).push({0, "f"}).op(kCallFunction).trace();
+        cases.push_back({"var and function names: prototypes' members and paths", 6, a, "proto|true|f"});
+    }
+    {
         // o = {x: 1}; with (o) { trace(x); x = 2; } trace(o.x)
         Asm body;
         body.getVar("x").trace().setVar("x", 2);

@@ -467,6 +467,8 @@ void Runner::defineFunction(const act::DefineFunction& d) {
         return;
     }
     if (c_.activation) c_.activation->define(d.name, Value(static_cast<Object*>(f)));
+    // A name that is a path ("/:f") puts the function where the path leads.
+    else if (d.name.find_first_of(":/.") != std::string::npos) setVariable(d.name, Value(static_cast<Object*>(f)));
     else if (Object* o = variableScopeForSet()) m_.setMember(o, d.name, Value(static_cast<Object*>(f)));
 }
 
@@ -1045,8 +1047,16 @@ void Runner::simple(uint8_t code) {
     }
     case kActionDefineLocal2: {
         std::string name = str(c_.pop());
+        // A name the object or its prototypes already have is left as it is. Outside a function
+        // a path ("/:a") names the object.
         Object* o = c_.activation ? c_.activation : variableScopeForSet();
-        if (o && !o->findOwn(name)) o->define(name, Value());
+        std::string path, var;
+        if (!c_.activation && name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var) &&
+            !var.empty()) {
+            o = path.empty() ? nullptr : resolvePath(path, c_.currentTarget(), true);
+            name = var;
+        }
+        if (o && !m_.findProperty(o, name)) o->define(name, Value());
         break;
     }
     case kActionCallFunction:
