@@ -507,6 +507,15 @@ TEST(ScriptScopes, ArgumentsRegistersAndWith) {
         cases.push_back({"var and function names: prototypes' members and paths", 6, a, "proto|true|f"});
     }
     {
+        // o = {a: 1, b: 2}; Delete2 "o.a"; Delete2 "o:b"; Delete2 "nothing.a"; trace(o.a, o.b)
+        Asm a;
+        a.push({"o", "a", 1, "b", 2, 2}).op(kInitObject).op(kSetVariable);
+        a.push({"o.a"}).op(0x3b).trace().push({"o:b"}).op(0x3b).trace().push({"nothing.a"}).op(0x3b).trace();
+        a.getVar("o").push({"a"}).op(kGetMember).op(kTypeOf).trace();
+        a.getVar("o").push({"b"}).op(kGetMember).op(kTypeOf).trace();
+        cases.push_back({"Delete2 of a path deletes the member it leads to", 7, a, "true|true|false|undefined|undefined"});
+    }
+    {
         // o = {x: 1}; with (o) { trace(x); x = 2; } trace(o.x)
         Asm body;
         body.getVar("x").trace().setVar("x", 2);

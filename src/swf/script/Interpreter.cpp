@@ -1024,6 +1024,13 @@ void Runner::simple(uint8_t code) {
     }
     case kActionDelete2: {
         std::string name = str(c_.pop());
+        // A path ("o.a", "o:a", "/a:b") deletes the member of the object it leads to.
+        std::string path, var;
+        if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var) && !var.empty()) {
+            Object* base = path.empty() ? nullptr : resolvePath(path, c_.currentTarget(), true);
+            c_.push(Value(base ? m_.deleteMember(base, var) : false));
+            break;
+        }
         bool done = false;
         for (size_t i = c_.scope.size(); i-- > 0 && !done;) {
             if (c_.scope[i]->findOwn(name)) {
