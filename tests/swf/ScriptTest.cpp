@@ -471,6 +471,17 @@ TEST(ScriptScopes, ArgumentsRegistersAndWith) {
         cases.push_back({"registers of DefineFunction2", 7, b, "hi|movieclip"});
     }
     {
+        // A DefineFunction2 of 2 registers and register 3: none up to SWF 8, the frame's from
+        // SWF 9. r3 = "frame"; function f() { trace(r3); r3 = "f"; trace(r1) } f(); trace(r3)
+        Asm body;
+        body.push({PushItem::reg(3)}).trace().push({"f"}).storeRegister(3).op(kPop).push({PushItem::reg(1)}).op(kTypeOf).trace();
+        Asm a;
+        a.push({"frame"}).storeRegister(3).op(kPop).push({"r1"}).storeRegister(1).op(kPop);
+        a.function2("f", 2, 0, {}, body).push({0, "f"}).op(kCallFunction).op(kPop).push({PushItem::reg(3)}).trace();
+        cases.push_back({"registers past a function's count: none before SWF 9", 8, a, "undefined|undefined|frame"});
+        cases.push_back({"registers past a function's count: the frame's from SWF 9", 10, a, "frame|undefined|f"});
+    }
+    {
         // this is a variable: a script may set it. At the top it goes to the timeline; in a
         // function it is the function's own local, which its callees do not see.
         // function g() { trace(typeof this); } function f() { this = 1234; g(); trace(this); }

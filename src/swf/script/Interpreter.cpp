@@ -149,6 +149,17 @@ private:
     Context& c_;
     Machine& m_;
     bool homeWasLive_;  // the block's clip was on the display when it started
+
+    // Register r: the function's own below its register count; past that, none (undefined, a
+    // write lost) up to SWF 8, the registers of the frame's block that is running from SWF 9.
+    // (An SWF 7 case shows the first, an SWF 15 case the second; where between them the player
+    // changes is a guess.)
+    Value* reg(size_t r) {
+        if (r < c_.registers.size()) return &c_.registers[r];
+        if (c_.activation && c_.version >= 9 && m_.blockRegisters && r < m_.blockRegisters->size())
+            return &(*m_.blockRegisters)[r];
+        return nullptr;
+    }
 };
 
 // ---- Variables
@@ -552,8 +563,7 @@ bool Runner::step(int& pc, int end) {
         return true;
     }
     case kActionKind<act::StoreRegister>: {
-        uint8_t r = std::get<act::StoreRegister>(rec).reg;
-        if (r < c_.registers.size()) c_.registers[r] = c_.stack.empty() ? Value() : c_.stack.back();
+        if (Value* r = reg(std::get<act::StoreRegister>(rec).reg)) *r = c_.stack.empty() ? Value() : c_.stack.back();
         return true;
     }
     case kActionKind<act::ConstantPool>: {
@@ -612,8 +622,8 @@ bool Runner::step(int& pc, int end) {
             case act::PushValue::Null: c_.push(Value::null()); break;
             case act::PushValue::Undefined: c_.push(Value()); break;
             case act::PushValue::Register: {
-                size_t r = static_cast<size_t>(v.number);
-                c_.push(r < c_.registers.size() ? c_.registers[r] : Value());
+                const Value* r = reg(static_cast<size_t>(v.number));
+                c_.push(r ? *r : Value());
                 break;
             }
             case act::PushValue::Boolean: c_.push(Value(v.number != 0)); break;
@@ -712,7 +722,7 @@ void Runner::runTry(const act::Try& t, int& pc, int /*end*/) {
         // pushed is dropped (what it popped stays popped).
         if (c_.stack.size() > stackAtTry) c_.stack.resize(stackAtTry);
         if (t.catchInRegister) {
-            if (t.catchRegister < c_.registers.size()) c_.registers[t.catchRegister] = e;
+            if (Value* r = reg(t.catchRegister)) *r = e;
         } else if (c_.activation) {
             c_.activation->define(t.catchName, e);
         } else {
@@ -1452,7 +1462,10 @@ void runBlock(Machine& m, const ActionBlock& block, ClipObject* clip) {
     c.thisValue = clip ? Value(static_cast<Object*>(clip)) : Value();
     if (clip) c.scope.push_back(clip);
     c.registers.assign(4, Value());
+    std::vector<Value>* outer = m.blockRegisters;
+    m.blockRegisters = &c.registers;
     runContext(c);
+    m.blockRegisters = outer;
 }
 
 }  // namespace swf::script

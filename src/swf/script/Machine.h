@@ -318,6 +318,9 @@ public:
     bool lostException = false;
     // The prototype a method was found on when called through super (see SuperObject).
     Object* pendingHome = nullptr;
+    // The registers of the frame's or event's block running now (functions with too few
+    // registers of their own reach them).
+    std::vector<Value>* blockRegisters = nullptr;
 
 private:
     // Getters, setters and watchers run nested only so deep, each property's on their own
