@@ -38,6 +38,7 @@ namespace swf::script {
 
 class ClipObject;
 class DisplayHost;
+class SharedObjects;
 
 // What the machine needs from outside. Defaults make a quiet host with a fixed clock.
 class Host {
@@ -67,6 +68,10 @@ public:
     // The stage, for Stage.width and the like.
     virtual int stageWidth() { return 0; }
     virtual int stageHeight() { return 0; }
+    // SharedObject's objects of the run and the store behind them (builtins/SharedObject.h),
+    // which the host flushes at the end of the run. Null: the machine keeps them for the run
+    // only.
+    virtual SharedObjects* sharedObjects() { return nullptr; }
 };
 
 struct MachineSettings {
