@@ -6,6 +6,7 @@
 // the engine only a moment.
 #include "flash/EngineFlashControl.h"
 
+#include <shlobj.h>
 #include <wininet.h>
 
 #include <algorithm>
@@ -81,6 +82,84 @@ bool startsWith(const std::wstring& text, const std::wstring& prefix) {
 // read, and that is known before the file is opened: the file itself may not be a link (a link
 // beside the movie may point anywhere), and the folder that holds it must lie, links followed,
 // inside `inside`. The opened file is checked once more, in case the folder changed meanwhile.
+// Where the saver keeps what a movie's SharedObjects store, so that a movie finds its state
+// again the next time the saver runs: %APPDATA%\FlashSaver\SharedObjects\<movie's file name
+// escaped>\<key escaped>.sol (names by swf::sharedObjectFileName: no separators, no dots of
+// their own). The folders are made at the first write; a write goes to a file beside the object's
+// first and then takes its place. Without an application data folder nothing is kept.
+class SharedObjectFolder : public swf::SharedObjectStore {
+ public:
+  explicit SharedObjectFolder(const std::string& movieName) {
+    wchar_t appData[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData) != S_OK) return;
+    root_ = appData;
+    const std::string escaped = swf::sharedObjectFileName(movieName);
+    folder_ = root_ + L"\\FlashSaver\\SharedObjects\\" + std::wstring(escaped.begin(), escaped.end());
+  }
+
+  bool read(const std::string& key, size_t limit, std::string& bytes) override {
+    if (folder_.empty()) return false;
+    HANDLE file = CreateFileW(fileOf(key).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) &&
+              static_cast<uint64_t>(size.QuadPart) <= limit;
+    if (ok) {
+      bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+      DWORD got = 0;
+      ok = bytes.empty() || (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+                             got == bytes.size());
+    }
+    CloseHandle(file);
+    return ok;
+  }
+
+  bool write(const std::string& key, const std::string& bytes) override {
+    if (folder_.empty()) return false;
+    CreateDirectoryW((root_ + L"\\FlashSaver").c_str(), nullptr);
+    CreateDirectoryW((root_ + L"\\FlashSaver\\SharedObjects").c_str(), nullptr);
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    const std::wstring target = fileOf(key);
+    const std::wstring part = target + L".new";
+    HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = bytes.empty() ||
+              (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
+    ok = FlushFileBuffers(file) && ok;
+    CloseHandle(file);
+    ok = ok && MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) DeleteFileW(part.c_str());
+    return ok;
+  }
+
+  void remove(const std::string& key) override {
+    if (!folder_.empty()) DeleteFileW(fileOf(key).c_str());
+  }
+
+  uint64_t totalBytes() override {
+    uint64_t total = 0;
+    if (folder_.empty()) return total;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return total;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        total += (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return total;
+  }
+
+ private:
+  std::wstring fileOf(const std::string& key) const {
+    const std::string name = swf::sharedObjectFileName(key) + ".sol";
+    return folder_ + L"\\" + std::wstring(name.begin(), name.end());
+  }
+  std::wstring root_, folder_;
+};
+
 bool readLocalFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t cap = swf::kMaxMovieFileBytes,
                    const std::string* inside = nullptr) {
   std::wstring base;
@@ -511,6 +590,7 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     options.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     options.screenHeight = GetSystemMetrics(SM_CYSCREEN);
     options.interrupt = interrupt_;
+    options.sharedObjects = std::make_shared<SharedObjectFolder>(start_.name);
     SYSTEMTIME utc, local;
     GetSystemTime(&utc);
     GetLocalTime(&local);

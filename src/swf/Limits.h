@@ -259,6 +259,21 @@ constexpr size_t kMaxSoundTargets = 4096;
 // are dropped, so a movie calling play() in a loop cannot grow the queue.
 constexpr size_t kMaxPendingStatusEvents = 256;
 
+// ---- Shared objects (SharedObject.getLocal, flush)
+// Bytes of one object's stored form, and of everything one movie's store holds: a flush that
+// would pass either answers false and keeps the data in memory only (the player's own default
+// allowance is 100 KB a site; a movie here gets that for each object and ten times it in all).
+// A stored file larger than one object may be is not read: the object starts empty.
+constexpr size_t kMaxSharedObjectBytes = 100u << 10;
+constexpr uint64_t kMaxSharedObjectMovieBytes = 1u << 20;
+// Shared objects one run may open (distinct names); getLocal gives null past it.
+constexpr size_t kMaxSharedObjects = 256;
+// Bytes of an object's key (its path and name): a longer name gives null.
+constexpr size_t kMaxSharedObjectKeyBytes = 1024;
+// Objects and arrays nested within each other in a stored form. Writing data nested deeper
+// fails (flush answers false); a stored file nested deeper reads as empty.
+constexpr int kMaxSharedObjectNesting = 64;
+
 // ---- Driving a player (the host's side)
 // The movie file a host reads for a player, from a disk or the network (compressed, perhaps:
 // its body may unfold to kMaxMovieBytes); a larger one is not played.

@@ -57,6 +57,34 @@ struct FileUrl {
 };
 FileUrl fileBesideMovie(const std::string& url);
 
+// Where SharedObject.getLocal keeps what a movie stores between runs. One store serves one movie
+// (the host gives each movie a store of its own). The engine names each object by a key: the
+// object's path and name as the movie sees them ("/movie.swf/scores"), which may hold any
+// character; a host that keeps the bytes in files names each by sharedObjectFileName(key).
+// The engine reads the bytes it gets back as hostile input (changed, truncated or swapped on
+// disk); it caps what it writes (kMaxSharedObjectBytes, kMaxSharedObjectMovieBytes).
+class SharedObjectStore {
+public:
+    virtual ~SharedObjectStore() = default;
+    // The bytes stored under key into bytes; false when nothing is stored there, it cannot be
+    // read, or it holds more than limit bytes.
+    virtual bool read(const std::string& key, size_t limit, std::string& bytes) = 0;
+    // Stores bytes under key in place of what it held (all or nothing); false when they could
+    // not be written.
+    virtual bool write(const std::string& key, const std::string& bytes) = 0;
+    // Forgets what key holds (nothing when it holds nothing).
+    virtual void remove(const std::string& key) = 0;
+    // Bytes stored under all the keys together (for the movie's cap).
+    virtual uint64_t totalBytes() = 0;
+};
+
+// A key (or a movie's name) as one file name, the same on every host: letters, digits and '-'
+// as they are, an upper-case letter as '_' and the letter, every other byte as '%' and two hex
+// digits; a name that would pass 120 characters keeps its first 80 and, after a '~', a hash of
+// the whole key. So no name holds a path separator, a '.', a device name or two keys that
+// differ only in letter case. The hosts add ".sol" for an object's file.
+std::string sharedObjectFileName(const std::string& key);
+
 // What a movie's scripts get from the caller. The engine keeps no clock: the movie's own time
 // advances by one frame interval at each advance(); the wall clock Date sees is startTime plus it.
 struct ScriptOptions {
@@ -84,6 +112,9 @@ struct ScriptOptions {
     // The driver abandons a frame this way once it has run past its deadline
     // (kDefaultFrameDeadlineMs), and when it closes the player. None: no one interrupts.
     std::shared_ptr<Interrupt> interrupt;
+    // Where SharedObject keeps its data between runs (see SharedObjectStore). None: the objects
+    // live for the run only (flush succeeds, nothing outlives the player).
+    std::shared_ptr<SharedObjectStore> sharedObjects;
 };
 
 class Player;

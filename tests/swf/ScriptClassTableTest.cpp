@@ -60,8 +60,8 @@ const Case kCases[] = {
     // As the engine registered them before its classes were declared by tables.
     {"_global",
      "clearTimeout/ED/f clearInterval/ED/f setTimeout/ED/f setInterval/ED/f Color/E/f "
-     "MovieClip/E/f TextField/E/f TextFormat/E/f MovieClipLoader/E/f Sound/E/f LoadVars/E/f "
-     "XML/E/f XMLNode/E/f Button/E/f PrintJob/E/f LocalConnection/E/f Video/E/f NetStream/E/f "
+     "MovieClip/E/f SharedObject/E/f TextField/E/f TextFormat/E/f MovieClipLoader/E/f Sound/E/f LoadVars/E/f "
+     "XML/E/f XMLNode/E/f Button/E/f XMLSocket/E/f PrintJob/E/f LocalConnection/E/f Video/E/f NetStream/E/f "
      "NetConnection/E/f Camera/E/f Microphone/E/f ContextMenuItem/E/f ContextMenu/E/f "
      "Accessibility/E/=object Selection/E/=object Mouse/E/=object Key/E/=object "
      "flash/E8/=object ASnative/ED/f Stage/E/=object System/E/=object AsBroadcaster/E/f "

@@ -8,6 +8,8 @@
 // Text in device fonts is drawn with the TrueType fonts of --fonts DIR (may repeat; by default
 // the system's Liberation fonts); --no-fonts measures it by the engine's built-in widths and
 // leaves it undrawn.
+// --shared-objects DIR keeps what the movie's SharedObjects store in DIR (a folder for each movie,
+// a file for each object), so that a later run reads it back; without it they live for the run.
 // --deadline MS abandons a frame (its loading, advance or drawing) still unfinished MS
 // milliseconds after it began, as the saver does: the movie's scripts stop, no further frame
 // runs, and the stage is drawn as it stands (the drawing held to the deadline too). The engine
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "MovieFolder.h"
+#include "SharedObjectFolder.h"
 #include "FontFiles.h"
 #include "PngWriter.h"
 #include "swf/Limits.h"
@@ -168,7 +171,7 @@ int main(int argc, char** argv) {
 namespace {
 
 int run(int argc, char** argv) {
-    std::string movie, out, audio, quality = "high", tracePath;
+    std::string movie, out, audio, quality = "high", tracePath, sharedObjects;
     long frames = -1, width = 0, height = 0, deadlineMs = 0;
     swf::ScriptOptions scripts;
     std::vector<std::string> fontFolders = swftools::FontFiles::defaultFolders();
@@ -219,6 +222,8 @@ int run(int argc, char** argv) {
             fontFolders.push_back(v);
         } else if (a == "--deadline") {
             if (!value(v) || !parseNumber(v, 1, 3600000, deadlineMs)) return fail("--deadline needs milliseconds from 1 to 3600000");
+        } else if (a == "--shared-objects") {
+            if (!value(sharedObjects) || sharedObjects.empty()) return fail("--shared-objects needs a folder");
         } else if (a == "--no-fonts") {
             fonts = false;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -231,7 +236,8 @@ int run(int argc, char** argv) {
     }
     if (movie.empty())
         return fail("usage: swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] "
-                    "[--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--fonts DIR | --no-fonts] [--deadline MS]");
+                    "[--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--fonts DIR | --no-fonts] [--deadline MS] "
+                    "[--shared-objects DIR]");
     if (frames < 0) return fail("--frames is missing");
     if (out.empty() && audio.empty() && tracePath.empty()) return fail("--out, --audio or --trace is missing");
     if ((width == 0) != (height == 0)) return fail("--width and --height go together");
@@ -269,6 +275,8 @@ int run(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::path(movie).parent_path();
     scripts.load = [folder](const std::string& url) { return swftools::loadBesideMovie(folder, url); };
     scripts.url = std::filesystem::path(movie).filename().string();
+    if (!sharedObjects.empty())
+        scripts.sharedObjects = std::make_shared<swftools::SharedObjectFolder>(sharedObjects, scripts.url);
     std::shared_ptr<swf::HostFonts> hostFonts;
     if (fonts) hostFonts = std::make_shared<swftools::FontFiles>(fontFolders);
     scripts.interrupt = std::make_shared<swf::Interrupt>();

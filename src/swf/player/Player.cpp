@@ -16,6 +16,7 @@
 #include "player/ScriptBridge.h"
 #include "player/Timeline.h"
 #include "script/Machine.h"
+#include "script/builtins/SharedObject.h"
 #include "render/Geometry.h"
 #include "render/Pixel.h"
 #include "render/Renderer.h"
@@ -60,6 +61,9 @@ public:
     int stageHeight() override { return stageH; }
     int screenWidth() override { return options.screenWidth; }
     int screenHeight() override { return options.screenHeight; }
+    // Made when the machine is, with the host's store and the movie's address.
+    std::unique_ptr<script::SharedObjects> sharedObjectState;
+    script::SharedObjects* sharedObjects() override { return sharedObjectState.get(); }
 };
 
 }  // namespace
@@ -129,7 +133,16 @@ struct Player::Impl {
 };
 
 Player::Player() : impl_(new Impl) {}
-Player::~Player() = default;
+// The end of the run: every shared object's data is written, as the player writes it when a
+// movie closes.
+Player::~Player() {
+    if (!impl_ || !impl_->machine || !impl_->scriptHost.sharedObjectState) return;
+    try {
+        script::builtins::flushSharedObjects(*impl_->machine, *impl_->scriptHost.sharedObjectState);
+    } catch (const std::exception&) {
+        // Out of memory while writing: what was stored before stays.
+    }
+}
 
 LoadResult Player::load(const uint8_t* data, size_t size) { return load(data, size, ScriptOptions{}); }
 
@@ -158,6 +171,8 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
         im.mixer = std::make_unique<Mixer>(im.movie);
         if (scripts.enabled) {
             im.scriptHost.options = scripts;
+            im.scriptHost.sharedObjectState =
+                std::make_unique<script::SharedObjects>(scripts.sharedObjects.get(), scripts.url);
             im.scriptHost.stageW = p->stageWidth();
             im.scriptHost.stageH = p->stageHeight();
             script::MachineSettings settings;

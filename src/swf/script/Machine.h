@@ -38,6 +38,7 @@ namespace swf::script {
 
 class ClipObject;
 class DisplayHost;
+class SharedObjects;
 
 // What the machine needs from outside. Defaults make a quiet host with a fixed clock.
 class Host {
@@ -71,6 +72,10 @@ public:
     // size is reported then).
     virtual int screenWidth() { return 0; }
     virtual int screenHeight() { return 0; }
+    // SharedObject's objects of the run and the store behind them (builtins/SharedObject.h),
+    // which the host flushes at the end of the run. Null: the machine keeps them for the run
+    // only.
+    virtual SharedObjects* sharedObjects() { return nullptr; }
 };
 
 struct MachineSettings {

@@ -67,6 +67,7 @@ void installXml(Machine& m);
 void installLoadVars(Machine& m);
 void installSound(Machine& m);
 void installMovieClipLoader(Machine& m);
+void installSharedObject(Machine& m);
 
 // Asks the host for a URL's data and calls done on a later frame (after the next frame's
 // enterFrame, as the player answers movies and sounds; with beforeTimers, among the next frame's
@@ -118,6 +119,12 @@ std::string unescapeString(const std::string& s);
 std::string decodeUnescaped(const std::string& bytes);
 // Date's text for a time value, in the host's local time.
 std::string dateToString(Machine& m, double utc);
+
+// What SharedObject's stored form needs of Dates and XML documents, without running a script:
+// the time a Date holds, and a document's text as its toString makes it (false for other
+// objects, and when making the text stopped the scripts).
+bool dateTimeOf(const Object* o, double& t);
+bool xmlDocumentText(Machine& m, Object* o, std::string& out);
 
 // Array.prototype.join's work, for toString and for String.split's callers.
 std::string joinArray(Machine& m, Object* a, const std::string& sep);

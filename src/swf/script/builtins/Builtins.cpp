@@ -27,6 +27,7 @@ void installBuiltins(Machine& m) {
     builtins::installTextFormat(m);
     builtins::installTextField(m);
     builtins::installStyleSheet(m);
+    builtins::installSharedObject(m);
 }
 
 namespace builtins {

@@ -1,5 +1,5 @@
 // The movie's ways out of the process: LocalConnection, flash.external.ExternalInterface,
-// flash.net.FileReference and FileReferenceList, PrintJob. In a screen saver none of them
+// flash.net.FileReference and FileReferenceList, PrintJob, XMLSocket. In a screen saver none of them
 // reaches anything: no other movie listens, there is no container to call, no file dialog opens
 // and nothing is printed. The objects and their members exist as the player has them; every
 // request answers as it does when the other side is missing.
@@ -201,6 +201,40 @@ void installPrintJob(Machine& m) {
     defineMembers(m, proto, kProtoMembers);
 }
 
+// --- XMLSocket
+
+// The saver opens no connection: connect answers false and the socket hears onConnect(false)
+// at the next frame, as a failed connection is reported; send and close have nothing to act on.
+// onData's default parses what arrived as XML and hands the document to onXML.
+void installXmlSocket(Machine& m) {
+    Object* proto = m.newObject();
+    NativeFunction* ctor = plainClass(m, proto);
+    defineClass(m, "XMLSocket", ctor, proto);
+    const Member kProtoMembers[] = {
+        method("connect", [](Machine& m, NativeCall& c) -> Value {
+            if (Object* self = c.thisObject()) {
+                Machine::Timer t;
+                t.function = Value(self);
+                t.method = "onConnect";
+                t.args = {Value(false)};
+                t.due = m.host().movieTime();
+                t.repeat = false;
+                queueOwnCall(m, std::move(t), kMaxPendingStatusEvents);
+            }
+            return Value(false);
+        }),
+        method("send", nothingNative),
+        method("close", nothingNative),
+        method("onData", [](Machine& m, NativeCall& c) -> Value {
+            Value doc = m.construct(m.getMember(m.global(), "XML"), {c.arg(0)});
+            if (m.hasException()) return Value();
+            m.callMethod(c.thisValue, "onXML", {doc});
+            return Value();
+        }),
+    };
+    defineMembers(m, proto, kProtoMembers);
+}
+
 }  // namespace
 
 void initializeFileReference(Machine& m, Object* o) {
@@ -219,6 +253,7 @@ void installConnections(Machine& m) {
         return Value();
     });
     installPrintJob(m);
+    installXmlSocket(m);
 }
 
 }  // namespace swf::script::builtins

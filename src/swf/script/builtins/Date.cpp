@@ -221,6 +221,13 @@ double yearMinus1900(double t) { return yearFromTime(t) - 1900; }
 
 }  // namespace
 
+bool dateTimeOf(const Object* o, double& t) {
+    const auto* d = dynamic_cast<const DateObject*>(o);
+    if (!d) return false;
+    t = d->time;
+    return true;
+}
+
 void installDate(Machine& m) {
     Object* proto = m.newObject();
     NativeFunction* ctor = m.newConstructor(

@@ -684,6 +684,13 @@ std::string xmlEscape(const std::string& s) {
     return out;
 }
 
+bool xmlDocumentText(Machine& m, Object* o, std::string& out) {
+    auto* doc = dynamic_cast<XmlDocument*>(o);
+    if (!doc || m.hasException()) return false;
+    out = serialize(m, doc);
+    return !m.hasException();
+}
+
 void installXml(Machine& m) {
     auto k = std::make_shared<XmlClasses>();
 
