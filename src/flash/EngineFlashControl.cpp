@@ -77,11 +77,6 @@ bool startsWith(const std::wstring& text, const std::wstring& prefix) {
   return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Reads a whole local file, at most `cap` bytes; false for a folder, a device, a missing file or
-// a larger one. With `inside` set, only a plain file whose real place lies in that folder is
-// read, and that is known before the file is opened: the file itself may not be a link (a link
-// beside the movie may point anywhere), and the folder that holds it must lie, links followed,
-// inside `inside`. The opened file is checked once more, in case the folder changed meanwhile.
 // Where the saver keeps what a movie's SharedObjects store, so that a movie finds its state
 // again the next time the saver runs: %APPDATA%\FlashSaver\SharedObjects\<movie's file name
 // escaped>\<key escaped>.sol (names by swf::sharedObjectFileName: no separators, no dots of
@@ -160,6 +155,11 @@ class SharedObjectFolder : public swf::SharedObjectStore {
   std::wstring root_, folder_;
 };
 
+// Reads a whole local file, at most `cap` bytes; false for a folder, a device, a missing file or
+// a larger one. With `inside` set, only a plain file whose real place lies in that folder is
+// read, and that is known before the file is opened: the file itself may not be a link (a link
+// beside the movie may point anywhere), and the folder that holds it must lie, links followed,
+// inside `inside`. The opened file is checked once more, in case the folder changed meanwhile.
 bool readLocalFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t cap = swf::kMaxMovieFileBytes,
                    const std::string* inside = nullptr) {
   std::wstring base;
