@@ -257,10 +257,11 @@ TEST(Characters, TheDictionaryKeepsEachKindsDefinition) {
             EXPECT_EQ(ch->bounds->yMax, c.bounds->yMax) << c.kind;
         }
     }
-    // The definitions are the tags' own: the sprite's frame count, the bitmap's size, the font's
-    // glyph outlines next to its definition.
+    // The definitions are the tags' own: the sprite's frame counts (the one it declares, the one
+    // its tags make), the bitmap's size, the font's glyph outlines next to its definition.
     ASSERT_TRUE(def.find(2)->as<swf::TimelineDef>());
-    EXPECT_EQ(def.find(2)->as<swf::TimelineDef>()->frameCount, 3);
+    EXPECT_EQ(def.find(2)->as<swf::TimelineDef>()->declaredFrames, 3);
+    EXPECT_EQ(def.find(2)->as<swf::TimelineDef>()->frameCount, 1);
     ASSERT_TRUE(def.find(3)->as<swf::Bitmap>());
     EXPECT_EQ(def.find(3)->as<swf::Bitmap>()->width, 2);
     const swf::FontChar* font = def.find(4)->as<swf::FontChar>();

@@ -176,7 +176,7 @@ TEST(MovieFile, AMovieCutShortPlaysTheTagsBeforeTheCut) {
     for (const Case& c : cases) {
         auto p = load(c.bytes);
         ASSERT_TRUE(p) << c.name;
-        EXPECT_EQ(p->frameCount(), 2) << c.name;  // the header's count stands
+        EXPECT_EQ(p->frameCount(), c.blue ? 2 : 1) << c.name;  // the frames the data holds
         EXPECT_EQ(render(*p, 40, 20).count(kRed), 100) << c.name;
         p->advance();
         Image img = render(*p, 40, 20);

@@ -143,9 +143,9 @@ TEST(Robustness, ClaimedFrameCountsCostNoMemory) {
     header.frameCount = 65535;
     auto p = load(movie(header, tags));
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->frameCount(), 65535);
+    // The movie plays the one frame its tags make.
+    EXPECT_EQ(p->frameCount(), 1);
     p->gotoFrame(65534);
-    EXPECT_EQ(p->currentFrame(), 65534);
     p->advance();
     EXPECT_EQ(p->currentFrame(), 0);
 }

@@ -428,3 +428,38 @@ TEST(Timeline, RunawayActionsAreBounded) {
 }
 
 }  // namespace
+
+// A timeline plays the frames its tags make, whatever it declares: one per ShowFrame and one
+// for tags after the last ShowFrame. It loops only when its last frame is closed and an End
+// tag follows; otherwise it stays on its last frame, as one still loading would.
+TEST(Timeline, FramesAreTheOnesTheTagsMake) {
+    auto trace = [](const std::string& text) { return doAction(Asm().traceValue({text}).bytes()); };
+    // A sprite's tags without the End tag.
+    auto spriteWithoutEnd = [](uint16_t id, uint16_t frames, const std::vector<Bytes>& tags) {
+        BitWriter w;
+        w.u16(id);
+        w.u16(frames);
+        for (const Bytes& t : tags) w.bytes(t);
+        return tag(39, w.data());
+    };
+    struct Case {
+        const char* name;
+        Bytes sprite;
+        const char* expected;  // over four frames
+    } cases[] = {
+        {"declares one, makes two: both play and loop",
+         defineSprite(5, 1, {trace("a"), showFrame(), trace("b"), showFrame()}), "a|b|a|b"},
+        {"declares three, makes one: stays", defineSprite(5, 3, {trace("a"), showFrame()}), "a"},
+        {"tags after the last ShowFrame are a frame of their own, which ends the playing",
+         defineSprite(5, 0, {trace("a"), showFrame(), trace("b")}), "a|b"},
+        {"no End tag: the last frame stays", spriteWithoutEnd(5, 2, {trace("a"), showFrame(), trace("b"), showFrame()}),
+         "a|b"},
+    };
+    for (const Case& c : cases) {
+        const Bytes m = movie(small(1), {c.sprite, placeObject2(Place{1, 5}), showFrame()});
+        EXPECT_EQ(runLines(m, 3), c.expected) << c.name;
+    }
+    // The root: a header that declares one frame over two that the tags make.
+    const Bytes root = movie(small(1), {trace("1"), showFrame(), trace("2"), showFrame()});
+    EXPECT_EQ(runLines(root, 3), "1|2|1|2");
+}

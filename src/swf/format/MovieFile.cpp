@@ -108,7 +108,9 @@ bool unlzmaBody(const uint8_t* src, size_t srcSize, size_t wanted, std::vector<u
 
 }  // namespace
 
-bool readTags(Reader& r, size_t base, std::vector<Tag>& out, std::string& error, std::string& truncation) {
+bool readTags(Reader& r, size_t base, std::vector<Tag>& out, std::string& error, std::string& truncation,
+              bool* ended) {
+    if (ended) *ended = false;
     truncation.clear();
     while (!r.atEnd()) {
         if (r.remaining() < 2) {
@@ -135,7 +137,10 @@ bool readTags(Reader& r, size_t base, std::vector<Tag>& out, std::string& error,
         t.offset = static_cast<uint32_t>(base + r.pos());
         t.length = len;
         r.skip(len);
-        if (t.code == kTagEnd) break;
+        if (t.code == kTagEnd) {
+            if (ended) *ended = true;
+            break;
+        }
         if (out.size() >= kMaxTags) {
             error = "too many tags";
             return false;
@@ -190,7 +195,7 @@ bool readMovieFile(const uint8_t* data, size_t size, MovieFile& out, std::string
     }
     Reader tags = r.sub(r.remaining());
     // A movie cut short plays the tags that made it.
-    if (!readTags(tags, r.pos() - tags.size(), out.tags, error, out.truncation)) return false;
+    if (!readTags(tags, r.pos() - tags.size(), out.tags, error, out.truncation, &out.ended)) return false;
     return true;
 }
 

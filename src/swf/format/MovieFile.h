@@ -70,6 +70,7 @@ struct MovieFile {
     std::vector<uint8_t> body;  // the whole movie, decompressed (header included)
     std::vector<Tag> tags;      // top-level tags in order
     std::string truncation;     // what the end of the data cut off; empty when the tags are whole
+    bool ended = false;         // the top-level tags end with an End tag
 };
 
 // Reads the header, decompresses and lists the tags. False with a message on bad input.
@@ -78,7 +79,9 @@ bool readMovieFile(const uint8_t* data, size_t size, MovieFile& out, std::string
 // Lists the tags of a tag stream (the movie's, or a sprite's). Offsets are relative to base.
 // Stops at End or at the end of the data. A tag that the end of the data cuts off (its header or
 // its body) ends the list: the tags before it stand and `truncation` says what was cut off. False,
-// with a message, only when the stream holds more tags than the engine keeps.
-bool readTags(Reader& r, size_t base, std::vector<Tag>& out, std::string& error, std::string& truncation);
+// with a message, only when the stream holds more tags than the engine keeps. `ended`, when
+// given, tells whether an End tag closed the list.
+bool readTags(Reader& r, size_t base, std::vector<Tag>& out, std::string& error, std::string& truncation,
+              bool* ended = nullptr);
 
 }  // namespace swf

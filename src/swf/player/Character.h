@@ -48,7 +48,8 @@ struct Frame {
 };
 
 struct TimelineDef {
-    int frameCount = 1;         // as the header (or the sprite) says, at least 1
+    int frameCount = 1;         // the frames its tags make, at least 1
+    bool loops = true;          // its last frame is closed by ShowFrame and an end tag follows
     int declaredFrames = 1;     // as it says, 0 included (what _totalframes shows)
     std::vector<Frame> frames;  // the frames that have tags; later ones are empty
     std::map<std::string, int> labels;  // lower-case label -> frame

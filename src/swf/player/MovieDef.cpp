@@ -173,7 +173,8 @@ struct Loader {
         }
     }
 
-    bool readTimeline(const std::vector<Tag>& tags, TimelineDef& tl, int frameCount, int nesting, std::string& error) {
+    bool readTimeline(const std::vector<Tag>& tags, TimelineDef& tl, int frameCount, int nesting, bool ended,
+                      std::string& error) {
         tl.frames.emplace_back();
         std::shared_ptr<StreamDef> stream;
         for (const Tag& t : tags) {
@@ -372,10 +373,11 @@ struct Loader {
                 std::string innerError, innerTruncation;
                 Reader rest = r.sub(r.remaining());
                 // A sprite cut short plays the tags that made it, as a movie does.
-                readTags(rest, t.offset + 4, inner, innerError, innerTruncation);
+                bool ended = false;
+                readTags(rest, t.offset + 4, inner, innerError, innerTruncation, &ended);
                 if (!innerTruncation.empty()) note("sprite " + std::to_string(id) + ": " + innerTruncation);
                 auto c = std::make_unique<Character>();
-                if (!readTimeline(inner, c->def.emplace<TimelineDef>(), count, nesting + 1, error)) return false;
+                if (!readTimeline(inner, c->def.emplace<TimelineDef>(), count, nesting + 1, ended, error)) return false;
                 define(id, std::move(c));
                 break;
             }
@@ -392,12 +394,14 @@ struct Loader {
                 break;  // unknown or not needed: skipped by its length
             }
         }
-        // The header's (or the sprite's) frame count rules: tags after the last counted frame
-        // (often a trailing empty frame) are dropped; frames missing at the end are empty and
-        // take no memory.
-        tl.frameCount = std::max(frameCount, 1);
+        // The frames the tags make are played, whatever the header (or the sprite) declares:
+        // one for each ShowFrame, and one more for tags after the last ShowFrame. The declared
+        // count is what _totalframes shows.
+        const size_t shown = tl.frames.size() - 1;  // a frame was begun after each ShowFrame
+        tl.loops = ended && tl.frames.back().tags.empty();
+        const size_t made = shown + (tl.frames.back().tags.empty() ? 0 : 1);
+        tl.frameCount = static_cast<int>(std::max<size_t>(made, 1));
         tl.declaredFrames = std::max(frameCount, 0);
-        if (tl.frames.size() > size_t(tl.frameCount)) tl.frames.resize(size_t(tl.frameCount));
         while (!tl.frames.empty() && tl.frames.back().tags.empty()) tl.frames.pop_back();
         tl.frames.shrink_to_fit();
         if (stream) {
@@ -425,7 +429,7 @@ bool loadMovieDef(const uint8_t* data, size_t size, MovieDef& out, std::string& 
     }
     if (!out.file.truncation.empty()) loader.note("the movie is cut short: " + out.file.truncation);
     int frames = out.file.header.frameCount;
-    if (!loader.readTimeline(out.file.tags, out.root, frames, 0, error)) return false;
+    if (!loader.readTimeline(out.file.tags, out.root, frames, 0, out.file.ended, error)) return false;
     return true;
 }
 

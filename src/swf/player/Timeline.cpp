@@ -544,7 +544,11 @@ void Timeline::advance(PlayContext& ctx) {
     int count = frameCount();
     if (count <= 1) return;
     int next = current_ + 1;
-    if (next >= count) gotoFrame(0, ctx);
+    if (next >= count) {
+        // A timeline whose tags stop short of a closed last frame and an end tag stays on its
+        // last frame, as one still loading would.
+        if (def_->loops) gotoFrame(0, ctx);
+    }
     // A frame broken by a placement without a character is not reached: the playhead stays
     // on the frame before it, which is what the scripts of the tick (the unload handlers of
     // what the frame removed among them) see, and the next tick tries the frame again.
