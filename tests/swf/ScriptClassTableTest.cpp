@@ -60,7 +60,7 @@ const Case kCases[] = {
     // As the engine registered them before its classes were declared by tables.
     {"_global",
      "clearTimeout/ED/f clearInterval/ED/f setTimeout/ED/f setInterval/ED/f Color/E/f "
-     "MovieClip/E/f SharedObject/E/f TextField/E/f TextFormat/E/f MovieClipLoader/E/f Sound/E/f LoadVars/E/f "
+     "MovieClip/E/f TextSnapshot/E/f SharedObject/E/f TextField/E/f TextFormat/E/f MovieClipLoader/E/f Sound/E/f LoadVars/E/f "
      "XML/E/f XMLNode/E/f Button/E/f XMLSocket/E/f PrintJob/E/f LocalConnection/E/f Video/E/f NetStream/E/f "
      "NetConnection/E/f Camera/E/f Microphone/E/f ContextMenuItem/E/f ContextMenu/E/f "
      "Accessibility/E/=object Selection/E/=object Mouse/E/=object Key/E/=object "
@@ -216,7 +216,7 @@ const Case kCases[] = {
      "beginFill/ED6/f curveTo/ED6/f lineTo/ED6/f moveTo/ED6/f setMask/ED6/f stopDrag/ED/f "
      "startDrag/ED/f hitTest/ED/f globalToLocal/ED/f localToGlobal/ED/f getRect/ED8/f "
      "getBounds/ED/f removeMovieClip/ED/f duplicateMovieClip/ED/f attachMovie/ED/f "
-     "getSWFVersion/ED/f getNextHighestDepth/ED7/f getInstanceAtDepth/ED7/f swapDepths/ED/f "
+     "getTextSnapshot/ED6/f getSWFVersion/ED/f getNextHighestDepth/ED7/f getInstanceAtDepth/ED7/f swapDepths/ED/f "
      "getDepth/ED6/f getBytesTotal/ED/f getBytesLoaded/ED/f createEmptyMovieClip/ED6/f "
      "prevFrame/ED/f nextFrame/ED/f gotoAndStop/ED/f gotoAndPlay/ED/f stop/ED/f play/ED/f "
      "constructor/E/f"},

@@ -420,6 +420,37 @@ int ScriptBridge::nextHighestDepth(script::ClipObject* clip) {
     return top < 0 ? 0 : int(std::min<int64_t>(int64_t(top) + 1, kMaxScriptDepth + 1));
 }
 
+bool ScriptBridge::staticText(script::ClipObject* clip, std::vector<std::vector<uint32_t>>& lines) {
+    Timeline* t = timelineOf(clip);
+    if (!t) return false;
+    const MovieDef& movie = t->loadedMovie() ? *t->loadedMovie() : movie_;
+    size_t total = 0;
+    for (const auto& [depth, obj] : t->displayList()) {
+        const DefineText* text = obj->character ? obj->character->as<DefineText>() : nullptr;
+        if (!text) continue;
+        // A record that moves down starts a line; the records of a line follow each other.
+        const FontChar* font = nullptr;
+        bool first = true;
+        int y = 0;
+        for (const TextRecord& r : text->textRecords) {
+            if (r.hasFont) {
+                const Character* f = movie.find(r.fontId);
+                font = f ? f->as<FontChar>() : nullptr;
+            }
+            if (first || (r.hasYOffset && r.yOffset != y)) lines.emplace_back();
+            first = false;
+            if (r.hasYOffset) y = r.yOffset;
+            const std::vector<uint16_t>* codes = font ? &font->font.codeTable : nullptr;
+            for (const TextGlyph& g : r.glyphs) {
+                if (total >= kMaxStringBytes) return true;
+                lines.back().push_back(codes && g.glyphIndex < codes->size() ? (*codes)[g.glyphIndex] : 0xfffd);
+                ++total;
+            }
+        }
+    }
+    return true;
+}
+
 script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const std::string& exportName,
                                              const std::string& name, int depth,
                                              const std::function<void(script::ClipObject*)>& init) {

@@ -77,6 +77,7 @@ public:
     bool requestLoad(const LoadRequest& r) override;
     int levelNumber(script::ClipObject* clip) override;
     double movieBytes(script::ClipObject* clip) override;
+    bool staticText(script::ClipObject* clip, std::vector<std::vector<uint32_t>>& lines) override;
     // The class registered for a character's export name (in the given movie, the player's own
     // when null), or null.
     script::Object* classFor(uint16_t characterId, const MovieDef* movie = nullptr) const;

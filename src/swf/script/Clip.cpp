@@ -562,6 +562,10 @@ void installClipClass(Machine& m) {
             DisplayHost* d = clip ? clip->host() : nullptr;
             return Value(double(d ? d->swfVersion(clip) : -1));
         }),
+        method("getTextSnapshot", [](Machine& m, NativeCall& c) -> Value {
+            ClipObject* clip = thisClip(c);
+            return clip ? builtins::makeTextSnapshot(m, Value(static_cast<Object*>(clip))) : Value();
+        }, kHidden | kOnlySwf6Up),
         method("attachMovie", [](Machine& m, NativeCall& c) -> Value {
             ClipObject* clip = thisClip(c);
             DisplayHost* d = clip ? clip->host() : nullptr;

@@ -140,6 +140,9 @@ public:
     virtual ClipObject* createTextField(ClipObject*, const std::string&, int, double, double, double, double) {
         return nullptr;
     }
+    // The static texts the clip shows (its own display list, by depth), as lines of character
+    // codes (TextSnapshot); false when the clip is no timeline.
+    virtual bool staticText(ClipObject*, std::vector<std::vector<uint32_t>>&) { return false; }
 };
 
 // What a script clip stands for on the display: a timeline (a movie clip's, a button's, a

@@ -68,6 +68,9 @@ void installLoadVars(Machine& m);
 void installSound(Machine& m);
 void installMovieClipLoader(Machine& m);
 void installSharedObject(Machine& m);
+void installTextSnapshot(Machine& m);
+// new TextSnapshot(clip), as MovieClip.getTextSnapshot gives it.
+Value makeTextSnapshot(Machine& m, const Value& clip);
 
 // Asks the host for a URL's data and calls done on a later frame (after the next frame's
 // enterFrame, as the player answers movies and sounds; with beforeTimers, among the next frame's

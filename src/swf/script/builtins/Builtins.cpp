@@ -28,6 +28,7 @@ void installBuiltins(Machine& m) {
     builtins::installTextField(m);
     builtins::installStyleSheet(m);
     builtins::installSharedObject(m);
+    builtins::installTextSnapshot(m);
 }
 
 namespace builtins {
