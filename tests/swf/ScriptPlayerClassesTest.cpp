@@ -357,8 +357,26 @@ TEST(ScriptConnections, EveryRequestAnswersAsWithNoOtherSide) {
     EXPECT_FALSE(e.global("flash.external.ExternalInterface.available").boolean());
     EXPECT_TRUE(e.call("flash.external.ExternalInterface.call", {Value("alert"), Value("x")}).isNull());
     EXPECT_FALSE(e.method(e.make("PrintJob"), "start").boolean());
-    EXPECT_FALSE(e.method(e.make("flash.net.FileReference"), "browse").boolean());
-    EXPECT_FALSE(e.method(e.make("flash.net.FileReferenceList"), "browse").boolean());
+    // No dialog opens: browse says it did and the listeners hear onCancel at the next timers;
+    // a list's fileList stays undefined.
+    for (const char* cls : {"flash.net.FileReference", "flash.net.FileReferenceList"}) {
+        Value ref = e.make(cls);
+        Object* listener = e.machine.newObject();
+        int cancels = 0;
+        Value target;
+        listener->define("onCancel", Value(static_cast<Object*>(e.machine.newNative([&](Machine&, NativeCall& c) -> Value {
+            ++cancels;
+            target = c.arg(0);
+            return Value();
+        }))));
+        e.method(ref, "addListener", {Value(listener)});
+        EXPECT_TRUE(e.method(ref, "browse").boolean()) << cls;
+        EXPECT_EQ(cancels, 0) << cls;  // not during the call
+        e.machine.runTimers(0);
+        EXPECT_EQ(cancels, 1) << cls;
+        EXPECT_TRUE(target.strictEquals(ref)) << cls;
+        EXPECT_TRUE(e.get(ref, "fileList").isUndefined()) << cls;
+    }
     EXPECT_TRUE(e.call("Microphone.get").isNull());
     EXPECT_TRUE(e.call("Camera.get").isNull());
     // The page measures appear once a job is made.

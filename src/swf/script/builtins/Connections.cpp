@@ -149,9 +149,19 @@ Object* fileClass(Machine& m, Object* package, const char* name, NativeFn init,
     definePackageClass(package, name, ctor, proto);
     initializeBroadcaster(m, proto);
     proto->changeFlags("", kHidden, 0);
-    // No dialog opens: browse answers false and nothing is ever selected or sent.
-    proto->defineNative(m, "browse", [](Machine&, NativeCall&) -> Value { return Value(false); },
-                        kHidden | kOnlySwf8Up);
+    // No dialog opens: browse answers that it did, and the listeners hear onCancel on the next
+    // frame, as when the user closes the dialog; nothing is ever selected or sent.
+    proto->defineNative(m, "browse", [](Machine& m, NativeCall& c) -> Value {
+        Object* self = c.thisObject();
+        if (!self) return Value(false);
+        Machine::Timer t;
+        t.function = Value(self);
+        t.method = "broadcastMessage";
+        t.args = {Value("onCancel"), Value(self)};
+        t.due = m.host().movieTime();
+        t.repeat = false;
+        return Value(queueOwnCall(m, std::move(t), kMaxPendingStatusEvents));
+    }, kHidden | kOnlySwf8Up);
     for (const char* method : methods)
         proto->defineNative(m, method, [](Machine&, NativeCall&) -> Value { return Value(false); },
                             kHidden | kOnlySwf8Up);
@@ -164,11 +174,8 @@ void installFileReference(Machine& m) {
         initializeFileReference(m, c.thisObject());
         return Value();
     }, {"upload", "download", "cancel"});
-    fileClass(m, net, "FileReferenceList", [](Machine& m, NativeCall& c) -> Value {
-        Value list = m.construct(m.getMember(m.global(), "Array"), {});
-        c.thisObject()->define("fileList", list);
-        return Value();
-    }, {});
+    // fileList stays undefined until files are chosen (never, here).
+    fileClass(m, net, "FileReferenceList", [](Machine&, NativeCall&) -> Value { return Value(); }, {});
 }
 
 // --- PrintJob
