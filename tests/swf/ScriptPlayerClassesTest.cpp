@@ -338,6 +338,18 @@ TEST(ScriptInput, SelectionWithoutClips) {
     EXPECT_FALSE(e.call("System.IME.getEnabled").boolean());
 }
 
+TEST(ScriptInput, ContextMenuListsItsMembersAsThePlayerMakesThem) {
+    Env e;
+    Value cm = e.make("ContextMenu");
+    auto listed = [&](const Value& v) {
+        std::string names;
+        for (const std::string& n : e.machine.enumerableNames(v.object())) names += n + " ";
+        return names;
+    };
+    EXPECT_EQ(listed(cm), "customItems builtInItems onSelect ");
+    EXPECT_EQ(listed(e.get(cm, "builtInItems")), "save zoom quality play loop rewind forward_back print ");
+}
+
 TEST(ScriptInput, ContextMenuCopySharesTheBuiltInSwitchesOnly) {
     Env e;
     Value cm = e.make("ContextMenu");
@@ -357,8 +369,7 @@ TEST(ScriptConnections, EveryRequestAnswersAsWithNoOtherSide) {
     EXPECT_FALSE(e.global("flash.external.ExternalInterface.available").boolean());
     EXPECT_TRUE(e.call("flash.external.ExternalInterface.call", {Value("alert"), Value("x")}).isNull());
     EXPECT_FALSE(e.method(e.make("PrintJob"), "start").boolean());
-    // No dialog opens: browse says it did and the listeners hear onCancel at the next timers;
-    // a list's fileList stays undefined.
+    // No dialog opens: browse says it did and the listeners hear onCancel at the next timers.
     for (const char* cls : {"flash.net.FileReference", "flash.net.FileReferenceList"}) {
         Value ref = e.make(cls);
         Object* listener = e.machine.newObject();
@@ -375,12 +386,14 @@ TEST(ScriptConnections, EveryRequestAnswersAsWithNoOtherSide) {
         e.machine.runTimers(0);
         EXPECT_EQ(cancels, 1) << cls;
         EXPECT_TRUE(target.strictEquals(ref)) << cls;
-        EXPECT_TRUE(e.get(ref, "fileList").isUndefined()) << cls;
     }
     EXPECT_TRUE(e.call("Microphone.get").isNull());
     EXPECT_TRUE(e.call("Camera.get").isNull());
-    // The page measures appear once a job is made.
+    // The page measures appear once a job is made: 0 on a job, undefined on the prototype.
+    Value job = e.make("PrintJob");
     EXPECT_TRUE(e.global("PrintJob.prototype").object()->hasOwn("orientation"));
+    EXPECT_EQ(e.str(e.get(job, "paperWidth")), "0");
+    EXPECT_TRUE(e.global("PrintJob.prototype.paperWidth").isUndefined());
 }
 
 TEST(ScriptConnections, StreamStatusArrivesAtTheNextTimersAndTheQueueIsBounded) {

@@ -30,6 +30,7 @@ public:
     FieldLook look;
     bool html = false, multiline = false, wordWrap = false, password = false;
     bool embedFonts = false, condenseWhite = false, selectable = true, input = false;
+    bool mouseWheelEnabled = true;  // the wheel scrolls the field (once input reaches it)
     AutoSize autoSize = AutoSize::None;
     int32_t maxChars = 0;  // 0: no limit
     std::optional<std::string> restrict;

@@ -174,8 +174,12 @@ void installFileReference(Machine& m) {
         initializeFileReference(m, c.thisObject());
         return Value();
     }, {"upload", "download", "cancel"});
-    // fileList stays undefined until files are chosen (never, here).
-    fileClass(m, net, "FileReferenceList", [](Machine&, NativeCall&) -> Value { return Value(); }, {});
+    // fileList: an empty array. (A newer player leaves it undefined until files are chosen.)
+    fileClass(m, net, "FileReferenceList", [](Machine& m, NativeCall& c) -> Value {
+        Value list = m.construct(m.getMember(m.global(), "Array"), {});
+        c.thisObject()->define("fileList", list);
+        return Value();
+    }, {});
 }
 
 // --- PrintJob
@@ -188,9 +192,17 @@ void installPrintJob(Machine& m) {
             // The page's measures appear on the prototype when the first job is made (on
             // whatever object the prototype is by then).
             Object* p = c.callee ? m.getMember(c.callee, "prototype").object() : nullptr;
+            // No job started: each reads 0 on a job, undefined on the prototype itself (listed
+            // newest first by for..in).
             if (p && !p->hasOwn("orientation")) {
-                for (const char* name : {"orientation", "pageHeight", "pageWidth", "paperHeight", "paperWidth"})
-                    defineNativeAccessor(m, p, name, nothingNative, nothingNative);
+                for (const char* name : {"paperHeight", "paperWidth", "pageHeight", "pageWidth", "orientation"})
+                    defineNativeAccessor(
+                        m, p, name,
+                        [name](Machine&, NativeCall& c) -> Value {
+                            Object* self = c.thisObject();
+                            return self && !self->hasOwn(name) ? Value(0) : Value();
+                        },
+                        nothingNative);
             }
             return Value();
         },

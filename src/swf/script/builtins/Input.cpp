@@ -145,7 +145,8 @@ void installAccessibility(Machine& m) {
 
 // --- ContextMenu, ContextMenuItem
 
-const char* const kBuiltInItems[] = {"forward_back", "loop", "play", "print", "quality", "rewind", "save", "zoom"};
+// In the order the player makes them (for..in lists them newest first).
+const char* const kBuiltInItems[] = {"print", "forward_back", "rewind", "loop", "play", "quality", "zoom", "save"};
 
 void installContextMenu(Machine& m) {
     Object* proto = m.newObject();
@@ -155,10 +156,10 @@ void installContextMenu(Machine& m) {
             Object* self = c.thisObject();
             if (!self) return Value();
             m.setMember(self, "onSelect", c.arg(0));
-            m.setMember(self, "customItems", Value(m.newArray()));
             Object* items = m.newObject();
             for (const char* name : kBuiltInItems) items->define(name, Value(true));
             m.setMember(self, "builtInItems", Value(items));
+            m.setMember(self, "customItems", Value(m.newArray()));
             return Value();
         },
         proto);

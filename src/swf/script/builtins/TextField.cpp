@@ -295,6 +295,7 @@ const Member kMembers[] = {
          refreshTextVariable(m, f);
          return Value(std::round(f->field().layout().textHeight));
      }, nullptr},
+    {"mouseWheelEnabled", FIELD_BOOL(mouseWheelEnabled)},
 };
 
 #undef FIELD_BOOL
