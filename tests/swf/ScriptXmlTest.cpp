@@ -102,6 +102,20 @@ TEST(ScriptXml, ParsesWithThePlayersStatusCodes) {
     }
 }
 
+// XML.prototype.ignoreWhite = true holds for every document that did not set its own.
+TEST(ScriptXml, IgnoreWhiteFromThePrototype) {
+    Env e;
+    e.machine.setMember(e.global("XML.prototype"), "ignoreWhite", Value(true));
+    Value x = e.make("XML", {Value("<a>\n <b> </b>\n</a>")});
+    EXPECT_EQ(e.xmlText(x), "<a><b /></a>");
+    EXPECT_TRUE(e.get(x, "ignoreWhite").boolean());
+    // Its own setting wins.
+    Value y = e.make("XML");
+    e.set(y, "ignoreWhite", Value(false));
+    e.method(y, "parseXML", {Value("<a> <b/></a>")});
+    EXPECT_EQ(e.xmlText(y), "<a> <b /></a>");
+}
+
 TEST(ScriptXml, DeclarationsAreKeptApartFromTheTree) {
     Env e;
     Value x = e.make("XML", {Value("<?xml v ?><!DOCTYPE d><r/>")});

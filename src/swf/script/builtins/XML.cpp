@@ -89,13 +89,22 @@ public:
     Value contentType = Value("application/x-www-form-urlencoded");
     Value docTypeDecl, xmlDecl, loaded;
     bool ignoreWhite = false;
+    bool ignoreWhiteSet = false;  // set on the document itself
     double status = 0;
+
+    // Until the document's own is set, ignoreWhite is what its prototypes say (movies set
+    // XML.prototype.ignoreWhite = true once for all their documents), false when they say nothing.
+    bool ignoresWhite(Machine& m) {
+        if (ignoreWhiteSet || !proto()) return ignoreWhite;
+        Value v = m.getMember(proto(), "ignoreWhite");
+        return !v.isUndefined() && m.toBoolean(v);
+    }
 
     bool getSpecial(Machine& m, const std::string& n, Value& out) override {
         if (m.sameName(n, "contentType")) out = contentType;
         else if (m.sameName(n, "docTypeDecl")) out = docTypeDecl;
         else if (m.sameName(n, "xmlDecl")) out = xmlDecl;
-        else if (m.sameName(n, "ignoreWhite")) out = Value(ignoreWhite);
+        else if (m.sameName(n, "ignoreWhite")) out = Value(ignoresWhite(m));
         else if (m.sameName(n, "loaded")) out = loaded;
         else if (m.sameName(n, "status")) out = Value(status);
         else return false;
@@ -114,7 +123,10 @@ public:
         if (m.sameName(n, "contentType")) contentType = text;
         else if (m.sameName(n, "docTypeDecl")) docTypeDecl = text;
         else if (m.sameName(n, "xmlDecl")) xmlDecl = text;
-        else if (m.sameName(n, "ignoreWhite")) ignoreWhite = m.toBoolean(v);
+        else if (m.sameName(n, "ignoreWhite")) {
+            ignoreWhite = m.toBoolean(v);
+            ignoreWhiteSet = true;
+        }
         else if (m.sameName(n, "loaded")) loaded = Value(m.toBoolean(v));
         else status = toInt32(numberOf(m, v));
         return true;
@@ -459,7 +471,7 @@ void parseInto(Machine& m, const XmlClasses& k, XmlNode* target, const std::stri
         doc->docTypeDecl = Value();
     }
     if (!m.spendBytes(text.size())) return;
-    Parser p{m, k, text, target, doc, doc && doc->ignoreWhite};
+    Parser p{m, k, text, target, doc, doc && doc->ignoresWhite(m)};
     p.run();
     if (doc) doc->status = p.status;
 }
