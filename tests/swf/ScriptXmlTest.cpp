@@ -116,6 +116,18 @@ TEST(ScriptXml, IgnoreWhiteFromThePrototype) {
     EXPECT_EQ(e.xmlText(y), "<a> <b /></a>");
 }
 
+// A parsed element's attributes are listed (for..in) and written back as they were written; a
+// repeated one keeps its first value.
+TEST(ScriptXml, ParsedAttributesKeepTheirOrder) {
+    Env e;
+    Value x = e.make("XML", {Value("<t b=\"1\" a=\"2\" c=\"3\" a=\"4\"/>")});
+    Value attrs = e.get(e.get(x, "firstChild"), "attributes");
+    std::string names;
+    for (const std::string& n : e.machine.enumerableNames(attrs.object())) names += n + " ";
+    EXPECT_EQ(names, "b a c ");
+    EXPECT_EQ(e.xmlText(x), "<t b=\"1\" a=\"2\" c=\"3\" />");
+}
+
 TEST(ScriptXml, DeclarationsAreKeptApartFromTheTree) {
     Env e;
     Value x = e.make("XML", {Value("<?xml v ?><!DOCTYPE d><r/>")});

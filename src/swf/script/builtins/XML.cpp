@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "Limits.h"
 #include "script/builtins/BuiltinUtil.h"
@@ -205,12 +206,12 @@ bool insertChild(Machine& m, XmlNode* parent, XmlNode* child, size_t at) {
     return true;
 }
 
-// The attributes in the order they were set, enumerable ones only.
+// The attributes as for..in lists them (newest first), enumerable ones only: a parsed
+// element's as they were written.
 std::vector<std::string> attributeNames(Machine& m, Object* attrs) {
     std::vector<std::string> names;
     if (!attrs) return names;
     attrs->ownNames(names);
-    std::reverse(names.begin(), names.end());
     std::vector<std::string> out;
     for (const std::string& n : names) {
         const Property* p = attrs->findOwn(n);
@@ -396,6 +397,10 @@ struct Parser {
         e->name = Value(s.substr(i, nameEnd - i));
         size_t j = nameEnd;
         bool empty = false;
+        // The attributes as written; they are set last to first (for..in, newest first, then
+        // lists them as written). A repeated attribute keeps its first value.
+        std::vector<std::pair<std::string, Value>> found;
+        std::set<std::string> seen;
         for (;;) {
             while (j < n && isSpace(s[j])) ++j;
             if (j >= n) {
@@ -440,10 +445,13 @@ struct Parser {
                 status = -7;
                 return n;
             }
-            Object* attrs = attributesOf(m, e);
-            // A repeated attribute keeps its first value.
-            if (!attrs->hasOwn(attr)) attrs->define(attr, Value(decodeEntities(m, s, j + 1, close)));
+            if (seen.insert(m.caseSensitive() ? attr : lowerAscii(attr)).second)
+                found.emplace_back(attr, Value(decodeEntities(m, s, j + 1, close)));
             j = close + 1;
+        }
+        if (!found.empty()) {
+            Object* attrs = attributesOf(m, e);
+            for (auto it = found.rbegin(); it != found.rend(); ++it) attrs->define(it->first, it->second);
         }
         if (!add(open, e)) return n;
         if (!empty) {
