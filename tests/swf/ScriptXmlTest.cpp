@@ -128,6 +128,17 @@ TEST(ScriptXml, ParsedAttributesKeepTheirOrder) {
     EXPECT_EQ(e.xmlText(x), "<t b=\"1\" a=\"2\" c=\"3\" />");
 }
 
+// Nodes made by parsing or createElement take XMLNode.prototype as it is when they are made.
+TEST(ScriptXml, NewNodesTakeTheCurrentNodePrototype) {
+    Env e;
+    Object* mine = e.machine.newObject();
+    mine->define("mark", Value("mine"));
+    e.set(e.global("XMLNode"), "prototype", Value(mine));
+    Value x = e.make("XML", {Value("<a/>")});
+    EXPECT_EQ(e.str(e.get(e.get(x, "firstChild"), "mark")), "mine");
+    EXPECT_EQ(e.str(e.get(e.method(x, "createElement", {Value("b")}), "mark")), "mine");
+}
+
 TEST(ScriptXml, DeclarationsAreKeptApartFromTheTree) {
     Env e;
     Value x = e.make("XML", {Value("<?xml v ?><!DOCTYPE d><r/>")});

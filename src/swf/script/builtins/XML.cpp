@@ -144,12 +144,21 @@ public:
 XmlNode* asNode(const Value& v) { return v.isObject() ? dynamic_cast<XmlNode*>(v.object()) : nullptr; }
 XmlNode* thisNode(const NativeCall& c) { return asNode(c.thisValue); }
 
-// The prototype new nodes get (XMLNode.prototype as the player made it).
+// The prototype new nodes get: XMLNode.prototype as it is when they are made (a movie may put
+// its own class there), the player's own when that is no object.
 struct XmlClasses {
     Object* nodeProto = nullptr;
+    Object* nodeCtor = nullptr;
 };
 
-XmlNode* newNode(Machine& m, const XmlClasses& k, double type) { return m.make<XmlNode>(k.nodeProto, type); }
+XmlNode* newNode(Machine& m, const XmlClasses& k, double type) {
+    Object* proto = k.nodeProto;
+    if (k.nodeCtor) {
+        Value p = m.getMember(k.nodeCtor, "prototype");
+        if (p.isObject()) proto = p.object();
+    }
+    return m.make<XmlNode>(proto, type);
+}
 
 Object* attributesOf(Machine& m, XmlNode* n) {
     if (!n->attributes) n->attributes = m.newObject();
@@ -730,7 +739,11 @@ void installXml(Machine& m) {
         },
         nodeProto);
     defineClass(m, "XMLNode", nodeCtor, nodeProto);
-    m.addRoot([k](Tracer& t) { t.mark(k->nodeProto); });
+    k->nodeCtor = nodeCtor;
+    m.addRoot([k](Tracer& t) {
+        t.mark(k->nodeProto);
+        t.mark(k->nodeCtor);
+    });
 
     for (const Accessor& a : kAccessors) {
         Getter get = a.get;
