@@ -512,3 +512,22 @@ TEST(LoadMovie, LoadedMoviesShareThePlayersBitmapPixels) {
     }
     EXPECT_EQ(before, fitting);
 }
+
+// _lockroot (SWF 7): false until set, set as a truth value; a movie loaded into a locked clip
+// sees the clip as its _root.
+TEST(LoadMovie, LockRootMakesTheClipTheRootOfWhatLoadsIntoIt) {
+    Asm ask;
+    callMethod(ask, "this", "createEmptyMovieClip", {"c", 1});
+    traceMember(ask, "c", "_lockroot");
+    ask.getVar("c").push({"_lockroot", "yes"}).op(0x4F);  // SetMember
+    traceMember(ask, "c", "_lockroot");
+    getURL2(ask, "root.swf", "c", 0x40);  // into the clip
+    // root.swf traces its _root's target.
+    Asm child;
+    child.getVar("_root").push({"_target"}).op(0x4E).trace();
+    MovieSpec header;
+    header.version = 7;
+    const Bytes rootSwf = movie(header, {doAction(child.bytes()), showFrame()});
+    const Bytes main = framesMovie({ask, Asm(), Asm()}, 7);
+    EXPECT_EQ(run(main, {{"root.swf", rootSwf}}, 2), (Lines{"false", "true", "/c"}));
+}

@@ -28,9 +28,7 @@ script::ClipObject* loadedRootOf(script::ClipObject* clip, Timeline* root, PlayC
     Timeline* top = t;
     for (int i = 0; t && i <= kMaxNesting + 1; t = t->parent(), ++i) {
         top = t;
-        if (!locks || !t->clip()) continue;
-        const script::Property* p = t->clip()->findOwn("_lockroot");
-        if (p && !p->getter && m->toBoolean(p->value)) return t->clip();
+        if (locks && t->clip() && t->clip()->lockRoot()) return t->clip();
     }
     return top->clip();
 }

@@ -84,7 +84,10 @@ DisplayObject* MovieLoader::targetOf(const Pending& p, bool make) {
 
 void MovieLoader::replaceContent(DisplayObject& obj, std::shared_ptr<const MovieDef> movie, PlayContext& ctx) {
     Timeline* parent = obj.parent;
+    // _lockroot set on the clip stays with the movie loaded into it.
+    bool locked = false;
     if (std::shared_ptr<Timeline> old = obj.sharedTimeline()) {
+        locked = old->clip() && old->clip()->lockRoot();
         old->queueEvent(ctx, kClipEventUnload, true);
         old->detachClips();
         old->orphan();
@@ -102,6 +105,7 @@ void MovieLoader::replaceContent(DisplayObject& obj, std::shared_ptr<const Movie
     }
     if (nesting >= kMaxNesting) return;
     t->bind(ctx, parent, &obj);
+    if (locked && t->clip()) t->clip()->setLockRoot(true);
     t->start(ctx);
     if (movie) t->queueEvent(ctx, kClipEventLoad, false);
 }

@@ -406,6 +406,10 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
             }
         }
     }
+    if (m.version() >= 7 && name == "_lockroot") {
+        out = Value(lockRoot_);
+        return true;
+    }
     // Own variables come before children of the same name, children before the clip's
     // properties (a child named "_x" hides _x), and those before the prototypes' members.
     if (findOwn(name)) return false;
@@ -432,6 +436,10 @@ bool ClipObject::setSpecial(Machine& m, const std::string& name, const Value& v)
     }
     DisplayHost* d = host();
     if (!d || name.size() < 2 || name[0] != '_') return false;
+    if (m.version() >= 7 && name == "_lockroot") {
+        lockRoot_ = m.toBoolean(v);
+        return true;
+    }
     int p = clipPropertyIndex(name, m.caseSensitive());
     if (p < 0) return false;
     d->setProperty(this, p, v);

@@ -191,8 +191,12 @@ public:
 
     bool getSpecial(Machine& m, const std::string& name, Value& out) override;
     bool setSpecial(Machine& m, const std::string& name, const Value& v) override;
+    // _lockroot (SWF 7 on): _root inside the clip names the clip itself.
+    bool lockRoot() const { return lockRoot_; }
+    void setLockRoot(bool lock) { lockRoot_ = lock; }
 
 private:
+    bool lockRoot_ = false;
     DisplayHost* host_;
     DisplayLink display_;
     std::string removedPath_;  // its target path when it was removed
