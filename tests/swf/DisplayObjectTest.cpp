@@ -559,3 +559,11 @@ TEST(DisplayObjects, AScriptWhoseClipIsRemovedEndsAtItsNextCall) {
         EXPECT_EQ(runLines(m, 0), c.expected) << c.name;
     }
 }
+
+// A clip a script made empty: _currentframe 0, _totalframes and _framesloaded 1.
+TEST(DisplayObjects, AnEmptyClipStandsBeforeItsOneFrame) {
+    Asm a;
+    callMethod(a, "this", "createEmptyMovieClip", {1, "e"}).op(kPop);
+    for (const char* p : {"_currentframe", "_totalframes", "_framesloaded"}) a.getVar("e").push({p}).op(kGetMember).trace();
+    EXPECT_EQ(runLines(movieOf(8, 1, {doAction(a.bytes()), showFrame()}), 0), "0|1|1");
+}

@@ -177,6 +177,10 @@ script::Value ScriptBridge::getProperty(script::ClipObject* clip, int property) 
     case kPropTotalFrames:
     case kPropFramesLoaded:
         if (!t) return Value();
+        // A clip a script made empty stands before its one (empty) frame: _currentframe 0,
+        // _totalframes and _framesloaded 1 (one case shows it).
+        if (t->def() == &emptyTimeline() && t->displayObject() && t->displayObject()->parent)
+            return Value(property == kPropCurrentFrame ? 0 : 1);
         if (property == kPropCurrentFrame) return Value(std::max(1, t->currentFrame() + 1));
         if (property == kPropFramesLoaded) {
             const int loaded = framesLoaded(clip);
