@@ -527,6 +527,23 @@ TEST(ScriptScopes, ArgumentsRegistersAndWith) {
         cases.push_back({"Delete2 of a path deletes the member it leads to", 7, a, "true|true|false|undefined|undefined"});
     }
     {
+        // An object names a target by its text: o = {toString: function () { return "/"; }};
+        // trace(getProperty(o, _name)) names the root ("" as its name); SWF 4 Add converts the
+        // left operand first: x = {valueOf: ...traces "x"}, y likewise; x + y (Add).
+        Asm toText;
+        toText.push({"/"}).op(kReturn);
+        Asm xv, yv;
+        xv.traceValue({"x"}).push({1}).op(kReturn);
+        yv.traceValue({"y"}).push({2}).op(kReturn);
+        Asm a;
+        a.push({"o", "toString"}).function("", {}, toText).push({1}).op(kInitObject).op(kSetVariable);
+        a.getVar("o").push({13}).op(0x22).op(kTypeOf).trace();  // GetProperty(o, _name)
+        a.push({"x", "valueOf"}).function("", {}, xv).push({1}).op(kInitObject).op(kSetVariable);
+        a.push({"y", "valueOf"}).function("", {}, yv).push({1}).op(kInitObject).op(kSetVariable);
+        a.getVar("x").getVar("y").op(0x0a).trace();  // Add
+        cases.push_back({"targets named by objects; SWF 4 Add's order", 7, a, "string|x|y|3"});
+    }
+    {
         // o = {x: 1}; with (o) { trace(x); x = 2; } trace(o.x)
         Asm body;
         body.getVar("x").trace().setVar("x", 2);

@@ -392,8 +392,10 @@ void Runner::setVariable(const std::string& name, const Value& v) {
 }
 
 ClipObject* Runner::targetOf(const Value& v) {
-    if (v.isObject()) return v.object()->isClip() ? static_cast<ClipObject*>(v.object()) : nullptr;
+    if (v.isObject() && v.object()->isClip()) return static_cast<ClipObject*>(v.object());
+    // Anything else names its target by its text (an object through its toString).
     std::string path = str(v);
+    if (m_.hasException()) return nullptr;
     if (path.empty()) return c_.currentTarget();
     // After a target that led nowhere, paths start from the original clip again.
     Object* o = resolvePath(path, c_.currentTarget() ? c_.currentTarget() : c_.home);
@@ -782,7 +784,11 @@ void Runner::simple(uint8_t code) {
     case kActionStopSounds:
         break;
     case kActionAdd: {
-        double b = num(c_.pop()), a = num(c_.pop());
+        // Add converts the left operand first (an SWF 8 case shows it); Subtract, Multiply and
+        // Divide the right (SWF 5 to 7 cases show it for Multiply; an SWF 8 case shows the left
+        // first there too, a difference between players left as it is).
+        Value right = c_.pop(), left = c_.pop();
+        double a = num(left), b = num(right);
         c_.push(Value(a + b));
         break;
     }
