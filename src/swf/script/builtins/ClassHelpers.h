@@ -60,6 +60,16 @@ inline void noteConstructed(Machine& m, NativeCall& c) {
         c.thisObject()->define("constructor", Value(c.callee), kDontEnum);
 }
 
+// A constructor that makes a plain object (the class's members do the work).
+inline NativeFunction* plainClass(Machine& m, Object* proto) {
+    return m.newConstructor(
+        [](Machine& m, NativeCall& c) -> Value {
+            noteConstructed(m, c);
+            return Value();
+        },
+        proto);
+}
+
 // The i-th argument as a number, or def when absent.
 inline double numberArg(Machine& m, const NativeCall& c, size_t i, double def) {
     return i < c.count() ? m.toNumber(c.arg(i)) : def;
@@ -92,20 +102,26 @@ inline void initializePlayerBroadcaster(Machine& m, Object* o, uint32_t extra = 
 }
 
 
-// Calls target.onStatus({code, level}) (no code when it is empty) at the next frame's timers, as the player reports the
-// outcome of a request only after the call that made it.
+// Calls target.method(args) at the next frame's timers, as the player reports the outcome of a
+// request only after the call that made it. False when too many such calls wait.
+inline bool deferCall(Machine& m, Object* target, const char* method, std::vector<Value> args) {
+    if (!target) return false;
+    Machine::Timer t;
+    t.function = Value(target);
+    t.method = method;
+    t.args = std::move(args);
+    t.due = m.host().movieTime();
+    t.repeat = false;
+    return queueOwnCall(m, std::move(t), kMaxPendingStatusEvents);
+}
+
+// Calls target.onStatus({code, level}) (no code when it is empty) at the next frame's timers.
 inline void deferStatus(Machine& m, Object* target, const std::string& code, const std::string& level) {
     if (!target) return;
     Object* info = m.newObject();
     if (!code.empty()) info->define("code", Value(code));
     info->define("level", Value(level));
-    Machine::Timer t;
-    t.function = Value(target);
-    t.method = "onStatus";
-    t.args = {Value(info)};
-    t.due = m.host().movieTime();
-    t.repeat = false;
-    queueOwnCall(m, std::move(t), kMaxPendingStatusEvents);
+    deferCall(m, target, "onStatus", {Value(info)});
 }
 
 // The pieces joined into one string, charged against the frame's budget like the language's own

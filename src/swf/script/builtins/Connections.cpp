@@ -12,15 +12,6 @@ namespace {
 
 constexpr uint32_t kConstant = kDontEnum | kDontDelete | kReadOnly;
 
-NativeFunction* plainClass(Machine& m, Object* proto) {
-    return m.newConstructor(
-        [](Machine& m, NativeCall& c) -> Value {
-            noteConstructed(m, c);
-            return Value();
-        },
-        proto);
-}
-
 // --- LocalConnection
 
 void installLocalConnection(Machine& m) {
@@ -153,14 +144,7 @@ Object* fileClass(Machine& m, Object* package, const char* name, NativeFn init,
     // frame, as when the user closes the dialog; nothing is ever selected or sent.
     proto->defineNative(m, "browse", [](Machine& m, NativeCall& c) -> Value {
         Object* self = c.thisObject();
-        if (!self) return Value(false);
-        Machine::Timer t;
-        t.function = Value(self);
-        t.method = "broadcastMessage";
-        t.args = {Value("onCancel"), Value(self)};
-        t.due = m.host().movieTime();
-        t.repeat = false;
-        return Value(queueOwnCall(m, std::move(t), kMaxPendingStatusEvents));
+        return Value(deferCall(m, self, "broadcastMessage", {Value("onCancel"), Value(self)}));
     }, kHidden | kOnlySwf8Up);
     for (const char* method : methods)
         proto->defineNative(m, method, [](Machine&, NativeCall&) -> Value { return Value(false); },
@@ -231,15 +215,7 @@ void installXmlSocket(Machine& m) {
     defineClass(m, "XMLSocket", ctor, proto);
     const Member kProtoMembers[] = {
         method("connect", [](Machine& m, NativeCall& c) -> Value {
-            if (Object* self = c.thisObject()) {
-                Machine::Timer t;
-                t.function = Value(self);
-                t.method = "onConnect";
-                t.args = {Value(false)};
-                t.due = m.host().movieTime();
-                t.repeat = false;
-                queueOwnCall(m, std::move(t), kMaxPendingStatusEvents);
-            }
+            deferCall(m, c.thisObject(), "onConnect", {Value(false)});
             return Value(false);
         }),
         method("send", nothingNative),

@@ -13,12 +13,7 @@ namespace {
 // A class whose prototype methods do nothing (a device the saver does not have).
 NativeFunction* deviceClass(Machine& m, const char* name, std::initializer_list<const char*> methods) {
     Object* proto = m.newObject();
-    NativeFunction* ctor = m.newConstructor(
-        [](Machine& m, NativeCall& c) -> Value {
-            noteConstructed(m, c);
-            return Value();
-        },
-        proto);
+    NativeFunction* ctor = plainClass(m, proto);
     defineClass(m, name, ctor, proto);
     for (const char* method : methods) proto->defineNative(m, method, nothingNative, kHidden | kOnlySwf6Up);
     // get(index): the device, or null when there is none.
@@ -34,12 +29,7 @@ public:
 
 void installNet(Machine& m) {
     Object* ncProto = m.newObject();
-    NativeFunction* nc = m.newConstructor(
-        [](Machine& m, NativeCall& c) -> Value {
-            noteConstructed(m, c);
-            return Value();
-        },
-        ncProto);
+    NativeFunction* nc = plainClass(m, ncProto);
     defineClass(m, "NetConnection", nc, ncProto);
     // connect(null) is the local connection progressive files play through; a server is never
     // reached.
@@ -99,12 +89,7 @@ void installNet(Machine& m) {
 
 void installVideo(Machine& m) {
     Object* proto = m.newObject();
-    NativeFunction* ctor = m.newConstructor(
-        [](Machine& m, NativeCall& c) -> Value {
-            noteConstructed(m, c);
-            return Value();
-        },
-        proto);
+    NativeFunction* ctor = plainClass(m, proto);
     defineClass(m, "Video", ctor, proto);
     const Member kVideoMethods[] = {
         method("attachVideo", nothingNative),

@@ -90,18 +90,6 @@ uint64_t hashBytes(const std::string& s) {
     return h;
 }
 
-bool isArrayIndex(const std::string& name, uint32_t& index) {
-    if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == '0')) return false;
-    uint64_t n = 0;
-    for (char c : name) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (n >= 0xFFFFFFFFull) return false;
-    index = static_cast<uint32_t>(n);
-    return true;
-}
-
 // --- Writing
 
 class Encoder {
@@ -569,12 +557,7 @@ void flushSharedObjects(Machine& m, SharedObjects& objects) {
 void installSharedObject(Machine& m) {
     auto own = std::make_shared<SharedObjects>();
     Object* proto = m.newObject();
-    NativeFunction* ctor = m.newConstructor(
-        [](Machine& m, NativeCall& c) -> Value {
-            noteConstructed(m, c);
-            return Value();
-        },
-        proto);
+    NativeFunction* ctor = plainClass(m, proto);
     defineClass(m, "SharedObject", ctor, proto);
     m.addRoot([&m, own, proto](Tracer& t) {
         t.mark(proto);
