@@ -398,8 +398,9 @@ struct Loader {
         // one for each ShowFrame, and one more for tags after the last ShowFrame. The declared
         // count is what _totalframes shows.
         const size_t shown = tl.frames.size() - 1;  // a frame was begun after each ShowFrame
-        tl.loops = ended && tl.frames.back().tags.empty();
-        const size_t made = shown + (tl.frames.back().tags.empty() ? 0 : 1);
+        const bool unclosed = !tl.frames.back().tags.empty();
+        tl.loops = ended && !unclosed;
+        const size_t made = shown + (unclosed ? 1 : 0);
         tl.frameCount = static_cast<int>(std::max<size_t>(made, 1));
         tl.declaredFrames = std::max(frameCount, 0);
         while (!tl.frames.empty() && tl.frames.back().tags.empty()) tl.frames.pop_back();

@@ -120,6 +120,10 @@ private:
     Object* resolvePath(const std::string& path, Object* start, bool scoped = false);
     Object* firstInScope(const std::string& name);
     bool splitPath(const std::string& name, std::string& path, std::string& var) const;
+    // A name that is a path to a variable ("a/b:c", "o.x"): true, with the object the path leads
+    // to (null when it leads nowhere, or when nothing comes before the variable: ":a", ".a") and
+    // the variable's name.
+    bool variablePath(const std::string& name, Object*& base, std::string& var);
     ClipObject* targetOf(const Value& v);
     Object* variableScopeForSet();
 
@@ -368,17 +372,22 @@ Object* Runner::variableScopeForSet() {
     return c_.home;
 }
 
+bool Runner::variablePath(const std::string& name, Object*& base, std::string& var) {
+    std::string path;
+    if (name.find_first_of(":/.") == std::string::npos || !splitPath(name, path, var) || var.empty()) return false;
+    base = path.empty() ? nullptr : resolvePath(path, c_.currentTarget(), true);
+    return true;
+}
+
 void Runner::setVariable(const std::string& name, const Value& v) {
     if (name.empty()) return;
-    std::string path, var;
-    if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var)) {
-        // A path without a variable part ("a/a") names a variable of its own; one with nothing
-        // before the variable (":a", ".a") names none.
-        if (!var.empty()) {
-            Object* base = path.empty() ? nullptr : resolvePath(path, c_.currentTarget(), true);
-            if (base) m_.setMember(base, var, v);
-            return;
-        }
+    // A path without a variable part ("a/a") names a variable of its own; one with nothing
+    // before the variable (":a", ".a") names none.
+    std::string var;
+    Object* base = nullptr;
+    if (variablePath(name, base, var)) {
+        if (base) m_.setMember(base, var, v);
+        return;
     }
     for (size_t i = c_.scope.size(); i-- > 0;) {
         Object* o = c_.scope[i];
@@ -1041,9 +1050,9 @@ void Runner::simple(uint8_t code) {
     case kActionDelete2: {
         std::string name = str(c_.pop());
         // A path ("o.a", "o:a", "/a:b") deletes the member of the object it leads to.
-        std::string path, var;
-        if (name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var) && !var.empty()) {
-            Object* base = path.empty() ? nullptr : resolvePath(path, c_.currentTarget(), true);
+        std::string var;
+        Object* base = nullptr;
+        if (variablePath(name, base, var)) {
             c_.push(Value(base ? m_.deleteMember(base, var) : false));
             break;
         }
@@ -1073,12 +1082,8 @@ void Runner::simple(uint8_t code) {
         // A name the object or its prototypes already have is left as it is. Outside a function
         // a path ("/:a") names the object.
         Object* o = c_.activation ? c_.activation : variableScopeForSet();
-        std::string path, var;
-        if (!c_.activation && name.find_first_of(":/.") != std::string::npos && splitPath(name, path, var) &&
-            !var.empty()) {
-            o = path.empty() ? nullptr : resolvePath(path, c_.currentTarget(), true);
-            name = var;
-        }
+        std::string var;
+        if (!c_.activation && variablePath(name, o, var)) name = var;
         if (o && !m_.findProperty(o, name)) o->define(name, Value());
         break;
     }
