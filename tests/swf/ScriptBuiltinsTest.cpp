@@ -95,6 +95,14 @@ TEST(ScriptBuiltinsArray, MethodsChangeAndReturnAsTheLanguageSays) {
         {"splice", {Value(2)}, "3,4,5", "1,2"},
         {"splice", {Value(1), Value(0), Value("x")}, "", "1,x,2,3,4,5"},
         {"concat", {Value(6), e.array({Value(7), Value(8)})}, "1,2,3,4,5,6,7,8", "1,2,3,4,5"},
+        // splice without a start, or with a count that is undefined or negative, changes nothing
+        // and returns nothing; a count of 0 returns an empty array.
+        {"splice", {}, "undefined", "1,2,3,4,5"},
+        {"splice", {Value()}, "undefined", "1,2,3,4,5"},
+        {"splice", {Value(2), Value()}, "undefined", "1,2,3,4,5"},
+        {"splice", {Value(2), Value(-2)}, "undefined", "1,2,3,4,5"},
+        {"splice", {Value(2), Value(0)}, "", "1,2,3,4,5"},
+        {"splice", {Value(), Value(1)}, "undefined", "1,2,3,4,5"},
     };
     for (const Case& c : cases) {
         Value a = arr();
@@ -219,12 +227,84 @@ TEST(ScriptBuiltinsArray, SortOnFieldsWithOptionsPerField) {
     EXPECT_EQ(e.str(e.method(records(), "sortOn", {Value("a"), Value(4)})), "0");
 }
 
+// The player keeps an array's length as a signed 32-bit number and takes a stored name for an
+// index by its 32-bit value: writes past 2^31 - 1 wrap the length negative, and a write at an
+// index at or past the length sets it to one more, dropping the elements from the new length
+// on. Each row writes one more element into the same array.
+TEST(ScriptBuiltinsArray, LengthIsASigned32BitNumber) {
+    Env e(7);
+    Value a = e.array({});
+    struct Case {
+        const char* name;
+        double length;  // after the write
+    } cases[] = {
+        {"3", 4},
+        {"-5", 4},                   // -5 is below the length
+        {"2147483648", 4},           // -2^31, below it too
+        {"2147483647", -2147483648.0},  // one more wraps; elements 0..3 go
+        {"2147483648", -2147483647.0},  // -2^31 is now at the length
+        {"4294967294", -1},
+        {"4294967295", 0},
+        {"4294967296", 1},
+        {"-2147483649", -2147483648.0},
+        {"302231454903659441160191", -2147483648.0},  // digits past 32 bits wrap: 2^31 - 1
+        {"302231454903657293676544", 1},              // 0
+        {"01", 1},                   // not an index
+        {"1.5", 1},
+    };
+    for (const Case& c : cases) {
+        e.set(a, c.name, Value("x"));
+        EXPECT_EQ(e.machine.toNumber(e.machine.getMember(a, "length")), c.length) << c.name;
+    }
+    std::string names;
+    for (const std::string& n : e.machine.enumerableNames(a.object())) names += n + ",";
+    EXPECT_EQ(names, "1.5,01,302231454903657293676544,302231454903659441160191,-2147483649,"
+                     "4294967296,4294967295,4294967294,2147483647,2147483648,-5,");
+    // A negative length is an empty array to the methods.
+    Value b = e.array({Value(1)});
+    e.set(b, "2147483647", Value(2));
+    EXPECT_EQ(e.str(b), "");
+    EXPECT_TRUE(e.method(b, "pop").isUndefined());
+}
+
+// Methods that move elements delete and store them as a script would: a permanent element stays
+// where it is, a read-only one keeps its value, a hidden one that stays is still hidden.
+TEST(ScriptBuiltinsArray, ElementFlagsHoldThroughShift) {
+    Env e(7);
+    struct Case {
+        uint32_t flags;  // ASSetPropFlags bits given to one element of [1,2,3]
+        const char* element;
+        const char* after;  // the array after shift
+        const char* names;  // for..in afterwards
+    } cases[] = {
+        {kDontEnum, "0", "2,3", "1,0,"},
+        {kDontDelete, "0", "2,3", "1,0,"},
+        {kDontDelete, "1", "2,3", "0,1,"},
+        {kDontDelete, "2", "2,3", "1,0,2,"},  // the length drops past it; it stays
+        {kDontEnum | kDontDelete, "0", "2,3", "1,"},
+        {kReadOnly, "0", "2,3", "1,0,"},
+        {kDontDelete | kReadOnly, "0", "1,3", "1,0,"},
+        {kDontDelete | kReadOnly, "1", "2,2", "0,1,"},
+        {kDontEnum | kDontDelete | kReadOnly, "0", "1,3", "1,"},
+    };
+    for (const Case& c : cases) {
+        Value a = e.array({Value(1), Value(2), Value(3)});
+        a.object()->changeFlags(c.element, c.flags, 0);
+        EXPECT_EQ(e.str(e.method(a, "shift")), "1");
+        EXPECT_EQ(e.str(a), c.after) << c.flags << " " << c.element;
+        std::string names;
+        for (const std::string& n : e.machine.enumerableNames(a.object())) names += n + ",";
+        EXPECT_EQ(names, c.names) << c.flags << " " << c.element;
+    }
+}
+
 TEST(ScriptBuiltinsArray, HugeLengthsAndSelfReferenceStayBounded) {
     Env e(7, TestHost(), 2'000'000);  // a small budget: the sorts below end by spending it
-    Value huge = e.make("Array", {Value(4294967295.0)});
-    EXPECT_EQ(e.machine.toNumber(e.machine.getMember(huge, "length")), 4294967295.0);
-    // Pushing past the largest length adds nothing and does not wrap around.
-    EXPECT_EQ(e.machine.toNumber(e.method(huge, "push", {Value(1)})), 4294967295.0);
+    Value huge = e.make("Array", {Value(2147483647.0)});
+    EXPECT_EQ(e.machine.toNumber(e.machine.getMember(huge, "length")), 2147483647.0);
+    // Pushing past the largest length wraps it as the player's 32-bit length does.
+    EXPECT_EQ(e.machine.toNumber(e.method(huge, "push", {Value(1)})), -2147483648.0);
+    EXPECT_EQ(e.machine.toNumber(e.machine.getMember(e.make("Array", {Value(4294967295.0)}), "length")), -1);
 
     Value sparse = e.array({Value(3), Value(1)});
     e.machine.setMember(sparse, "length", Value(1e9));

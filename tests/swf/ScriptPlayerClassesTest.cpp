@@ -264,7 +264,7 @@ TEST(ScriptFilters, ArraysAreCappedCopied) {
     Value f = e.make("flash.filters.GradientBevelFilter");
     // A hostile length: only the first 16 stops are read.
     Value big = e.array({Value(1), Value(2)});
-    e.set(big, "length", Value(4e9));
+    e.set(big, "length", Value(2e9));
     e.set(f, "colors", big);
     EXPECT_EQ(e.num(e.get(e.get(f, "colors"), "length")), 16);
     // What a filter hands out is a copy.

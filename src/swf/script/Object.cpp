@@ -1,5 +1,6 @@
 #include "script/Object.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "format/Ascii.h"
@@ -195,14 +196,17 @@ size_t Object::footprint() const {
 
 // Arrays
 
-void ArrayObject::setLength(uint32_t n) {
+void ArrayObject::setLength(int32_t n) {
     if (Property* p = findOwn("length")) p->value = Value();
-    if (n < length_) {
+    if (n < length_ && length_ > 0) {
+        // The elements from the new length up to the old one go, but those that are permanent.
+        // They are named in the usual way ("5", never "4294967301").
+        const uint32_t from = static_cast<uint32_t>(std::max<int32_t>(n, 0));
         std::vector<std::string> names;
         ownNames(names);
         for (const std::string& name : names) {
             uint32_t i;
-            if (isArrayIndex(name, i) && i >= n) removeOwn(name, true);
+            if (isArrayIndex(name, i) && i >= from && i < static_cast<uint32_t>(length_)) removeOwn(name);
         }
     }
     length_ = n;
@@ -215,7 +219,12 @@ Value ArrayObject::at(uint32_t i) const {
 
 void ArrayObject::set(uint32_t i, const Value& v) {
     define(std::to_string(i), v);
-    if (i >= length_) setLength(i + 1);
+    grow(static_cast<int32_t>(i));
+}
+
+void ArrayObject::grow(int32_t i) {
+    // One past the index, in the player's 32-bit arithmetic (2^31 - 1 wraps to -2^31).
+    if (i >= length_) setLength(static_cast<int32_t>(static_cast<uint32_t>(i) + 1u));
 }
 
 bool ArrayObject::getSpecial(Machine&, const std::string& name, Value& out) {
@@ -241,8 +250,8 @@ bool ArrayObject::setSpecial(Machine& m, const std::string& name, const Value& v
 }
 
 void ArrayObject::afterSet(Machine&, const std::string& name) {
-    uint32_t i;
-    if (isArrayIndex(name, i) && i >= length_) setLength(i + 1);
+    int32_t i;
+    if (arrayIndexOf(name, i)) grow(i);
 }
 
 size_t ArrayObject::footprint() const { return Object::footprint() + sizeof(length_); }

@@ -209,17 +209,22 @@ private:
 };
 
 // Arrays: elements are properties named by their index; length is one more than the highest
-// index stored, and storing a smaller length removes the elements from it on.
+// index stored, and storing a smaller length removes the elements from it on (but those that
+// cannot be deleted).
 // length is an own member (hidden, undeletable) that scripts may list and flag; what a script
 // stores there reads back as stored (the array takes its number), until the array grows.
+// The player keeps the length as a signed 32-bit number: storing at index 2^31 - 1 makes it
+// -2^31, and names are indexes by their 32-bit value (see arrayIndexOf). A negative length
+// counts as an empty array for every method.
 class ArrayObject : public Object {
 public:
     explicit ArrayObject(Object* proto = nullptr) : Object(proto) { define("length", Value(), kHidden); }
     const char* className() const override { return "Array"; }
     bool isArray() const override { return true; }
 
-    uint32_t length() const { return length_; }
-    void setLength(uint32_t n);
+    uint32_t length() const { return length_ < 0 ? 0 : static_cast<uint32_t>(length_); }
+    void setLength(uint32_t n) { setLength(static_cast<int32_t>(n)); }
+    void setLength(int32_t n);
     Value at(uint32_t i) const;  // undefined for holes (no getters, no prototype lookup)
     void set(uint32_t i, const Value& v);
     void push(const Value& v) { set(length_, v); }
@@ -230,7 +235,8 @@ public:
     size_t footprint() const override;
 
 private:
-    uint32_t length_ = 0;
+    void grow(int32_t index);
+    int32_t length_ = 0;
 };
 
 // new String("x"), new Number(1), new Boolean(true), and the objects primitives become for a

@@ -204,6 +204,20 @@ bool isArrayIndex(const std::string& name, uint32_t& index) {
     return true;
 }
 
+bool arrayIndexOf(const std::string& name, int32_t& index) {
+    size_t at = !name.empty() && name[0] == '-' ? 1 : 0;
+    if (at == name.size() || (name.size() > at + 1 && name[at] == '0')) return false;
+    uint32_t v = 0;
+    for (size_t i = at; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c < '0' || c > '9') return false;
+        v = v * 10u + static_cast<uint32_t>(c - '0');
+    }
+    if (at) v = 0u - v;
+    index = static_cast<int32_t>(v);
+    return true;
+}
+
 size_t stringLength(const std::string& s, int version) {
     if (version <= 5) return s.size();
     size_t n = 0;

@@ -94,6 +94,10 @@ using swf::toUint32;
 
 // Whether a name is an array index ("0", "17", not "01" or "-1"), and which.
 bool isArrayIndex(const std::string& name, uint32_t& index);
+// The index an array takes a name for when a script stores it: digits with an optional minus
+// sign (no leading zero), read in 32-bit arithmetic that wraps, as the player reads them
+// ("4294967295" is -1, "2147483648" is -2^31).
+bool arrayIndexOf(const std::string& name, int32_t& index);
 
 // Appends one character code as UTF-8.
 void appendUtf8(std::string& out, uint32_t c);

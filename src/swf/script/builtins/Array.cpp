@@ -34,12 +34,19 @@ Value elementOf(Machine& m, Object* o, uint32_t i) {
     return m.getMember(o, name);
 }
 
+// An element the methods store goes through the script's rules (a read-only element keeps its
+// value, a hidden one stays hidden, setters and watches run), but for the common plain element
+// of an array.
 void setElement(Machine& m, Object* o, uint32_t i, const Value& v) {
+    std::string name = std::to_string(i);
     if (o->isArray()) {
-        static_cast<ArrayObject*>(o)->set(i, v);
-        return;
+        const Property* p = o->findOwn(name);
+        if (!p || (p->flags == 0 && !p->getter && !p->setter && !o->findWatch(name))) {
+            static_cast<ArrayObject*>(o)->set(i, v);
+            return;
+        }
     }
-    m.setMember(o, std::to_string(i), v);
+    m.setMember(o, name, v);
 }
 
 void removeElement(Machine& m, Object* o, uint32_t i) {
@@ -313,6 +320,8 @@ void installArray(Machine& m) {
                 setElement(m, o, len++, v);
             }
             if (!o->isArray()) setLength(m, o, len);
+            // An array answers with its own length, which wraps past 2^31 - 1.
+            if (o->isArray()) return m.getMember(o, "length");
             return Value(static_cast<double>(len));
         }),
         method("pop", [](Machine& m, NativeCall& c) -> Value {
@@ -357,12 +366,16 @@ void installArray(Machine& m) {
         }),
         method("splice", [](Machine& m, NativeCall& c) -> Value {
             Object* o = c.thisObject();
-            if (!o || c.count() == 0) return Value();
+            // Without a start (none, or undefined) nothing changes and nothing is returned.
+            if (!o || c.count() == 0 || c.arg(0).isUndefined()) return Value();
             uint32_t len = lengthOf(m, o);
             uint32_t start = relative(m.toInteger(c.arg(0)), len);
             uint32_t count = len - start;
             if (c.count() > 1) {
+                // A count that is undefined or negative is refused the same way.
+                if (c.arg(1).isUndefined()) return Value();
                 double d = m.toInteger(c.arg(1));
+                if (d < 0) return Value();
                 if (!(d > 0)) d = 0;
                 count = static_cast<uint32_t>(std::min<double>(d, len - start));
             }
