@@ -108,16 +108,20 @@ TEST(Timeline, FrameActionsMoveTheRoot) {
         {"goto frame 2 with a label, stopped", {concat({actPushString("second"), actGotoFrame2(false)})}, 0, 1, false},
         // Frame numbers go through the 32-bit rule: truncated, wrapped, then clamped to the frames.
         {"1e10 wraps to 1410065408 and goes to the last frame", {concat({actPushNumber(1e10), actGotoFrame2(false)})}, 0, 2, false},
-        {"-1e10 wraps below frame 1 and leaves the frame", {concat({actPushNumber(-1e10), actGotoFrame2(false)})}, 0, 0, false},
-        {"1e30 wraps to 0 and leaves the frame", {concat({actPushNumber(1e30), actGotoFrame2(false)})}, 0, 0, false},
+        {"-1e10 wraps below frame 1 and leaves the frame and goes on playing", {concat({actPushNumber(-1e10), actGotoFrame2(false)})}, 0, 0, true},
+        {"1e30 wraps to 0 and leaves the frame and goes on playing", {concat({actPushNumber(1e30), actGotoFrame2(false)})}, 0, 0, true},
         {"2^32 + 2 wraps to frame 2", {concat({actPushNumber(4294967298.0), actGotoFrame2(false)})}, 0, 1, false},
-        {"NaN leaves the frame", {concat({actPushNumber(std::nan("")), actGotoFrame2(false)})}, 0, 0, false},
-        {"infinity leaves the frame", {concat({actPushNumber(HUGE_VAL), actGotoFrame2(false)})}, 0, 0, false},
-        // A number names a frame as its text would: 2.9, 0 and -2 name none.
-        {"2.9 is no frame number and leaves the frame", {concat({actPushNumber(2.9), actGotoFrame2(false)})}, 0, 0, false},
-        {"0 leaves the frame", {concat({actPushNumber(0), actGotoFrame2(false)})}, 0, 0, false},
-        {"-2 leaves the frame", {concat({actPushNumber(-2), actGotoFrame2(false)})}, 0, 0, false},
+        {"NaN leaves the frame and goes on playing", {concat({actPushNumber(std::nan("")), actGotoFrame2(false)})}, 0, 0, true},
+        {"infinity leaves the frame and goes on playing", {concat({actPushNumber(HUGE_VAL), actGotoFrame2(false)})}, 0, 0, true},
+        // A number names a frame as its text would: 2.9, 0 and -2 name none. A goto to no frame
+        // does nothing at all: a gotoAndStop that finds no frame does not stop.
+        {"2.9 is no frame number and leaves the frame and goes on playing", {concat({actPushNumber(2.9), actGotoFrame2(false)})}, 0, 0, true},
+        {"0 leaves the frame and goes on playing", {concat({actPushNumber(0), actGotoFrame2(false)})}, 0, 0, true},
+        {"-2 leaves the frame and goes on playing", {concat({actPushNumber(-2), actGotoFrame2(false)})}, 0, 0, true},
         {"a text of digits wraps like a number", {concat({actPushString("99999999999"), actGotoFrame2(false)})}, 0, 2, false},
+        {"an unknown label goes on playing", {concat({actPushString("nowhere"), actGotoFrame2(false)})}, 0, 0, true},
+        // A scene's bias counts from a label's frame as from a number (GotoFrame2, bias 1, stop).
+        {"a label with a scene bias lands the bias past the label", {concat({actPushString("Second"), Bytes{0x9f, 0x03, 0x00, 0x02, 0x01, 0x00}})}, 0, 2, false},
         {"next frame goes on one and stops", {actNextFrame()}, 3, 1, false},
         {"prev frame from the third goes back one and stops", {{}, {}, actPrevFrame()}, 4, 1, false},
         {"stop then play keeps playing", {concat({actStop(), actPlay()})}, 1, 1, true},
@@ -157,6 +161,14 @@ TEST(Timeline, GotoMethodsWrapTheFrameIndex) {
         p->advance();
         EXPECT_EQ(p->currentFrame(), c.frame) << c.name;
     }
+    // An object goes by its text: new String("Second") from the third frame finds the label.
+    Asm byText;
+    byText.push({"Second", 1, "String"}).op(0x40).push({1, "_root"}).op(0x1c).push({"gotoAndStop"}).op(0x52).op(0x17);
+    auto p = load(threeFrameMovie({{}, {}, byText.bytes()}));
+    ASSERT_TRUE(p);
+    p->advance();
+    p->advance();
+    EXPECT_EQ(p->currentFrame(), 1);
 }
 
 TEST(Timeline, SpritesRunTheirOwnTimelines) {

@@ -37,13 +37,14 @@ ClipObject* thisClip(NativeCall& c) {
 // gotoAndPlay / gotoAndStop: a frame number or a label. The number is a 32-bit integer, and
 // the frame index (number - 1) wraps as one: frame 0 and the numbers that wrap below it go
 // nowhere, as an unknown label does, while -2147483648 wraps up past the last frame (which is
-// where a number past the end goes).
+// where a number past the end goes). An object is read as its text.
 void gotoFrom(Machine& m, ClipObject* clip, const Value& frame, bool play) {
     DisplayHost* d = clip ? clip->host() : nullptr;
     if (!d) return;
     double number = 0;
-    if (frame.isString()) {
-        const std::string& s = frame.string();
+    // An object goes by its text: one whose toString gives a label goes to that label.
+    if (frame.isString() || frame.isObject()) {
+        const std::string s = frame.isString() ? frame.string() : m.toString(frame);
         if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) {
             d->gotoLabel(clip, s, play);
             return;

@@ -520,10 +520,18 @@ void Runner::gotoFrame2(const act::GotoFrame2& g) {
     if (!clip || !clip->host()) return;
     const double f = stringToNumber(s, c_.version);
     const bool digits = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-    if (digits && std::isfinite(f) && frameIndex(f, g.sceneBias) >= 0)
+    // A frame that is not there (0, a fraction, an unknown label) is no goto at all: the clip
+    // neither moves nor stops. A label's frame takes the scene bias too, as a number does.
+    if (digits && std::isfinite(f) && frameIndex(f, g.sceneBias) >= 0) {
         d->gotoFrame(clip, frameIndex(f, g.sceneBias), g.play);
-    else if (digits || !d->gotoLabel(clip, s, g.play))
-        d->setPlaying(clip, g.play);
+    } else if (!digits) {
+        if (g.sceneBias == 0) {
+            d->gotoLabel(clip, s, g.play);
+        } else {
+            const int label = d->labelFrame(clip, s);
+            if (label >= 0) d->gotoFrame(clip, frameIndex(label + 1.0, g.sceneBias), g.play);
+        }
+    }
 }
 
 // ---- The records
