@@ -254,3 +254,20 @@ TEST(ClipRules, AClipABackwardGotoDropsRunsItsUnloadHandlers) {
                                  showFrame()});
     EXPECT_EQ(runLines(bytes, 2), "f1|f2|load x|f1|unload x");
 }
+
+// A clip the timeline places runs its load handler before its first frame's actions, and both
+// come before those of the clips that frame places (the order the player keeps, parent first).
+TEST(ClipRules, LoadComesBeforeTheFirstFrameParentsFirst) {
+    auto traced = [](const char* text) {
+        Asm a;
+        a.traceValue({text});
+        return a.bytes();
+    };
+    const uint32_t kLoad = 1;
+    const Bytes bytes = movieOf(
+        6, 1,
+        {defineSprite(5, 1, {doAction(traced("child frame")), showFrame()}),
+         defineSprite(6, 1, {doAction(traced("clip frame")), placeWithClipEvents(5, 1, "child", {{kLoad, traced("child load")}}), showFrame()}),
+         placeWithClipEvents(6, 1, "clip", {{kLoad, traced("clip load")}}), showFrame()});
+    EXPECT_EQ(runLines(bytes, 1), "clip load|clip frame|child load|child frame");
+}

@@ -165,8 +165,8 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
         if (Timeline* t = obj->timeline(); t && t->def_) t->queueEvent(ctx, event, true);
 }
 
-// A sprite placed by a tag or a script: its handlers, its first frame, then its load handlers
-// (after the first frame's actions).
+// A sprite placed by a tag or a script: its handlers, then its load handlers and its first frame
+// (a clip's load comes before its first frame's actions, and both before its children's).
 void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow,
                            const std::function<void(Timeline&)>* beforeFirstFrame) {
     clipEvents_ = events;
@@ -201,8 +201,8 @@ void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& c
         (*beforeFirstFrame)(*this);
         if (!object_) return;
     }
-    start(ctx);
     queueEvent(ctx, kClipEventLoad, false);
+    start(ctx);
 }
 
 void Timeline::adoptClass(PlayContext& ctx, bool construct, bool nested) {
