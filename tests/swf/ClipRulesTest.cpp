@@ -271,3 +271,26 @@ TEST(ClipRules, LoadComesBeforeTheFirstFrameParentsFirst) {
          placeWithClipEvents(6, 1, "clip", {{kLoad, traced("clip load")}}), showFrame()});
     EXPECT_EQ(runLines(bytes, 1), "clip load|clip frame|child load|child frame");
 }
+
+// e.duplicateMovieClip("d", depth): the deepest copy there can be is at 2130690044.
+TEST(ClipRules, DuplicatesGoNoDeeperThanTheirLimit) {
+    struct Case {
+        double depth;
+        const char* expected;  // what the method returns, then the clip by name
+    };
+    const Case cases[] = {
+        {2130690044.0, "_level0.d|_level0.d"},
+        {2130690045.0, "undefined|undefined"},
+        {-16384, "_level0.d|_level0.d"},
+    };
+    for (const Case& c : cases) {
+        Asm a;
+        a.push({1, "e", "sym", 3}).getVar("this").push({"attachMovie"}).op(kCallMethod).op(kPop);
+        a.push({c.depth, "d", 2}).getVar("e").push({"duplicateMovieClip"}).op(kCallMethod).trace();
+        a.getVar("d").trace();
+        std::vector<Bytes> tags = exportedSquare();
+        tags.push_back(doAction(a.bytes()));
+        tags.push_back(showFrame());
+        EXPECT_EQ(runLines(movieOf(7, 1, tags), 0), c.expected) << c.depth;
+    }
+}

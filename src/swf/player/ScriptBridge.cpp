@@ -498,6 +498,9 @@ script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const 
     Timeline* t = timelineOf(clip);
     DisplayObject* d = t ? t->displayObject() : nullptr;
     if (!d || !d->parent || !ctx_) return nullptr;
+    // The deepest a copy goes is 2130690044 (2130706428 as the timeline counts, from 16384):
+    // one deeper makes nothing. (Seen with duplicateMovieClip only, in one case.)
+    if (depth > kMaxDuplicateDepth) return nullptr;
     // Copies: the original may be the one the new clip replaces.
     const DisplayObject like = [d] {
         DisplayObject o;

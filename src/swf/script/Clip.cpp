@@ -591,9 +591,11 @@ void installClipClass(Machine& m) {
             ClipObject* clip = thisClip(c);
             DisplayHost* d = clip ? clip->host() : nullptr;
             if (!d || c.count() < 2) return Value();
+            // The name is read before the depth.
+            const std::string name = m.toString(c.arg(0));
             const double depth = m.toNumber(c.arg(1));
             if (std::isnan(depth)) return Value();
-            ClipObject* made = d->duplicateClip(clip, m.toString(c.arg(0)), toInt32(depth));
+            ClipObject* made = d->duplicateClip(clip, name, toInt32(depth));
             if (!made) return Value();
             copyInitObject(m, made, c.arg(2));
             return Value(made);
