@@ -96,6 +96,30 @@ TEST(DisplayObjects, DepthsAreSignedAndScriptDepthsStartAtZero) {
         callMethod(a, "this", "getInstanceAtDepth", {-16383}).trace();
         cases.push_back({"swap depths", a, "2|1|-16383|1|_level0.b"});
     }
+    {
+        // swapDepths stays within -16384 .. 2130690044 (the next highest depth stops one past
+        // it), refuses undefined, takes other values as 32-bit numbers (NaN is 0) and a string
+        // that leads to a sibling as that sibling.
+        Asm a;
+        callMethod(a, "this", "createEmptyMovieClip", {1, "a"}).op(kPop);
+        callMethod(a, "this", "createEmptyMovieClip", {3, "b"}).op(kPop);
+        callMethod(a, "a", "swapDepths", {2130690045.0}).op(kPop);
+        callMethod(a, "a", "getDepth", {}).trace();
+        callMethod(a, "a", "swapDepths", {2130690044.0}).op(kPop);
+        callMethod(a, "this", "getNextHighestDepth", {}).trace();
+        callMethod(a, "a", "swapDepths", {-16385}).op(kPop);
+        callMethod(a, "a", "getDepth", {}).trace();
+        callMethod(a, "a", "swapDepths", {PushItem::undefined()}).op(kPop);
+        callMethod(a, "a", "getDepth", {}).trace();
+        callMethod(a, "a", "swapDepths", {4294967297.5}).op(kPop);
+        callMethod(a, "a", "getDepth", {}).trace();
+        callMethod(a, "a", "swapDepths", {"nonsense"}).op(kPop);
+        callMethod(a, "a", "getDepth", {}).trace();
+        callMethod(a, "b", "swapDepths", {"../a"}).op(kPop);
+        callMethod(a, "a", "getDepth", {}).trace();
+        callMethod(a, "b", "getDepth", {}).trace();
+        cases.push_back({"swap depths by value", a, "1|2130690045|2130690044|2130690044|1|0|3|0"});
+    }
     for (const Case& c : cases) {
         Place p(1, 5);
         p.name = "mc";

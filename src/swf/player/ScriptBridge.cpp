@@ -421,7 +421,7 @@ int ScriptBridge::nextHighestDepth(script::ClipObject* clip) {
     Timeline* t = timelineOf(clip);
     if (!t || t->displayList().empty()) return 0;
     const int top = t->displayList().rbegin()->first;
-    return top < 0 ? 0 : int(std::min<int64_t>(int64_t(top) + 1, kMaxScriptDepth + 1));
+    return top < 0 ? 0 : int(std::min<int64_t>(int64_t(top) + 1, script::kDeepestDepth + 1));
 }
 
 bool ScriptBridge::staticText(script::ClipObject* clip, std::vector<std::vector<uint32_t>>& lines) {
@@ -499,8 +499,8 @@ script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const 
     DisplayObject* d = t ? t->displayObject() : nullptr;
     if (!d || !d->parent || !ctx_) return nullptr;
     // The deepest a copy goes is 2130690044 (2130706428 as the timeline counts, from 16384):
-    // one deeper makes nothing. (Seen with duplicateMovieClip only, in one case.)
-    if (depth > kMaxDuplicateDepth) return nullptr;
+    // one deeper makes nothing.
+    if (depth > script::kDeepestDepth) return nullptr;
     // Copies: the original may be the one the new clip replaces.
     const DisplayObject like = [d] {
         DisplayObject o;

@@ -35,7 +35,6 @@ class Drawing;
 constexpr int kTimelineDepthBase = -16384;
 constexpr int kRemovedDepthBase = -32769;
 constexpr int kMaxScriptDepth = 1048575;  // getNextHighestDepth's top; removeMovieClip leaves deeper objects
-constexpr int kMaxDuplicateDepth = 2130690044;  // the deepest a duplicated clip can be
 
 // Numbers display objects in the order they are made (see Timeline::advance).
 uint64_t nextObjectSerial();

@@ -5,6 +5,7 @@
 
 #include "format/Ascii.h"
 #include "script/Machine.h"
+#include "script/TargetPath.h"
 #include "script/TextFieldObject.h"
 #include "script/builtins/BuiltinUtil.h"
 #include "script/builtins/ClassHelpers.h"
@@ -73,13 +74,22 @@ void copyInitObject(Machine& m, ClipObject* clip, const Value& init) {
     }
 }
 
-// A clip given as an argument: a clip, or a target path ("_level0.a").
+// A clip given as an argument: a clip, or a target path ("_level0.a", or "../a" and "b/c" from
+// the clip the method was called on).
 ClipObject* clipFrom(Machine& m, ClipObject* self, const Value& v) {
     if (v.isObject()) return v.object()->isClip() ? static_cast<ClipObject*>(v.object())->live() : nullptr;
     if (!v.isString() || !self || !self->host()) return nullptr;
     const std::string path = m.toString(v);
-    if (ClipObject* c = self->host()->clipAtPath(path)) return c;
-    return self->host()->childNamed(self, path);
+    DisplayHost* d = self->host();
+    if (ClipObject* c = d->clipAtPath(path)) return c;
+    ClipObject* at = self;
+    for (const PathStep& step : targetPathSteps(path)) {
+        if (!at || step.kind == PathStep::Invalid) return nullptr;
+        if (step.kind == PathStep::Root) at = d->rootOf(at);
+        else if (step.kind == PathStep::Parent || lowerAscii(step.name) == "_parent") at = d->parentOf(at);
+        else at = d->childNamed(at, step.name);
+    }
+    return at == self ? nullptr : at;
 }
 
 // A flash.geom.Transform: the clip it was made for, kept out of the object's members.
@@ -542,14 +552,16 @@ void installClipClass(Machine& m) {
             if (!d || c.count() < 1) return Value();
             int target = 0;
             const Value& a = c.arg(0);
-            if (a.isObject() && a.object()->isClip()) {
-                // Only with a clip of the same parent.
-                ClipObject* other = static_cast<ClipObject*>(a.object())->live();
+            if (a.isUndefined()) return Value();
+            // A clip, or a path to one (else a string is a number): only one of the same parent.
+            ClipObject* other = a.isObject() || a.isString() ? clipFrom(m, clip, a) : nullptr;
+            if (other || (a.isObject() && a.object()->isClip())) {
                 if (!other || d->parentOf(other) != d->parentOf(clip) || !d->depth(other, target)) return Value();
             } else {
-                const double n = m.toNumber(a);
-                if (std::isnan(n)) return Value();
-                target = toInt32(n);
+                // Any other value is a 32-bit depth (NaN is 0) within the depths scripts use.
+                const double n = toInt32(m.toNumber(a));
+                if (n < kShallowestDepth || n > kDeepestDepth) return Value();
+                target = static_cast<int>(n);
             }
             d->swapDepths(clip, target);
             return Value();

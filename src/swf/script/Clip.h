@@ -32,6 +32,11 @@ enum ClipProperty {
 // The property a name stands for ("_x" ...), or -1.
 int clipPropertyIndex(const std::string& name, bool caseSensitive);
 
+// The depths a script can move or copy a clip to (swapDepths, duplicateMovieClip); the next
+// highest depth stops one past the deepest.
+constexpr int kShallowestDepth = -16384;
+constexpr int kDeepestDepth = 2130690044;
+
 class DisplayHost {
 public:
     virtual ~DisplayHost() = default;
