@@ -120,6 +120,19 @@ TEST(DisplayObjects, DepthsAreSignedAndScriptDepthsStartAtZero) {
         callMethod(a, "b", "getDepth", {}).trace();
         cases.push_back({"swap depths by value", a, "1|2130690045|2130690044|2130690044|1|0|3|0"});
     }
+    {
+        // _visible takes a number as the other properties do: NaN ("false", undefined) leaves it
+        // as it was, "0000" is 0. Property names match in any case, in every version.
+        Asm a;
+        for (PushItem v : {PushItem("0000"), PushItem("false"), PushItem(1), PushItem("false"), PushItem::undefined(), PushItem(false)}) {
+            a.getVar("mc").push({"_visible", v}).op(kSetMember);
+            a.getVar("mc").push({"_visible"}).op(kGetMember).trace();
+        }
+        a.getVar("mc").push({"_X", 5}).op(kSetMember);
+        a.getVar("mc").push({"_x"}).op(kGetMember).trace();
+        a.getVar("mc").push({"_ALPHA"}).op(kGetMember).trace();
+        cases.push_back({"property values and names", a, "false|false|true|true|true|false|5|100"});
+    }
     for (const Case& c : cases) {
         Place p(1, 5);
         p.name = "mc";

@@ -221,13 +221,12 @@ void ScriptBridge::setProperty(script::ClipObject* clip, int property, const scr
         d->name = mc.toString(value);
         return;
     }
-    if (property == kPropVisible) {
-        d->visible = mc.toBoolean(value);
-        return;
-    }
     const double v = mc.toNumber(value);
     if (std::isnan(v)) return;  // the player leaves the property as it was
     switch (property) {
+    case kPropVisible:  // a number too: "0000" hides, "false" (NaN) changes nothing
+        d->visible = v != 0;
+        break;
     case kPropX:
         d->matrix.tx = toTwips(v);
         d->scriptMatrix = true;

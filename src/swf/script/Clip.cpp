@@ -429,7 +429,7 @@ bool ClipObject::getSpecial(Machine& m, const std::string& name, Value& out) {
         return true;
     }
     if (name[0] == '_') {
-        int p = clipPropertyIndex(name, cs);
+        int p = clipPropertyIndex(name, false);
         if (p >= 0) {
             out = d->getProperty(this, p);
             return true;
@@ -451,7 +451,7 @@ bool ClipObject::setSpecial(Machine& m, const std::string& name, const Value& v)
         lockRoot_ = m.toBoolean(v);
         return true;
     }
-    int p = clipPropertyIndex(name, m.caseSensitive());
+    int p = clipPropertyIndex(name, false);
     if (p < 0) return false;
     d->setProperty(this, p, v);
     return true;
