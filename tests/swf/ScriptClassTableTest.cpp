@@ -110,7 +110,7 @@ const Case kCases[] = {
     {"Error.prototype",
      "toString/ED/f name/ED/=Error message/ED/=Error constructor/ED/f"},
     {"AsBroadcaster",
-     "broadcastMessage/ED/f removeListener/ED/f addListener/ED/f initialize/ED/f prototype/ED/=object constructor/ED/f"},
+     "broadcastMessage/ED/f removeListener/ED/f addListener/ED/f initialize/ED/f prototype/ED6/=object constructor/ED/f"},
     {"System",
      "IME/ED/=object security/ED/=object showSettings/ED/f setClipboard/ED/f "
      "useCodepage/ED/=false capabilities/ED/=object"},
@@ -198,8 +198,8 @@ const Case kCases[] = {
      "getBytesLoaded//f createTextNode//f createElement//f addRequestHeader//f "
      "__constructor__/E6/f"},
     {"TextField.prototype",
-     "getDepth/ED/f removeTextField/ED/f replaceSel/ED/f replaceText/ED7/f "
-     "setNewTextFormat/ED/f getNewTextFormat/ED/f setTextFormat/ED/f getTextFormat/ED/f "
+     "getDepth/ED6/f removeTextField/ED6/f replaceSel/ED6/f replaceText/ED67/f "
+     "setNewTextFormat/ED6/f getNewTextFormat/ED6/f setTextFormat/ED6/f getTextFormat/ED6/f "
      "constructor/ED/f"},
     {"TextField.StyleSheet.prototype",
      "getStyleNames/ED/f clear/ED/f setStyle/ED/f getStyle/ED/f parseCSSFontFamily/ED/f "

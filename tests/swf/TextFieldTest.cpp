@@ -351,6 +351,12 @@ TEST(TextFieldScript, MembersReadBackAsTheyWereSet) {
         {"_alpha", 50, "50"},
         {"_visible", false, "false"},
         {"_name", "renamed", "renamed"},
+        {"tabIndex", 3, "3"},
+        {"styleSheet", "sheet", "sheet"},
+        {"antiAliasType", "advanced", "advanced"},
+        {"gridFitType", "subpixel", "subpixel"},
+        {"sharpness", 100, "100"},
+        {"thickness", -50, "-50"},
     };
     for (const Row& r : rows) {
         Asm a = create("t", 1);
@@ -370,9 +376,46 @@ TEST(TextFieldScript, DefaultsAndFigures) {
     for (const char* p : {"text", "html", "type", "autoSize", "variable", "maxChars", "restrict", "scroll", "maxscroll",
                           "hscroll", "bottomScroll", "length", "_x", "_y", "_width", "_height", "_target", "_name"})
         a.getVar("t").push({p}).op(0x4e).trace();
+    for (const char* p : {"tabIndex", "styleSheet", "antiAliasType", "gridFitType", "sharpness", "thickness"})
+        a.getVar("t").push({p}).op(0x4e).trace();
     const std::vector<std::string> expected = {"",  "false", "dynamic", "none", "null", "null", "null", "1",  "1",
-                                               "0", "1",     "0",       "10",   "20",   "100",  "40",   "/t", "t"};
+                                               "0", "1",     "0",       "10",   "20",   "100",  "40",   "/t", "t",
+                                               "undefined", "undefined", "normal", "pixel", "0", "0"};
     EXPECT_EQ(traces(a), expected);
+}
+
+// What each version sees of TextField: SWF 5 has the class but neither its prototype nor its
+// methods (new TextField() is a bare object with the field members alone); the members of
+// SWF 8 (sharpness ...) are plain variables to earlier versions.
+TEST(TextFieldScript, EachVersionSeesItsOwnMembers) {
+    struct Case {
+        int version;
+        std::vector<std::string> expected;  // typeof TextField.prototype, trace(new TextField()),
+                                            // typeof getTextFormat, t.sharpness after "x"
+    };
+    const Case cases[] = {
+        {5, {"undefined", "[type Object]", "undefined", "x"}},
+        {6, {"object", "[object Object]", "function", "x"}},
+        {8, {"object", "[object Object]", "function", "NaN"}},
+    };
+    for (const Case& c : cases) {
+        Asm a;
+        a.getVar("TextField").push({"prototype"}).op(0x4e).op(0x44).trace();
+        a.push({0, "TextField"}).op(0x40).trace();
+        a.push({"o", 0, "TextField"}).op(0x40).op(0x1d);
+        a.getVar("o").push({"getTextFormat"}).op(0x4e).op(0x44).trace();
+        a.getVar("o").push({"sharpness", "x"}).op(0x4f);
+        if (c.version >= 6) {
+            Asm made = create("t", 1);
+            made.op(0x17);
+            made.getVar("t").push({"sharpness", "x"}).op(0x4f);
+            made.getVar("t").push({"sharpness"}).op(0x4e).trace();
+            a.raw(made.bytes());
+        } else {
+            a.getVar("o").push({"sharpness"}).op(0x4e).trace();
+        }
+        EXPECT_EQ(traces(a, c.version), c.expected) << c.version;
+    }
 }
 
 TEST(TextFieldScript, RemovedFieldsStandForTheirPath) {

@@ -634,6 +634,11 @@ Value Machine::construct(const Value& ctor, std::vector<Value> args) {
     if (!f || !f->isFunction() || hasException()) return Value();
     Object* o = newObject();
     Value proto = getMember(f, "prototype");
+    // A prototype the movie's version does not see still makes the object's (a SWF 5 movie's
+    // new TextField() has TextField's members though TextField.prototype reads undefined).
+    if (!proto.isObject())
+        if (const Property* p = f->findOwn("prototype"); p && !p->isAccessor() && p->value.isObject() && !visibleInVersion(p->flags, version_))
+            proto = p->value;
     // A constructor without a prototype object makes an object without a prototype.
     o->setProto(proto.isObject() ? proto.object() : nullptr);
     // SWF 5 has no __constructor__ (its objects know their constructor alone).

@@ -29,6 +29,15 @@ public:
     // Set while the field reads or writes its variable: a variable that leads back to the
     // field itself (t.variable = "t.text") is not followed again.
     bool syncing = false;
+    // Members the field keeps for scripts (the renderer draws every field the same way).
+    Value styleSheet, tabIndex;
+    std::string antiAliasType = "normal", gridFitType = "pixel";
+    double sharpness = 0, thickness = 0;
+    void trace(Tracer& t) const override {
+        ClipObject::trace(t);
+        t.mark(styleSheet);
+        t.mark(tabIndex);
+    }
 
 private:
     std::shared_ptr<text::Field> field_;

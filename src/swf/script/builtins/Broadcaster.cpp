@@ -53,6 +53,8 @@ void installBroadcaster(Machine& m) {
     // The player writes AsBroadcaster as a script: an empty function holding the methods.
     Object* b = defineScriptedMethod(m, m.global(), "AsBroadcaster", [](Machine&, NativeCall&) { return Value(); },
                                      kDontEnum);
+    // A SWF 5 movie sees the function but not its prototype (as with TextField).
+    if (b) b->changeFlags("prototype", kOnlySwf6Up, 0);
     const Member kBroadcasterMembers[] = {
         method("initialize", [](Machine& m, NativeCall& c) -> Value {
             initializeBroadcaster(m, c.arg(0).object());

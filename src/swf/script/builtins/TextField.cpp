@@ -154,10 +154,20 @@ double colorOf(Machine& m, const Value& v) { return double(toUint32(m.toNumber(v
 RGBA rgbOf(uint32_t c) { return RGBA{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255}; }
 uint32_t rgbValue(const RGBA& c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
 
+// Reads or writes a field's filters through MovieClip.prototype.filters.
+Value clipFilters(Machine& m, TextFieldObject* f, bool set, const Value& v) {
+    Property* p = m.protos.movieClip ? m.protos.movieClip->findOwn("filters") : nullptr;
+    if (!p) return Value();
+    if (!set) return p->getter ? m.call(Value(static_cast<Object*>(p->getter)), Value(static_cast<Object*>(f)), {}) : Value();
+    if (p->setter) m.call(Value(static_cast<Object*>(p->setter)), Value(static_cast<Object*>(f)), {v});
+    return Value();
+}
+
 struct Member {
     const char* name;
     Value (*get)(Machine&, TextFieldObject*);
     void (*set)(Machine&, TextFieldObject*, const Value&);  // null: read-only
+    uint32_t flags = 0;  // the versions that see it (for..in lists it in every version)
 };
 
 #define FIELD_BOOL(member)                                                                   \
@@ -168,36 +178,28 @@ struct Member {
         }
 
 const Member kMembers[] = {
-    {"text",
-     [](Machine& m, TextFieldObject* f) {
+    // In the player's order: for..in lists them from the last (styleSheet) to the first, in
+    // every version.
+    {"gridFitType", [](Machine&, TextFieldObject* f) { return Value(f->gridFitType); },
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->gridFitType = m.toString(v); }, kOnlySwf8Up},
+    {"antiAliasType", [](Machine&, TextFieldObject* f) { return Value(f->antiAliasType); },
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->antiAliasType = m.toString(v); }, kOnlySwf8Up},
+    {"thickness", [](Machine&, TextFieldObject* f) { return Value(f->thickness); },
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->thickness = m.toNumber(v); }, kOnlySwf8Up},
+    {"sharpness", [](Machine&, TextFieldObject* f) { return Value(f->sharpness); },
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->sharpness = m.toNumber(v); }, kOnlySwf8Up},
+    // A field's filters are a display object's, as a clip's are.
+    {"filters", [](Machine& m, TextFieldObject* f) { return clipFilters(m, f, false, Value()); },
+     [](Machine& m, TextFieldObject* f, const Value& v) { clipFilters(m, f, true, v); }, kOnlySwf8Up},
+    {"scroll", [](Machine& m, TextFieldObject* f) {
          refreshTextVariable(m, f);
-         return Value(shownText(m, f->field().chars()));
+         return Value(double(f->field().scroll()));
      },
-     [](Machine& m, TextFieldObject* f, const Value& v) {
-         const std::string s = m.toString(v);
-         if (!m.hasException()) setText(m, f, charsOf(m, s), false);
-     }},
-    {"htmlText",
-     [](Machine& m, TextFieldObject* f) {
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->field().setScroll(m.toInteger(v)); }},
+    {"maxscroll", [](Machine& m, TextFieldObject* f) {
          refreshTextVariable(m, f);
-         text::Field& field = f->field();
-         return Value(field.html ? stringOf(m, field.htmlText()) : shownText(m, field.chars()));
-     },
-     [](Machine& m, TextFieldObject* f, const Value& v) {
-         const std::string s = m.toString(v);
-         if (!m.hasException()) setText(m, f, charsOf(m, s), true);
-     }},
-    {"html", FIELD_BOOL(html)},
-    {"multiline", FIELD_BOOL(multiline)},
-    {"wordWrap", FIELD_BOOL(wordWrap)},
-    {"password", FIELD_BOOL(password)},
-    {"embedFonts", FIELD_BOOL(embedFonts)},
-    {"condenseWhite", FIELD_BOOL(condenseWhite)},
-    {"selectable", FIELD_BOOL(selectable)},
-    {"border", [](Machine&, TextFieldObject* f) { return Value(f->field().look.border); },
-     [](Machine& m, TextFieldObject* f, const Value& v) { f->field().look.border = m.toBoolean(v); }},
-    {"background", [](Machine&, TextFieldObject* f) { return Value(f->field().look.background); },
-     [](Machine& m, TextFieldObject* f, const Value& v) { f->field().look.background = m.toBoolean(v); }},
+         return Value(double(std::max(1, f->field().layout().maxScroll)));
+     }, nullptr},
     {"borderColor", [](Machine&, TextFieldObject* f) { return Value(double(rgbValue(f->field().look.borderColor))); },
      [](Machine& m, TextFieldObject* f, const Value& v) {
          f->field().look.borderColor = rgbOf(uint32_t(colorOf(m, v)));
@@ -222,6 +224,11 @@ const Member kMembers[] = {
          field.text.setNewTextFormat(n);
          field.changed();
      }},
+    {"tabIndex", [](Machine&, TextFieldObject* f) { return f->tabIndex; },
+     [](Machine&, TextFieldObject* f, const Value& v) {
+         f->tabIndex = v;
+         f->stored(v);
+     }},
     {"autoSize", [](Machine&, TextFieldObject* f) { return Value(autoSizeName(f->field().autoSize)); },
      [](Machine& m, TextFieldObject* f, const Value& v) {
          text::AutoSize a = text::AutoSize::None;
@@ -236,26 +243,30 @@ const Member kMembers[] = {
          f->field().autoSize = a;
          f->field().changed();
      }},
+    {"text",
+     [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         return Value(shownText(m, f->field().chars()));
+     },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         const std::string s = m.toString(v);
+         if (!m.hasException()) setText(m, f, charsOf(m, s), false);
+     }},
     {"type", [](Machine&, TextFieldObject* f) { return Value(f->field().input ? "input" : "dynamic"); },
      [](Machine& m, TextFieldObject* f, const Value& v) {
          const std::string s = m.toString(v);
          if (equalsIgnoringAsciiCase(s, "input")) f->field().input = true;
          else if (equalsIgnoringAsciiCase(s, "dynamic")) f->field().input = false;
      }},
-    {"maxChars",
-     [](Machine&, TextFieldObject* f) {
-         return f->field().maxChars > 0 ? Value(double(f->field().maxChars)) : Value::null();
+    {"htmlText",
+     [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         text::Field& field = f->field();
+         return Value(field.html ? stringOf(m, field.htmlText()) : shownText(m, field.chars()));
      },
      [](Machine& m, TextFieldObject* f, const Value& v) {
-         f->field().maxChars = v.isNullish() ? 0 : std::max(0, m.toInt32(v));
-     }},
-    {"restrict",
-     [](Machine&, TextFieldObject* f) {
-         return f->field().restrict ? Value(*f->field().restrict) : Value::null();
-     },
-     [](Machine& m, TextFieldObject* f, const Value& v) {
-         if (v.isNullish()) f->field().restrict.reset();
-         else f->field().restrict = m.toString(v);
+         const std::string s = m.toString(v);
+         if (!m.hasException()) setText(m, f, charsOf(m, s), true);
      }},
     {"variable", [](Machine&, TextFieldObject* f) { return nullIfEmpty(f->field().variable); },
      [](Machine& m, TextFieldObject* f, const Value& v) {
@@ -266,26 +277,34 @@ const Member kMembers[] = {
          f->field().variable = m.toString(v);
          bindTextVariable(m, f);
      }},
-    {"scroll", [](Machine& m, TextFieldObject* f) {
-         refreshTextVariable(m, f);
-         return Value(double(f->field().scroll()));
-     },
-     [](Machine& m, TextFieldObject* f, const Value& v) { f->field().setScroll(m.toInteger(v)); }},
     {"hscroll", [](Machine&, TextFieldObject* f) { return Value(double(f->field().hscroll())); },
      [](Machine& m, TextFieldObject* f, const Value& v) { f->field().setHScroll(m.toInteger(v)); }},
-    {"maxscroll", [](Machine& m, TextFieldObject* f) {
-         refreshTextVariable(m, f);
-         return Value(double(std::max(1, f->field().layout().maxScroll)));
-     }, nullptr},
     {"maxhscroll", [](Machine&, TextFieldObject* f) { return Value(double(f->field().layout().maxHScroll)); }, nullptr},
+    {"maxChars",
+     [](Machine&, TextFieldObject* f) {
+         return f->field().maxChars > 0 ? Value(double(f->field().maxChars)) : Value::null();
+     },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         f->field().maxChars = v.isNullish() ? 0 : std::max(0, m.toInt32(v));
+     }},
+    {"embedFonts", FIELD_BOOL(embedFonts)},
+    {"html", FIELD_BOOL(html)},
+    {"border", [](Machine&, TextFieldObject* f) { return Value(f->field().look.border); },
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->field().look.border = m.toBoolean(v); }},
+    {"background", [](Machine&, TextFieldObject* f) { return Value(f->field().look.background); },
+     [](Machine& m, TextFieldObject* f, const Value& v) { f->field().look.background = m.toBoolean(v); }},
+    {"wordWrap", FIELD_BOOL(wordWrap)},
+    {"password", FIELD_BOOL(password)},
+    {"multiline", FIELD_BOOL(multiline)},
+    {"selectable", FIELD_BOOL(selectable)},
+    {"length", [](Machine& m, TextFieldObject* f) {
+         refreshTextVariable(m, f);
+         return Value(double(f->field().chars().size()));
+     }, nullptr},
     {"bottomScroll", [](Machine& m, TextFieldObject* f) {
          refreshTextVariable(m, f);
          text::Field& field = f->field();
          return Value(double(field.layout().bottomScroll(field.scroll())));
-     }, nullptr},
-    {"length", [](Machine& m, TextFieldObject* f) {
-         refreshTextVariable(m, f);
-         return Value(double(f->field().chars().size()));
      }, nullptr},
     {"textWidth", [](Machine& m, TextFieldObject* f) {
          refreshTextVariable(m, f);
@@ -295,15 +314,35 @@ const Member kMembers[] = {
          refreshTextVariable(m, f);
          return Value(std::round(f->field().layout().textHeight));
      }, nullptr},
+    {"restrict",
+     [](Machine&, TextFieldObject* f) {
+         return f->field().restrict ? Value(*f->field().restrict) : Value::null();
+     },
+     [](Machine& m, TextFieldObject* f, const Value& v) {
+         if (v.isNullish()) f->field().restrict.reset();
+         else f->field().restrict = m.toString(v);
+     }},
+    {"condenseWhite", FIELD_BOOL(condenseWhite)},
     {"mouseWheelEnabled", FIELD_BOOL(mouseWheelEnabled)},
+    {"styleSheet", [](Machine&, TextFieldObject* f) { return f->styleSheet; },
+     [](Machine&, TextFieldObject* f, const Value& v) {
+         f->styleSheet = v;
+         f->stored(v);
+     }},
 };
 
 #undef FIELD_BOOL
 
+// TextField.prototype as it stands now, also where the movie's version hides it (SWF 5).
+Object* textFieldPrototype(Machine& m) {
+    Object* ctor = m.getMember(Value(m.global()), "TextField").object();
+    const Property* p = ctor ? ctor->findOwn("prototype") : nullptr;
+    return p && !p->isAccessor() ? p->value.object() : nullptr;
+}
+
 // Puts the accessors on TextField.prototype as it stands now (once per prototype object).
 void installMembers(Machine& m) {
-    Value ctor = m.getMember(Value(m.global()), "TextField");
-    Object* proto = ctor.isObject() ? m.getMember(ctor, "prototype").object() : nullptr;
+    Object* proto = textFieldPrototype(m);
     if (!proto || proto->findOwn("text")) return;
     for (const Member& mem : kMembers) {
         const Member* mp = &mem;
@@ -317,7 +356,7 @@ void installMembers(Machine& m) {
                 if (TextFieldObject* f = self(c)) mp->set(m, f, c.arg(0));
                 return Value();
             });
-        proto->defineAccessor(mem.name, get, set, kDontDelete);
+        proto->defineAccessor(mem.name, get, set, kDontDelete | mem.flags);
     }
 }
 
@@ -412,9 +451,7 @@ bool TextFieldObject::getSpecial(Machine& m, const std::string& name, Value& out
 
 TextFieldObject* newTextField(Machine& m, DisplayHost* host, std::shared_ptr<text::Field> field) {
     installMembers(m);
-    Value ctor = m.getMember(Value(m.global()), "TextField");
-    Object* proto = ctor.isObject() ? m.getMember(ctor, "prototype").object() : nullptr;
-    auto* o = m.make<TextFieldObject>(proto, host, std::move(field));
+    auto* o = m.make<TextFieldObject>(textFieldPrototype(m), host, std::move(field));
     builtins::initializeBroadcaster(m, o);
     if (Object* listeners = m.getMember(o, "_listeners").object())
         if (listeners->isArray()) static_cast<ArrayObject*>(listeners)->push(Value(o));
@@ -478,6 +515,10 @@ void installTextField(Machine& m) {
     });
     Object* proto = m.getMember(ctor, "prototype").object();
     defineClass(m, "TextField", ctor, proto);
+    // The class is there in SWF 5, its prototype is not, nor does the prototype lead on to
+    // Object.prototype there: new TextField() has the members alone.
+    ctor->changeFlags("prototype", kOnlySwf6Up, 0);
+    proto->changeFlags("__proto__", kOnlySwf6Up, 0);
     const Member kProtoMembers[] = {
         method("getTextFormat", getTextFormat),
         method("setTextFormat", setTextFormat),
@@ -509,6 +550,8 @@ void installTextField(Machine& m) {
         }),
     };
     defineMembers(m, proto, kProtoMembers);
+    // A SWF 5 movie sees none of the methods.
+    for (const Member& mem : kProtoMembers) proto->changeFlags(mem.name, kOnlySwf6Up, 0);
     ctor->defineNative(m, "getFontList", [](Machine& m, NativeCall&) -> Value {
         return Value(m.newArray({Value("_sans"), Value("_serif"), Value("_typewriter")}));
     });
