@@ -253,9 +253,9 @@ TEST(DrawingApi, BoundsTakeDrawnShapesWithAndWithoutTheirLines) {
         {"a curve reaches half way to its control point",
          {{"beginFill", {0xFF0000}}, {"curveTo", {50, 100, 100, 0}}, {"endFill", {}}}, "0,0,100,50|0,0,100,50|100|50"},
         {"a pen move alone draws nothing", {{"moveTo", {30, 30}}},
-         "6710886.35,6710886.35,6710886.35,6710886.35|6710886.35,6710886.35,6710886.35,6710886.35|0|0"},
+         "6710886.4,6710886.4,6710886.4,6710886.4|6710886.4,6710886.4,6710886.4,6710886.4|0|0"},
         {"clear leaves nothing", concatCalls({{{"lineStyle", {2}}}, squarePath(0, 0, 10, 10), {{"clear", {}}}}),
-         "6710886.35,6710886.35,6710886.35,6710886.35|6710886.35,6710886.35,6710886.35,6710886.35|0|0"},
+         "6710886.4,6710886.4,6710886.4,6710886.4|6710886.4,6710886.4,6710886.4,6710886.4|0|0"},
     };
     for (const Case& c : cases) {
         Asm a = drawOnNewClip(c.calls);
@@ -265,6 +265,24 @@ TEST(DrawingApi, BoundsTakeDrawnShapesWithAndWithoutTheirLines) {
         traceMember(a, "c", "_height");
         EXPECT_EQ(run(a).trace, c.expected) << c.name;
     }
+}
+
+// A clip with nothing in it reads the player's empty box: 2^27 - 1 twips each way before SWF 8,
+// 2^27 from SWF 8.
+TEST(DrawingApi, AnEmptyClipsBoundsByVersion) {
+    const struct {
+        int version;
+        const char* expected;
+    } cases[] = {{7, "6710886.35,6710886.35,6710886.35,6710886.35"}, {8, "6710886.4,6710886.4,6710886.4,6710886.4"}};
+    for (const auto& c : cases) {
+        Asm a = drawOnNewClip({});
+        traceBox(a, "getBounds");
+        EXPECT_EQ(run(a, c.version).trace, c.expected) << c.version;
+    }
+    // Its pixels are none at all.
+    Asm a = drawOnNewClip({});
+    a.push({"c"}).op(0x1c).push({"transform"}).op(0x4e).push({"pixelBounds"}).op(0x4e).trace();
+    EXPECT_EQ(run(a, 8).trace, "(x=0, y=0, w=0, h=0)");
 }
 
 TEST(DrawingApi, BoundsJoinTheDrawingWithTheChildren) {

@@ -213,7 +213,7 @@ const Case kCases[] = {
      "filters/ED8/a blendMode/ED8/a unloadMovie/ED/f loadVariables/ED/f loadMovie/ED/f "
      "createTextField/ED/f scrollRect/ED8/a transform/ED8/a clear/ED6/f opaqueBackground/ED8/a "
      "lineGradientStyle/ED8/f lineStyle/ED6/f endFill/ED6/f beginGradientFill/ED6/f "
-     "beginFill/ED6/f curveTo/ED6/f lineTo/ED6/f moveTo/ED6/f setMask/ED6/f stopDrag/ED/f "
+     "beginFill/ED6/f curveTo/ED6/f lineTo/ED6/f moveTo/ED6/f useHandCursor/E/=true enabled/E/=true setMask/ED6/f stopDrag/ED/f "
      "startDrag/ED/f hitTest/ED/f globalToLocal/ED/f localToGlobal/ED/f getRect/ED8/f "
      "getBounds/ED/f removeMovieClip/ED/f duplicateMovieClip/ED/f attachMovie/ED/f "
      "getTextSnapshot/ED6/f getSWFVersion/ED/f getNextHighestDepth/ED7/f getInstanceAtDepth/ED7/f swapDepths/ED/f "

@@ -285,8 +285,10 @@ void installTransformClass(Machine& m) {
             if (!flashVisible(m) || !clip || !clip->host()) return Value();
             DisplayHost* d = clip->host();
             double b[4];
-            if (!d->bounds(clip, d->rootOf(clip), true, b)) return Value();
             Value rect = m.getMember(Value(builtins::flashPackage(m, "geom")), "Rectangle");
+            // A clip with nothing in it covers no pixels.
+            if (!d->bounds(clip, d->rootOf(clip), true, b) || b[0] > b[2] || b[1] > b[3] || b[0] > 6710886)
+                return m.construct(rect, {Value(0), Value(0), Value(0), Value(0)});
             return m.construct(rect, {Value(std::floor(b[0])), Value(std::floor(b[1])),
                                       Value(std::ceil(b[2]) - std::floor(b[0])), Value(std::ceil(b[3]) - std::floor(b[1]))});
         }, nullptr),
@@ -485,7 +487,10 @@ void installClipClass(Machine& m) {
                 if (!space) return Value();
             }
             double b[4];
-            if (!d->bounds(clip, space, strokes, b)) b[0] = b[1] = b[2] = b[3] = 6710886.35;  // the player's empty box
+            // The player's empty box: 2^27 - 1 twips each way, 2^27 for movies from SWF 8 (the
+            // player moves to that once it has loaded any SWF 8 movie; here the caller's version
+            // decides).
+            if (!d->bounds(clip, space, strokes, b)) b[0] = b[1] = b[2] = b[3] = m.version() >= 8 ? 6710886.4 : 6710886.35;
             // A bare object, without Object.prototype: it prints as "[type Object]".
             Object* o = m.make<Object>(nullptr);
             o->define("xMin", Value(b[0]));
@@ -648,6 +653,9 @@ void installClipClass(Machine& m) {
             Object* mask = c.count() > 0 ? c.arg(0).object() : nullptr;
             return Value(d->setMask(self, mask && mask->isClip() ? static_cast<ClipObject*>(mask) : nullptr));
         }, kHidden | kOnlySwf6Up),
+        // Plain values every clip reads until it sets its own (a movie may set them here for all).
+        builtins::constant("enabled", Value(true), kDontEnum),
+        builtins::constant("useHandCursor", Value(true), kDontEnum),
     };
     defineMembers(m, proto, kClipMembers);
     Value objectClass = m.getMember(m.global(), "Object");
