@@ -294,3 +294,22 @@ TEST(ClipRules, DuplicatesGoNoDeeperThanTheirLimit) {
         EXPECT_EQ(runLines(movieOf(7, 1, tags), 0), c.expected) << c.depth;
     }
 }
+
+// attachMovie of a symbol with a registered class: the constructor finds the clip's first frame
+// in place (its size), and the init object's values already set.
+TEST(ClipRules, AnAttachedClipsConstructorSeesItsFirstFrameAndInitObject) {
+    for (int version : {6, 7, 8}) {
+        Asm body;
+        body.getVar("this").push({"_width"}).op(kGetMember).trace();
+        body.getVar("this").push({"v"}).op(kGetMember).trace();
+        Asm a;
+        a.function("C", {}, body);
+        a.push({"C"}).op(0x1c).push({"sym", 2}).getVar("Object").push({"registerClass"}).op(kCallMethod).op(kPop);
+        a.push({"v", 7, 1}).op(kInitObject);
+        a.push({1, "c", "sym", 4}).getVar("this").push({"attachMovie"}).op(kCallMethod).op(kPop);
+        std::vector<Bytes> tags = exportedSquare();
+        tags.push_back(doAction(a.bytes()));
+        tags.push_back(showFrame());
+        EXPECT_EQ(runLines(movieOf(version, 1, tags), 0), "140|7") << version;
+    }
+}

@@ -342,7 +342,7 @@ TEST(DisplayObjects, DuplicatesCopyPlacementAndHandlers) {
 
 TEST(DisplayObjects, AttachedAndClonedSymbolsTakeTheirRegisteredClass) {
     // Sprite 5 is exported as "sym"; its init action registers class C for it. attachMovie
-    // makes "m" (constructed inside the call, then the init object's properties); the
+    // makes "m" (the init object's properties first, then constructed inside the call); the
     // CloneSprite action copies it at depth 16384 + 4 (script depth 4); RemoveSprite removes
     // the copy.
     Asm ctorBody;
@@ -379,7 +379,7 @@ TEST(DisplayObjects, AttachedAndClonedSymbolsTakeTheirRegisteredClass) {
     EXPECT_EQ(runLines(movieOf(7, 1, {defineSprite(5, 1, {showFrame()}), tag(56, exports.data()), tag(59, initAction.data()),
                                       doAction(f.bytes()), showFrame()}),
                        0),
-              "ctor m undefined|_level0.m|hi|7|3|ctor n undefined|4|hi|undefined");
+              "ctor m 7|_level0.m|hi|7|3|ctor n undefined|4|hi|undefined");
 }
 
 TEST(DisplayObjects, DuplicatesDuplicatingThemselvesStopAtTheCaps) {

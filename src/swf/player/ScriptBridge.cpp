@@ -478,19 +478,16 @@ script::ClipObject* ScriptBridge::attachClip(script::ClipObject* parent, const s
         return nullptr;
     const Character* ch = movie.find(it->second);
     if (!ch || !ch->is<TimelineDef>()) return nullptr;
-    // Constructed at once (its registered class too), inside the attaching script.
+    // Constructed at once (its registered class too), inside the attaching script, after the
+    // init object filled it in (its class's setters see the values).
     static const std::vector<ClipAction> kNoEvents;
     // Movies of version 6 and before fill the clip in before its first frame is placed: sizes
     // the init object sets find it empty. Later ones fill in a clip that shows its first frame.
-    if (movie.file.header.version <= 6) {
-        std::function<void(Timeline&)> fill = [&init](Timeline& c) {
-            if (init && c.clip()) init(c.clip());
-        };
-        return made(t->createChild(ch, name, depth, *ctx_, &kNoEvents, nullptr, &fill));
-    }
-    script::ClipObject* clip = made(t->createChild(ch, name, depth, *ctx_, &kNoEvents));
-    if (clip && init) init(clip);
-    return clip;
+    std::function<void(Timeline&)> fill = [&init](Timeline& c) {
+        if (init && c.clip()) init(c.clip());
+    };
+    const bool early = movie.file.header.version <= 6;
+    return made(t->createChild(ch, name, depth, *ctx_, &kNoEvents, nullptr, early ? &fill : nullptr, early ? nullptr : &fill));
 }
 
 script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const std::string& name, int depth) {

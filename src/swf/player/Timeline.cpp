@@ -167,18 +167,14 @@ void Timeline::queueEvent(PlayContext& ctx, uint32_t event, bool children) {
 
 // A sprite placed by a tag or a script: its handlers, then its load handlers and its first frame
 // (a clip's load comes before its first frame's actions, and both before its children's).
+// One a script makes (constructNow) takes its class's prototype first, its first frame next,
+// and runs its construct handlers and constructor last, inside the making script.
 void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow,
-                           const std::function<void(Timeline&)>* beforeFirstFrame) {
+                           const std::function<void(Timeline&)>* beforeFirstFrame,
+                           const std::function<void(Timeline&)>* afterFirstFrame) {
     clipEvents_ = events;
     if (constructNow && (!ctx.machine || !clip_ || ctx.nestedConstructs >= kMaxNestedConstructs)) constructNow = false;
-    if (constructNow) {
-        ++ctx.nestedConstructs;
-        adoptClass(ctx, false, true);
-        for (const ClipAction& a : clipEvents_)
-            if ((a.events & kClipEventConstruct) && a.actions) script::runBlock(*ctx.machine, *a.actions, clip_);
-        adoptClass(ctx, true, true);
-        --ctx.nestedConstructs;
-    }
+    if (constructNow) adoptClass(ctx, false, true);
     queueEvent(ctx, kClipEventInitialize, false);
     if (!constructNow) {
         // The class is looked up when construction comes: an init action may register it.
@@ -195,14 +191,25 @@ void Timeline::startSprite(const std::vector<ClipAction>& events, PlayContext& c
             ctx.constructQueue.push_back(p);
         }
     }
+    // The hooks and the constructor may remove this clip: stay alive until done.
+    std::shared_ptr<Timeline> self = shared_from_this();
     if (beforeFirstFrame && *beforeFirstFrame) {
-        // It may remove this clip: stay alive until done.
-        std::shared_ptr<Timeline> self = shared_from_this();
         (*beforeFirstFrame)(*this);
         if (!object_) return;
     }
     queueEvent(ctx, kClipEventLoad, false);
     start(ctx);
+    if (afterFirstFrame && *afterFirstFrame) {
+        (*afterFirstFrame)(*this);
+        if (!object_) return;
+    }
+    if (constructNow && clip_) {
+        ++ctx.nestedConstructs;
+        for (const ClipAction& a : clipEvents_)
+            if ((a.events & kClipEventConstruct) && a.actions) script::runBlock(*ctx.machine, *a.actions, clip_);
+        if (object_) adoptClass(ctx, true, true);
+        --ctx.nestedConstructs;
+    }
 }
 
 void Timeline::adoptClass(PlayContext& ctx, bool construct, bool nested) {
@@ -346,7 +353,8 @@ bool Timeline::place(const PlaceObject& p, PlayContext& ctx) {
 
 std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
                                                 const std::vector<ClipAction>* events, const DisplayObject* like,
-                                                const std::function<void(Timeline&)>* beforeFirstFrame) {
+                                                const std::function<void(Timeline&)>* beforeFirstFrame,
+                                                const std::function<void(Timeline&)>* afterFirstFrame) {
     const TimelineDef& kEmpty = emptyTimeline();
     if (nesting_ + 1 >= kMaxNesting) return nullptr;
     // The new clip's scripts may remove this timeline's own object: stay alive until done.
@@ -383,7 +391,8 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
     // The clip's scripts may take it out of the list: hold it until returned.
     std::shared_ptr<Timeline> made = t;
     if (ch || events)
-        made->startSprite(events ? *events : std::vector<ClipAction>{}, ctx, events != nullptr, beforeFirstFrame);
+        made->startSprite(events ? *events : std::vector<ClipAction>{}, ctx, events != nullptr, beforeFirstFrame,
+                          afterFirstFrame);
     else made->start(ctx);
     return made;
 }

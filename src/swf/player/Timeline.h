@@ -273,12 +273,14 @@ public:
     // Duplicates bring the original's onClipEvent handlers.
     // Shared: the new clip's own scripts may remove it before the caller is done with it.
     // A duplicate starts with the original's matrix, colour and visibility (like).
-    // beforeFirstFrame, when given, runs on the new clip after its construction, before its
-    // first frame is placed.
+    // beforeFirstFrame, when given, runs on the new clip once it has its class's prototype,
+    // before its first frame is placed; afterFirstFrame after that frame is placed, before the
+    // class's constructor runs (which finds the first frame's children in place).
     std::shared_ptr<Timeline> createChild(const Character* ch, const std::string& name, int depth, PlayContext& ctx,
                                           const std::vector<ClipAction>* events = nullptr,
                                           const DisplayObject* like = nullptr,
-                                          const std::function<void(Timeline&)>* beforeFirstFrame = nullptr);
+                                          const std::function<void(Timeline&)>* beforeFirstFrame = nullptr,
+                                          const std::function<void(Timeline&)>* afterFirstFrame = nullptr);
     // A script's new text field at the depth (replacing what is there); null past the object cap.
     DisplayObject* createTextField(const std::string& name, int depth, double x, double y, double width,
                                    double height, PlayContext& ctx);
@@ -303,7 +305,8 @@ private:
     bool runFrame(int frame, PlayContext& ctx, bool withActions);
     // A duplicate runs its construct handlers at once, inside the script that made it.
     void startSprite(const std::vector<ClipAction>& events, PlayContext& ctx, bool constructNow = false,
-                     const std::function<void(Timeline&)>* beforeFirstFrame = nullptr);
+                     const std::function<void(Timeline&)>* beforeFirstFrame = nullptr,
+                     const std::function<void(Timeline&)>* afterFirstFrame = nullptr);
     // An unloading clip without handlers of its own lets go of the children that have none.
     void pruneForUnload(script::Machine* m, int nesting = 0);
     bool ownUnloadHandlers(script::Machine* m) const;
