@@ -30,7 +30,7 @@ std::string describe(const swf::ActionBlock& b) {
         else if (auto* w = std::get_if<swf::act::With>(&a)) out += "with:" + std::to_string(w->end);
         else if (auto* t = std::get_if<swf::act::Try>(&a))
             out += "try:" + std::to_string(t->catchStart) + "," + std::to_string(t->finallyStart) + "," + std::to_string(t->end);
-        else if (auto* c = std::get_if<swf::act::ConstantPool>(&a)) out += "pool:" + std::to_string(c->constants.size());
+        else if (auto* c = std::get_if<swf::act::ConstantPool>(&a)) out += "pool:" + std::to_string(c->pool->strings.size());
         else if (std::get_if<swf::act::GotoFrame>(&a)) out += "goto";
         else out += "other";
     }
@@ -86,6 +86,31 @@ TEST(ActionDecoder, TryBlocksResolveTheirParts) {
     auto block = swf::decodeActions(b.data(), b.size(), budget);
     // try, [next frame, jump over catch], [play], [stop], prev frame
     EXPECT_EQ(describe(*block), "try:3,4,5 simple:4 jump:4 simple:6 simple:7 simple:5");
+}
+
+// What a block names of "arguments" and "super" (exactly, or in another case), through its pushes,
+// its pools and the functions inside it: counted once, as the block is decoded.
+TEST(ActionDecoder, BlocksKnowWhetherTheyNameArgumentsOrSuper) {
+    using namespace swf::act;
+    Asm inner;
+    inner.push({"Super"});
+    const struct {
+        const char* name;
+        Bytes bytes;
+        uint8_t mentions;
+    } cases[] = {
+        {"nothing", Asm().push({"argument", "supers"}).bytes(), 0},
+        {"a push", Asm().push({"arguments"}).bytes(), kMentionsArguments | kMentionsArgumentsAnyCase},
+        {"a pool, in another case", Asm().constants({"x", "ARGUMENTS"}).bytes(), kMentionsArgumentsAnyCase},
+        {"a function's body", Asm().function("f", {}, inner).bytes(), kMentionsSuperAnyCase},
+        {"both", Asm().constants({"super"}).push({"arguments"}).bytes(),
+         kMentionsArguments | kMentionsArgumentsAnyCase | kMentionsSuper | kMentionsSuperAnyCase},
+    };
+    for (const auto& c : cases) {
+        swf::ActionBudget budget{1000};
+        auto block = swf::decodeActions(c.bytes.data(), c.bytes.size(), budget);
+        EXPECT_EQ(block->mentions, c.mentions) << c.name;
+    }
 }
 
 TEST(ActionDecoder, TheMovieBudgetBoundsDecoding) {

@@ -166,6 +166,27 @@ Asm childrenWithoutEnd() {
     return a;
 }
 
+Asm functionsBesideALargePool() {
+    // top: ConstantPool of 5000 strings; push function () { return arguments; }; pop; jump top.
+    // Each run of the pool and each function made once read the whole pool.
+    Bytes pool;
+    const int count = 5000;
+    pool.push_back(uint8_t(count & 0xff));
+    pool.push_back(uint8_t(count >> 8));
+    for (int i = 0; i < count; ++i) {
+        const std::string s = "name" + std::to_string(100000 + i);
+        pool.insert(pool.end(), s.begin(), s.end());
+        pool.push_back(0);
+    }
+    Bytes record = {0x88, uint8_t(pool.size() & 0xff), uint8_t(pool.size() >> 8)};
+    record.insert(record.end(), pool.begin(), pool.end());
+    Asm body;
+    body.getVar("arguments").op(0x3e);
+    Asm a;
+    a.label("top").raw(record).function("", {}, body).op(kPop).jump("top");
+    return a;
+}
+
 }  // namespace
 
 std::vector<HostileMovie> hostileScriptMovies() {
@@ -202,6 +223,10 @@ std::vector<HostileMovie> hostileScriptMovies() {
          "a loop adding empty clips to _root: every member looked up on a clip searched all its "
          "children unbudgeted, so each call cost more than the one before (212 s for 80,000)",
          scriptMovie(childrenWithoutEnd(), 7)},
+        {"functions-defined-beside-a-large-pool.swf", "goes-on",
+         "a loop running a constant pool of 5000 strings and defining a function: each run copied "
+         "the pool, and each function made read all of it for its arguments and super",
+         scriptMovie(functionsBesideALargePool(), 7)},
     };
 }
 

@@ -214,7 +214,8 @@ std::string describe(const Action& a, std::vector<const ActionBlock*>& bodies) {
     if (const auto* s = std::get_if<act::StoreRegister>(&a)) return "StoreRegister " + std::to_string(s->reg);
     if (const auto* c = std::get_if<act::ConstantPool>(&a)) {
         out = "ConstantPool";
-        for (size_t i = 0; i < c->constants.size(); ++i) out += " " + std::to_string(i) + ":" + quoted(c->constants[i]);
+        const std::vector<std::string>& strings = c->pool->strings;
+        for (size_t i = 0; i < strings.size(); ++i) out += " " + std::to_string(i) + ":" + quoted(strings[i]);
         return out;
     }
     if (const auto* w = std::get_if<act::WaitForFrame>(&a))

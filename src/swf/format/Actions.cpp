@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Limits.h"
+#include "format/Ascii.h"
 #include "format/Reader.h"
 
 namespace swf {
@@ -110,14 +111,16 @@ public:
             }
             case kActionConstantPool: {
                 // A pool whose strings run out early keeps those it has: its length is sound.
-                act::ConstantPool c;
+                auto pool = std::make_shared<act::Pool>();
                 uint16_t count = a.readU16();
                 for (uint16_t i = 0; i < count && a.ok(); ++i) {
                     std::string s = a.readString();
-                    if (a.ok()) c.constants.push_back(std::move(s));
+                    if (!a.ok()) break;
+                    pool->mentions |= act::mentionsOf(s);
+                    pool->strings.push_back(std::move(s));
                 }
                 good = true;
-                rec = std::move(c);
+                rec = act::ConstantPool{std::move(pool)};
                 break;
             }
             case kActionWaitForFrame: {
@@ -296,6 +299,16 @@ public:
                 else t->end = idx;
             }
         }
+        for (const Action& rec : block->actions) {
+            if (auto* p = std::get_if<act::Push>(&rec)) {
+                for (const act::PushValue& v : p->values)
+                    if (v.kind == act::PushValue::String) block->mentions |= act::mentionsOf(v.text);
+            } else if (auto* c = std::get_if<act::ConstantPool>(&rec)) {
+                if (c->pool) block->mentions |= c->pool->mentions;
+            } else if (auto* f = std::get_if<act::DefineFunction>(&rec)) {
+                if (f->body) block->mentions |= f->body->mentions;
+            }
+        }
         return block;
     }
 
@@ -323,6 +336,14 @@ private:
 };
 
 }  // namespace
+
+uint8_t act::mentionsOf(const std::string& s) {
+    if (s.size() != 9 && s.size() != 5) return 0;
+    const std::string lower = lowerAscii(s);
+    if (lower == "arguments") return kMentionsArgumentsAnyCase | (s == "arguments" ? kMentionsArguments : 0);
+    if (lower == "super") return kMentionsSuperAnyCase | (s == "super" ? kMentionsSuper : 0);
+    return 0;
+}
 
 std::shared_ptr<const ActionBlock> decodeActions(const uint8_t* data, size_t size, ActionBudget& budget) {
     Decoder d(budget);

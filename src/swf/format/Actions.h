@@ -61,7 +61,21 @@ struct Unknown { uint8_t code = 0; };
 struct GotoFrame { uint16_t frame = 0; };
 struct GetURL { std::string url, target; };
 struct StoreRegister { uint8_t reg = 0; };
-struct ConstantPool { std::vector<std::string> constants; };
+// What a pool's strings or a block's (its functions' included) name of the two that change how a
+// function is called: "arguments" and "super", as written and in any case.
+enum Mentions : uint8_t {
+    kMentionsArguments = 1,
+    kMentionsArgumentsAnyCase = 2,
+    kMentionsSuper = 4,
+    kMentionsSuperAnyCase = 8,
+};
+uint8_t mentionsOf(const std::string& s);
+// A constant pool as decoded, shared by every run of its action (running one costs no copy).
+struct Pool {
+    std::vector<std::string> strings;
+    uint8_t mentions = 0;
+};
+struct ConstantPool { std::shared_ptr<const Pool> pool; };
 // WaitForFrame: when the frame is not loaded, skip the next skipCount actions.
 struct WaitForFrame { uint16_t frame = 0; uint8_t skipCount = 0; };
 struct WaitForFrame2 { uint8_t skipCount = 0; };
@@ -133,6 +147,7 @@ inline constexpr size_t kActionKind = ActionKindOf<T, Action>::value;
 
 struct ActionBlock {
     std::vector<Action> actions;
+    uint8_t mentions = 0;  // act::Mentions of its strings, pools and function bodies
     // Why decoding stopped before the end of the bytes (empty when it did not).
     std::string error;
 };

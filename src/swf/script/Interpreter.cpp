@@ -586,7 +586,7 @@ bool Runner::step(int& pc, int end) {
         return true;
     }
     case kActionKind<act::ConstantPool>: {
-        c_.pool = std::make_shared<const std::vector<std::string>>(std::get<act::ConstantPool>(rec).constants);
+        c_.pool = std::get<act::ConstantPool>(rec).pool;
         return true;
     }
     case kActionKind<act::WaitForFrame>: {  // the frame (from 0) not loaded yet skips the next actions
@@ -648,7 +648,7 @@ bool Runner::step(int& pc, int end) {
             case act::PushValue::Boolean: c_.push(Value(v.number != 0)); break;
             case act::PushValue::Constant: {
                 size_t i = static_cast<size_t>(v.number);
-                c_.push(c_.pool && i < c_.pool->size() ? Value((*c_.pool)[i]) : Value());
+                c_.push(c_.pool && i < c_.pool->strings.size() ? Value(c_.pool->strings[i]) : Value());
                 break;
             }
             }
@@ -1328,38 +1328,15 @@ void runContext(Context& c) {
 
 // ---- Script functions
 
-namespace {
-
-// Whether a block (or a function inside it, which may close over the name) mentions a name in
-// a push or a constant pool, or may build names at run time (eval-like string operations on
-// GetVariable are not told apart: any pushed name that is not a plain word counts).
-bool mentions(const ActionBlock& block, const ConstantPoolRef& pool, const std::string& name, bool cs, int depth) {
-    auto same = [&](const std::string& s) { return cs ? s == name : lowerAscii(s) == name; };
-    if (pool)
-        for (const std::string& s : *pool)
-            if (same(s)) return true;
-    for (const Action& a : block.actions) {
-        if (auto* p = std::get_if<act::Push>(&a)) {
-            for (const act::PushValue& v : p->values)
-                if (v.kind == act::PushValue::String && same(v.text)) return true;
-        } else if (auto* c = std::get_if<act::ConstantPool>(&a)) {
-            for (const std::string& s : c->constants)
-                if (same(s)) return true;
-        } else if (auto* f = std::get_if<act::DefineFunction>(&a)) {
-            if (!f->body || depth > 8 || mentions(*f->body, nullptr, name, cs, depth + 1)) return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 ScriptFunction::ScriptFunction(Object* proto, const act::DefineFunction& def, std::vector<Object*> scope,
                                ClipObject* home, ConstantPoolRef pool, bool caseSensitive)
     : FunctionObject(proto), def_(def), scope_(std::move(scope)), home_(home), pool_(std::move(pool)) {
+    // Whether the body (or a function inside it, which may close over the name) or the pool it
+    // was defined with names arguments or super: counted once, when the movie was decoded.
     if (def_.body) {
-        usesArguments_ = mentions(*def_.body, pool_, "arguments", caseSensitive, 0);
-        usesSuper_ = mentions(*def_.body, pool_, "super", caseSensitive, 0);
+        const uint8_t said = def_.body->mentions | (pool_ ? pool_->mentions : 0);
+        usesArguments_ = said & (caseSensitive ? act::kMentionsArguments : act::kMentionsArgumentsAnyCase);
+        usesSuper_ = said & (caseSensitive ? act::kMentionsSuper : act::kMentionsSuperAnyCase);
     }
 }
 

@@ -13,7 +13,7 @@ namespace swf::script {
 
 class Machine;
 
-using ConstantPoolRef = std::shared_ptr<const std::vector<std::string>>;
+using ConstantPoolRef = std::shared_ptr<const act::Pool>;
 
 // A function defined by DefineFunction/DefineFunction2: its record, the scope chain it was
 // defined in (closures), the clip whose timeline it belongs to, and the constant pool then.
