@@ -287,7 +287,7 @@ void installTransformClass(Machine& m) {
             double b[4];
             Value rect = m.getMember(Value(builtins::flashPackage(m, "geom")), "Rectangle");
             // A clip with nothing in it covers no pixels.
-            if (!d->bounds(clip, d->rootOf(clip), true, b) || b[0] > b[2] || b[1] > b[3] || b[0] > 6710886)
+            if (!d->bounds(clip, d->rootOf(clip), true, b))
                 return m.construct(rect, {Value(0), Value(0), Value(0), Value(0)});
             return m.construct(rect, {Value(std::floor(b[0])), Value(std::floor(b[1])),
                                       Value(std::ceil(b[2]) - std::floor(b[0])), Value(std::ceil(b[3]) - std::floor(b[1]))});
