@@ -425,6 +425,22 @@ TEST(LoadVariables, DecodesIntoTheTargetBeforeTheNextFramesTimers) {
     EXPECT_EQ(run(main, files, 1), (Lines{"onData 1", "timer", "1", "two words", "\xC3\xA9t\xC3\xA9", "1"}));
 }
 
+TEST(LoadVariables, IntoALevelWithNoMovieMakesTheLevel) {
+    // A movie keeps its settings in an empty level and waits for them there; a missing file
+    // makes no level.
+    Asm ask;
+    getURL2(ask, "vars.txt", "_level69", 0x80);     // loadVariablesNum("vars.txt", 69)
+    getURL2(ask, "missing.txt", "_level70", 0x80);  // nothing to load: no level
+    Asm check;
+    traceMember(check, "_level69", "done");
+    traceMember(check, "_level69", "a");
+    check.getVar("_level69").trace();
+    check.getVar("_level70").trace();
+    const Bytes main = framesMovie({ask, check}, 8);
+    const Files files{{"vars.txt", bytesOf("a=1&done=yes")}};
+    EXPECT_EQ(run(main, files, 1), (Lines{"yes", "1", "_level69", "undefined"}));
+}
+
 // A MovieClipLoader whose handlers trace the event, the target and the error.
 Asm loaderWithHandlers() {
     Asm a;

@@ -279,7 +279,10 @@ void MovieLoader::loadVariables(PlayContext& ctx) {
         script::Host::LoadAnswer answer = m.host().loadData(p.url);
         if (answer.status != script::Host::LoadStatus::Loaded || answer.data.size() > kMaxLoadedTextBytes)
             continue;
-        DisplayObject* obj = targetOf(p, false);
+        // Variables loaded into a level that holds no movie make the level, an empty movie that
+        // holds them (a movie may keep its settings there and wait for them).
+        DisplayObject* obj = targetOf(p, p.level > 0);
+        if (obj && p.level > 0 && !obj->timeline()) replaceContent(*obj, nullptr, ctx);
         Timeline* t = obj ? obj->timeline() : nullptr;
         if (!t || !t->clip()) continue;
         std::string text = std::move(answer.data);
