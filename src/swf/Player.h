@@ -181,6 +181,10 @@ public:
     // What loading passed over and what sound could not be played, one line each.
     std::vector<std::string> notes() const;
 
+    // The display list as it stands, one object a line, children indented beneath their parent:
+    // depth, kind, name, where it sits and what hides it (for looking into a movie's faults).
+    std::string describeDisplay() const;
+
     struct Impl;
 
 private:

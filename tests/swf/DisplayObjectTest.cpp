@@ -340,6 +340,30 @@ TEST(DisplayObjects, DuplicatesCopyPlacementAndHandlers) {
               "load _level0.mc|load _level0.copy");
 }
 
+// duplicateMovieClip copies what scripts drew into the clip (the sizes count it); from then on
+// each draws and clears by itself.
+TEST(DisplayObjects, DuplicatesCopyTheScriptedDrawing) {
+    Asm a;
+    callMethod(a, "this", "createEmptyMovieClip", {1, "mc"}).op(kPop);
+    callMethod(a, "mc", "beginFill", {0xff0000}).op(kPop);
+    callMethod(a, "mc", "lineTo", {0, 10}).op(kPop);
+    callMethod(a, "mc", "lineTo", {10, 10}).op(kPop);
+    callMethod(a, "mc", "lineTo", {10, 0}).op(kPop);
+    callMethod(a, "mc", "endFill", {}).op(kPop);
+    callMethod(a, "mc", "duplicateMovieClip", {2, "copy"}).op(kPop);
+    a.getVar("copy").push({"_width"}).op(kGetMember).trace();
+    // The copy goes on from where the original's pen stood (0, 10).
+    callMethod(a, "copy", "beginFill", {0xff}).op(kPop);
+    callMethod(a, "copy", "lineTo", {0, 40}).op(kPop);
+    callMethod(a, "copy", "endFill", {}).op(kPop);
+    a.getVar("copy").push({"_width"}).op(kGetMember).trace();
+    a.getVar("mc").push({"_width"}).op(kGetMember).trace();
+    callMethod(a, "copy", "clear", {}).op(kPop);
+    a.getVar("copy").push({"_width"}).op(kGetMember).trace();
+    a.getVar("mc").push({"_width"}).op(kGetMember).trace();
+    EXPECT_EQ(runLines(movieOf(6, 1, {doAction(a.bytes()), showFrame()}), 0), "10|40|10|0|10");
+}
+
 TEST(DisplayObjects, AttachedAndClonedSymbolsTakeTheirRegisteredClass) {
     // Sprite 5 is exported as "sym"; its init action registers class C for it. attachMovie
     // makes "m" (the init object's properties first, then constructed inside the call); the
@@ -477,6 +501,7 @@ TEST(DisplayObjects, ScriptMasksClipWhereTheMaskStands) {
         std::vector<std::pair<std::string, std::string>> calls;  // target.setMask(argument)
         double maskMovesBy;                                    // m._x += this, after the calls
         uint32_t at10, at40, at80x40;                          // pixels at (10, 10), (40, 40), (80, 40)
+        bool maskHidden = false;                               // m._visible = false, after the calls
     };
     const Case cases[] = {
         {"no mask", {}, 0, kRed, kBlue, kRed},
@@ -485,6 +510,8 @@ TEST(DisplayObjects, ScriptMasksClipWhereTheMaskStands) {
         {"unmasked by null", {{"a", "m"}, {"a", ""}}, 0, kRed, kBlue, kRed},
         {"a clip cannot mask itself", {{"a", "a"}}, 0, kRed, kBlue, kRed},
         {"the mask taken by another clip", {{"a", "m"}, {"b", "m"}}, 0, kRed, kRed, kRed},
+        {"a hidden mask masks all the same", {{"a", "m"}}, 0, kWhite, kRed, kWhite, true},
+        {"a hidden clip that masks nothing is not drawn", {}, 0, kRed, kRed, kRed, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,6 +526,7 @@ TEST(DisplayObjects, ScriptMasksClipWhereTheMaskStands) {
         }
         if (c.maskMovesBy != 0)
             script.getVar("m").push({"_x"}).getVar("m").push({"_x"}).op(kGetMember).push({c.maskMovesBy}).op(kAdd2).op(kSetMember);
+        if (c.maskHidden) script.getVar("m").push({"_visible", false}).op(kSetMember);
         Place pa{1, 3}, pb{2, 5}, pm{3, 4};
         pa.name = "a";
         pb.name = "b";

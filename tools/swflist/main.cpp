@@ -361,6 +361,45 @@ struct Lister {
                 }
                 break;
             }
+            case kTagDefineEditText: {
+                DefineEditText e;
+                if (!readDefineEditText(r, e)) break;
+                std::printf("%*sfont %u height %u%s%s%s%s%s%s", indent + 2, "", e.fontId, e.fontHeight,
+                            e.useOutlines ? " outlines" : "", e.html ? " html" : "", e.multiline ? " multiline" : "",
+                            e.wordWrap ? " wrap" : "", e.autoSize ? " autosize" : "", e.readOnly ? "" : " editable");
+                if (!e.variableName.empty()) std::printf(" variable %s", quoted(e.variableName).c_str());
+                if (e.hasText) std::printf(" text %s", quoted(e.initialText.substr(0, 80)).c_str());
+                std::printf("\n");
+                break;
+            }
+            case kTagDefineFont:
+            case kTagDefineFont2:
+            case kTagDefineFont3: {
+                DefineFont f;
+                const int version = t.code == kTagDefineFont ? 1 : t.code == kTagDefineFont2 ? 2 : 3;
+                if (!readDefineFont(r, version, f)) break;
+                std::string chars;
+                for (uint16_t c : f.codeTable) {
+                    if (chars.size() >= 80) {
+                        chars += "...";
+                        break;
+                    }
+                    if (c >= 0x20 && c < 0x7f) chars += char(c);
+                    else chars += "\\u" + std::to_string(c);
+                }
+                std::printf("%*sfont %u %s%s%s, %zu glyphs%s%s\n", indent + 2, "", f.fontId, quoted(f.fontName).c_str(),
+                            f.bold ? " bold" : "", f.italic ? " italic" : "", f.glyphShapeTable.size(),
+                            chars.empty() ? "" : " ", chars.empty() ? "" : quoted(chars).c_str());
+                break;
+            }
+            case kTagDefineFontInfo:
+            case kTagDefineFontInfo2: {
+                DefineFontInfo f;
+                if (!readDefineFontInfo(r, t.code == kTagDefineFontInfo ? 1 : 2, 0xffff, f)) break;
+                std::printf("%*sfor font %u %s%s%s\n", indent + 2, "", f.fontId, quoted(f.fontName).c_str(),
+                            f.fontFlagsBold ? " bold" : "", f.fontFlagsItalic ? " italic" : "");
+                break;
+            }
             case kTagDefineSprite: {
                 r.readU16();
                 r.readU16();

@@ -1,5 +1,6 @@
 // swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H]
-//           [--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--time MS] [--timezone MINUTES] [--seed N]
+//           [--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--tree FILE|-] [--time MS] [--timezone MINUTES]
+//           [--seed N]
 // Runs N frames (the first counts as 1, each frame's scripts run), writes the stage as a PNG, the
 // sound those frames play (44.1 kHz stereo, one frame's time a frame) as a WAV file, and/or each
 // trace line of the movie's scripts. The scripts' clock is fixed (--time, in ms since 1970 UTC,
@@ -10,6 +11,7 @@
 // leaves it undrawn.
 // --shared-objects DIR keeps what the movie's SharedObjects store in DIR (a folder for each movie,
 // a file for each object), so that a later run reads it back; without it they live for the run.
+// --tree FILE|- writes the display list as the last frame left it, one object a line.
 // --deadline MS abandons a frame (its loading, advance or drawing) still unfinished MS
 // milliseconds after it began, as the saver does: the movie's scripts stop, no further frame
 // runs, and the stage is drawn as it stands (the drawing held to the deadline too). The engine
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
 namespace {
 
 int run(int argc, char** argv) {
-    std::string movie, out, audio, quality = "high", tracePath, sharedObjects;
+    std::string movie, out, audio, quality = "high", tracePath, sharedObjects, treePath;
     long frames = -1, width = 0, height = 0, deadlineMs = 0;
     swf::ScriptOptions scripts;
     std::vector<std::string> fontFolders = swftools::FontFiles::defaultFolders();
@@ -200,6 +202,8 @@ int run(int argc, char** argv) {
             if (!value(out) || out.empty()) return fail("--out needs a file name");
         } else if (a == "--trace") {
             if (!value(tracePath) || tracePath.empty()) return fail("--trace needs a file name or -");
+        } else if (a == "--tree") {
+            if (!value(treePath) || treePath.empty()) return fail("--tree needs a file name or -");
         } else if (a == "--time") {
             long long t = 0;
             char* end = nullptr;
@@ -237,9 +241,10 @@ int run(int argc, char** argv) {
     if (movie.empty())
         return fail("usage: swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] "
                     "[--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--fonts DIR | --no-fonts] [--deadline MS] "
-                    "[--shared-objects DIR]");
+                    "[--shared-objects DIR] [--tree FILE|-]");
     if (frames < 0) return fail("--frames is missing");
-    if (out.empty() && audio.empty() && tracePath.empty()) return fail("--out, --audio or --trace is missing");
+    if (out.empty() && audio.empty() && tracePath.empty() && treePath.empty())
+        return fail("--out, --audio, --trace or --tree is missing");
     if ((width == 0) != (height == 0)) return fail("--width and --height go together");
 
     std::ifstream in(movie, std::ios::binary);
@@ -318,6 +323,15 @@ int run(int argc, char** argv) {
         bool good = std::fflush(trace) == 0;
         if (trace != stdout) good = std::fclose(trace) == 0 && good;
         if (!good) return fail("cannot write " + tracePath);
+    }
+    if (!treePath.empty()) {
+        const std::string tree = player.describeDisplay();
+        if (treePath == "-") {
+            std::fwrite(tree.data(), 1, tree.size(), stdout);
+        } else {
+            std::ofstream t(treePath, std::ios::binary);
+            if (!(t << tree) || !t.flush()) return fail("cannot write " + treePath);
+        }
     }
     if (abandoned) std::fprintf(stderr, "swfrender: %s: a frame ran past its deadline of %ld ms and was abandoned\n", movie.c_str(), deadlineMs);
     std::string stopped = player.scriptsStoppedReason();

@@ -29,6 +29,22 @@ Drawing::~Drawing() {
     if (budget_) budget_->used -= std::min(budget_->used, commands_);
 }
 
+std::shared_ptr<Drawing> Drawing::copy() const {
+    if (budget_ && budget_->used + commands_ > kMaxDrawingCommandsPerMovie) return nullptr;
+    auto d = std::make_shared<Drawing>(budget_);
+    if (budget_) budget_->used += commands_;
+    d->commands_ = commands_;
+    d->shape_ = shape_;
+    d->pen_ = pen_;
+    d->start_ = start_;
+    d->filling_ = filling_;
+    d->line_ = line_;
+    d->newLine_ = newLine_;
+    d->edgeBox_ = edgeBox_;
+    d->strokeBox_ = strokeBox_;
+    return d;
+}
+
 bool Drawing::spend() {
     if (commands_ >= kMaxDrawingCommandsPerClip) return false;
     if (budget_) {

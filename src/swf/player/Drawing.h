@@ -39,6 +39,9 @@ public:
     void lineFill(const FillStyle& fill);
     // Everything drawn goes, and the styles with it; the pen returns to 0,0.
     void clear();
+    // A copy that goes on by itself (a duplicated clip's): what was drawn, the styles and the pen,
+    // its commands counted in the same budget. Null when the budget has no room for them.
+    std::shared_ptr<Drawing> copy() const;
 
     bool empty() const { return !edgeBox_.any; }
     size_t commands() const { return commands_; }

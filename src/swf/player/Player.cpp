@@ -309,6 +309,70 @@ std::vector<std::string> Player::notes() const {
     return all;
 }
 
+namespace {
+
+void describeObject(const DisplayObject& obj, int indent, std::string& out) {
+    char line[512];
+    const Matrix& m = obj.matrix;
+    const char* kind = obj.is<display::Sprite>() ? "clip"
+                       : obj.is<display::Button>() ? "button"
+                       : obj.is<display::TextField>() ? "text"
+                                                      : "shape";
+    std::snprintf(line, sizeof line, "%*s%d %s", indent, "", obj.depth, kind);
+    out += line;
+    if (obj.characterId) out += " #" + std::to_string(obj.characterId);
+    if (!obj.name.empty()) out += " \"" + obj.name + "\"";
+    std::snprintf(line, sizeof line, " at %.1f,%.1f", m.tx / 20.0, m.ty / 20.0);
+    out += line;
+    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) {
+        std::snprintf(line, sizeof line, " [%.3g %.3g %.3g %.3g]", m.a, m.b, m.c, m.d);
+        out += line;
+    }
+    const ColorTransform& cx = obj.colorTransform;
+    if (cx.mult[3] != 1 || cx.add[3] != 0) {
+        std::snprintf(line, sizeof line, " alpha %.3g%+g", cx.mult[3], cx.add[3]);
+        out += line;
+    }
+    if (!obj.visible) out += " hidden";
+    if (obj.isMask) out += " masks to " + std::to_string(obj.clipDepth);
+    if (!obj.scriptMask.expired()) out += " masked by a clip";
+    if (!obj.masking.expired()) out += " mask of a clip";
+    if (obj.hasScrollRect) out += " scrollRect";
+    if (obj.blendMode) out += " blend " + std::to_string(obj.blendMode);
+    if (obj.filters && !obj.filters->empty()) out += " filters " + std::to_string(obj.filters->size());
+    if (obj.drawing && !obj.drawing->empty()) {
+        Rect b;
+        obj.drawing->bounds(true, b);
+        std::snprintf(line, sizeof line, " drawn %zu commands in %.1f,%.1f..%.1f,%.1f", obj.drawing->commands(),
+                      b.xMin / 20.0, b.yMin / 20.0, b.xMax / 20.0, b.yMax / 20.0);
+        out += line;
+    }
+    if (const display::TextField* f = obj.as<display::TextField>(); f && f->field) {
+        std::string text;
+        for (char32_t c : f->field->chars()) {
+            if (text.size() >= 40) break;
+            text += c >= 0x20 && c < 0x7f ? char(c) : '?';
+        }
+        out += " text \"" + text + "\"";
+    }
+    out += "\n";
+    if (const Timeline* t = obj.timeline(); t && indent < 200)
+        for (const auto& [depth, child] : t->displayList())
+            if (child) describeObject(*child, indent + 2, out);
+}
+
+}  // namespace
+
+std::string Player::describeDisplay() const {
+    std::string out;
+    if (impl_->rootObject) describeObject(*impl_->rootObject, 0, out);
+    for (const auto& [n, level] : impl_->loader.levels()) {
+        out += "_level" + std::to_string(n) + ":\n";
+        describeObject(*level, 0, out);
+    }
+    return out;
+}
+
 uint64_t Player::scriptActionsRun() const { return impl_->machine ? impl_->machine->actionsRun() : 0; }
 
 Player::CollectorStats Player::collectorStats() const {
@@ -376,8 +440,12 @@ void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const Co
         return;
     }
     const DisplayObject* maskParent = mask->parent ? mask->parent->displayObject() : nullptr;
+    // The mask clip masks whether it is shown or not: movies hide the clips they mask with (as
+    // they hide the templates they duplicate them from).
     renderer.beginMask();
-    drawObject(*mask, maskParent ? concat(toDevice, fullMatrix(maskParent)) : toDevice, ColorTransform(), nesting + 1);
+    if (mask->character || mask->timeline() || mask->field())
+        drawContent(*mask, concat(maskParent ? concat(toDevice, fullMatrix(maskParent)) : toDevice, mask->matrix),
+                    mask->colorTransform, nesting + 1);
     renderer.endMask();
     drawContent(obj, m, cx, nesting);
     renderer.popMask();

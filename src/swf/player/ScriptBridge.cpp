@@ -503,6 +503,7 @@ script::ClipObject* ScriptBridge::duplicateClip(script::ClipObject* clip, const 
         o.matrix = d->matrix;
         o.colorTransform = d->colorTransform;
         o.visible = d->visible;
+        o.drawing = d->drawing;  // what scripts drew goes with the copy
         return o;
     }();
     const std::vector<ClipAction> events = t->clipEvents();

@@ -378,6 +378,7 @@ std::shared_ptr<Timeline> Timeline::createChild(const Character* ch, const std::
         obj->matrix = like->matrix;
         obj->colorTransform = like->colorTransform;
         obj->visible = like->visible;
+        if (like->drawing) obj->drawing = like->drawing->copy();
     }
     if (ch) {
         obj->character = ch;

@@ -272,7 +272,7 @@ public:
     // object caps.
     // Duplicates bring the original's onClipEvent handlers.
     // Shared: the new clip's own scripts may remove it before the caller is done with it.
-    // A duplicate starts with the original's matrix, colour and visibility (like).
+    // A duplicate starts with the original's matrix, colour, visibility and scripted drawing (like).
     // beforeFirstFrame, when given, runs on the new clip once it has its class's prototype,
     // before its first frame is placed; afterFirstFrame after that frame is placed, before the
     // class's constructor runs (which finds the first frame's children in place).
