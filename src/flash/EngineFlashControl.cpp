@@ -363,12 +363,14 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
   // the engine is finishing meanwhile.
   void rewind() {
     std::lock_guard<std::mutex> guard(lock_);
+    if (empty_) return;  // nothing plays: it stays at its end
     commands_.push_back(Command::Rewind);
     if (frame_ >= 0) frame_ = 0;
     SetEvent(wake_);
   }
   void play() {
     std::lock_guard<std::mutex> guard(lock_);
+    if (empty_) return;
     commands_.push_back(Command::Play);
     SetEvent(wake_);
   }
@@ -457,6 +459,14 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     {
       std::lock_guard<std::mutex> guard(lock_);
       total_ = player_->frameCount();
+      // A movie that only ActionScript 3 would fill shows nothing here: its frame number stands
+      // past its last frame at once, so that the saver moves on without waiting out the stall
+      // time. What else the engine passed over stays out of sight, as every error does.
+      if (player_->emptyWithoutActionScript3()) {
+        empty_ = true;
+        frame_ = total_;
+        return;
+      }
     }
     float rate = player_->frameRate();
     if (!(rate >= 1.0f)) rate = 1.0f;
@@ -669,6 +679,7 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
   std::unique_ptr<Picture> front_;
   int frame_ = -1;
   int total_ = 0;
+  bool empty_ = false;  // the movie has nothing to show without ActionScript 3
 
   // The engine's thread's own.
   std::unique_ptr<swf::Player> player_;

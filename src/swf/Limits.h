@@ -274,6 +274,9 @@ constexpr size_t kMaxSharedObjectKeyBytes = 1024;
 // fails (flush answers false); a stored file nested deeper reads as empty.
 constexpr int kMaxSharedObjectNesting = 64;
 
+// Lines a player keeps of what it passed over in a movie (Player::notes), each kind once.
+constexpr size_t kMaxNotes = 64;
+
 // ---- Driving a player (the host's side)
 // The movie file a host reads for a player, from a disk or the network (compressed, perhaps:
 // its body may unfold to kMaxMovieBytes); a larger one is not played.

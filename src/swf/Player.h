@@ -178,8 +178,13 @@ public:
     // without such a stream: the caller keeps the frame rate.
     int soundFramesDue(size_t unheard) const;
 
-    // What loading passed over and what sound could not be played, one line each.
+    // What the engine passed over in the movie, each kind once: ActionScript 3, tags and actions
+    // it does not play, loads refused or not found, device fonts not found, limits reached, sound
+    // it could not play. One line each.
     std::vector<std::string> notes() const;
+    // The movie is made for ActionScript 3, which the engine does not run, and its own frames
+    // place nothing: it has nothing to show here.
+    bool emptyWithoutActionScript3() const;
 
     // The display list as it stands, one object a line, children indented beneath their parent:
     // depth, kind, name, where it sits and what hides it (for looking into a movie's faults).

@@ -547,3 +547,80 @@ TEST(LoadMovie, LockRootMakesTheClipTheRootOfWhatLoadsIntoIt) {
     const Bytes main = framesMovie({ask, Asm(), Asm()}, 7);
     EXPECT_EQ(run(main, {{"root.swf", rootSwf}}, 2), (Lines{"false", "true", "/c"}));
 }
+
+// ---- What the engine passed over
+
+// A host with no device fonts at all.
+class NoFonts : public swf::HostFonts {
+public:
+    std::vector<uint8_t> fontData(const std::string&, bool, bool) override { return {}; }
+};
+
+// The player's notes say what it passed over, a line for each kind however often it comes, and
+// an ActionScript 3 movie whose frames place nothing is one with nothing to show.
+TEST(Notes, SayWhatThePlayerPassedOverOnceEach) {
+    ShapeBuilder square;
+    square.rect(0, 0, 200, 200, square.solidFill(RGBA{255, 0, 0, 255}));
+    const Bytes as3Flags = tag(69, {0x08, 0, 0, 0}), abc = tag(72, Bytes(16, 0x5a));
+    // Two loads of each kind, a device font no one has (twice), an action no one knows (in a
+    // loop of two frames).
+    Asm loads;
+    getURL2(loads, "missing.txt", "_level0", 0x80);
+    getURL2(loads, "gone.txt", "_level1", 0x80);
+    getURL2(loads, "http://example.com/a.txt", "_level2", 0x80);
+    getURL2(loads, "ftp://example.com/b.txt", "_level3", 0x80);
+    Asm font;
+    font.push({20, 100, 0, 0, 1, "t", 6}).getVar("this").push({"createTextField"}).op(0x52).op(0x17);
+    font.getVar("t").push({"text", "hello"}).op(0x4F);
+    font.push({"tf", 0, "TextFormat"}).op(0x40).op(0x1D);
+    font.getVar("tf").push({"font", "NoSuchFace"}).op(0x4F);
+    font.getVar("tf").push({1}).getVar("t").push({"setNewTextFormat"}).op(0x52).op(0x17);
+    font.getVar("tf").push({1}).getVar("t").push({"setTextFormat"}).op(0x52).op(0x17);
+    struct Case {
+        const char* name;
+        std::vector<Bytes> tags;  // one frame each, looping
+        int version;
+        std::vector<std::string> notes;  // what the notes hold, a line each, in order
+        bool empty;                      // nothing to show without ActionScript 3
+    };
+    const std::vector<Case> cases = {
+        {"an ActionScript 3 movie that places nothing", {as3Flags, abc, showFrame(), abc, showFrame()}, 9,
+         {"ActionScript 3 (DoABC): the movie's scripts are not run"}, true},
+        {"ABC code without the attribute", {abc, showFrame()}, 9,
+         {"ActionScript 3 (DoABC): the movie's scripts are not run"}, true},
+        {"an ActionScript 3 movie that places a shape", {as3Flags, square.define(1, 1), placeObject2(Place{1, 1}), abc, showFrame()},
+         9, {"ActionScript 3 (DoABC): the movie's scripts are not run"}, false},
+        {"tags it does not play", {tag(78, Bytes(10, 0)), tag(78, Bytes(10, 0)), tag(60, Bytes(10, 0)), tag(41, Bytes(26, 0)), showFrame()},
+         8, {"nine-slice scaling grids (DefineScalingGrid) are not applied", "embedded video (DefineVideoStream) is not played"},
+         false},
+        {"an action it does not know", {doAction(Bytes{0x70, 0x70}), showFrame(), doAction(Bytes{0x70}), showFrame()}, 8,
+         {"action 0x70 is not one the engine knows; passed over"}, false},
+        {"loads", {doAction(loads.bytes()), showFrame()}, 8,
+         {"a file to load was not found: missing.txt", "a load was refused: http://example.com/a.txt"}, false},
+        {"a device font no one has", {doAction(font.bytes()), showFrame(), showFrame()}, 8,
+         {"device font \"NoSuchFace\" not found: drawn with the engine's built-in widths, undrawn"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovieSpec header;
+        header.version = c.version;
+        header.frameCount = 2;
+        const Bytes m = movie(header, c.tags);
+        swf::ScriptOptions options;
+        options.load = [](const std::string& url) {
+            swf::LoadedFile f;
+            f.status = swf::fileBesideMovie(url).refused ? swf::LoadedFile::Refused : swf::LoadedFile::NotFound;
+            return f;
+        };
+        swf::LoadResult r = swf::Player::load(m.data(), m.size(), options, std::make_shared<NoFonts>());
+        ASSERT_TRUE(r.player);
+        std::vector<uint32_t> pixels(100 * 100);
+        for (int f = 0; f < 4; ++f) {
+            r.player->advance();
+            r.player->render(swf::Surface{pixels.data(), 100, 100, 400}, swf::RenderOptions{});
+        }
+        EXPECT_EQ(r.player->notes(), c.notes);
+        EXPECT_EQ(r.player->emptyWithoutActionScript3(), c.empty);
+    }
+}

@@ -3,6 +3,7 @@
 // expected pixels exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "TestUtil.h"
@@ -667,8 +668,7 @@ struct ViewCase {
     int x0, y0, x1, y1;
 };
 
-TEST(Render, ViewportScaleAndAlignModes) {
-    const ViewCase cases[] = {
+const ViewCase kViewCases[] = {
         {"show all letterboxes", swf::ScaleMode::ShowAll, 0, 0, 50, 200, 150},
         {"show all aligned top", swf::ScaleMode::ShowAll, swf::AlignTop, 0, 0, 200, 100},
         {"show all aligned bottom", swf::ScaleMode::ShowAll, swf::AlignBottom, 0, 100, 200, 200},
@@ -677,7 +677,10 @@ TEST(Render, ViewportScaleAndAlignModes) {
         {"no scale centres", swf::ScaleMode::NoScale, 0, 50, 75, 150, 125},
         {"no scale aligned left top", swf::ScaleMode::NoScale, swf::AlignLeft | swf::AlignTop, 0, 0, 100, 50},
         {"no scale aligned right bottom", swf::ScaleMode::NoScale, swf::AlignRight | swf::AlignBottom, 100, 150, 200, 200},
-    };
+};
+
+TEST(Render, ViewportScaleAndAlignModes) {
+    const auto& cases = kViewCases;
     ShapeBuilder s;
     s.rect(0, 0, twips(100), twips(50), s.solidFill(kRedC));
     MovieSpec header;
@@ -690,6 +693,45 @@ TEST(Render, ViewportScaleAndAlignModes) {
         EXPECT_EQ(img.at(c.x0, c.y0), kRed) << c.name;
         EXPECT_EQ(img.at(c.x1 - 1, c.y1 - 1), kRed) << c.name;
         EXPECT_EQ(img.count(kRed) + img.count(kBlue), 200L * 200) << c.name;  // outside: background
+    }
+}
+
+// Artwork beyond the stage shows in the margins, as the player draws the whole window: a green
+// square twice the stage's size each way, centred on it, beneath the red stage-sized one. With a
+// border colour of the host's own, the movie is cut at the stage's edge.
+TEST(Render, ArtworkBeyondTheStageShowsInTheMargins) {
+    ShapeBuilder green, red;
+    green.rect(-twips(50), -twips(25), twips(150), twips(75), green.solidFill(RGBA{0, 255, 0, 255}));
+    red.rect(0, 0, twips(100), twips(50), red.solidFill(kRedC));
+    MovieSpec header;
+    header.width = 100;
+    header.height = 50;
+    auto p = load(movie(header, {background(kBlueC), green.define(1, 1), red.define(2, 1), placeObject2(Place{1, 1}),
+                                 placeObject2(Place{2, 2}), showFrame()}));
+    ASSERT_TRUE(p);
+    const uint32_t kGreen = 0xFF00FF00u;
+    for (const ViewCase& c : kViewCases) {
+        SCOPED_TRACE(c.name);
+        // The green square where the stage's scale puts it, inside the surface.
+        const double kx = (c.x1 - c.x0) / 100.0, ky = (c.y1 - c.y0) / 50.0;
+        const long gx0 = std::max(0L, std::lround(c.x0 - 50 * kx)), gx1 = std::min(200L, std::lround(c.x1 + 50 * kx));
+        const long gy0 = std::max(0L, std::lround(c.y0 - 25 * ky)), gy1 = std::min(200L, std::lround(c.y1 + 25 * ky));
+        const long stage = long(c.x1 - c.x0) * (c.y1 - c.y0);
+        Image img = render(*p, 200, 200, swf::Quality::Low, c.mode, c.align);
+        EXPECT_EQ(img.count(kRed), stage);
+        EXPECT_EQ(img.count(kGreen), (gx1 - gx0) * (gy1 - gy0) - stage);
+        EXPECT_EQ(img.count(kBlue), 200L * 200 - (gx1 - gx0) * (gy1 - gy0));
+        // A border colour cuts the movie at the stage.
+        std::vector<uint32_t> px(200 * 200, 0);
+        swf::Surface surf{px.data(), 200, 200, 200 * 4};
+        swf::RenderOptions o;
+        o.scaleMode = c.mode;
+        o.alignMode = c.align;
+        o.quality = swf::Quality::Low;
+        o.borderColor = 0x000000;
+        p->render(surf, o);
+        EXPECT_EQ(std::count(px.begin(), px.end(), kGreen), 0);
+        EXPECT_EQ(std::count(px.begin(), px.end(), kRed), stage);
     }
 }
 

@@ -135,6 +135,22 @@ TEST_F(Swfrender, WritesTheSoundOfTheFramesRun) {
     EXPECT_NE(r.stderrText.find("cannot write"), std::string::npos) << r.stderrText;
 }
 
+// What the engine passed over goes to standard error, a line for each kind; --quiet keeps it back.
+// The movie is ActionScript 3 code only (twice) and a tag the engine does not play.
+TEST_F(Swfrender, SaysWhatTheEnginePassedOverUnlessQuiet) {
+    MovieSpec header;
+    header.version = 9;
+    write(dir_ / "as3.swf", movie(header, {tag(72, Bytes(16, 0x5a)), tag(72, Bytes(16, 0x5a)), tag(78, Bytes(10, 0)),
+                                           showFrame()}));
+    ToolRun r = run(path("as3.swf") + " --frames 2 --out " + path("as3.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.stderrText, "swfrender: " + path("as3.swf") + ": ActionScript 3 (DoABC): the movie's scripts are not run\n" +
+                                "swfrender: " + path("as3.swf") + ": nine-slice scaling grids (DefineScalingGrid) are not applied\n");
+    r = run(path("as3.swf") + " --frames 2 --quiet --out " + path("as3.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.stderrText, "");
+}
+
 TEST_F(Swfrender, BadInputExitsWithOneLine) {
     struct Case {
         const char* name;

@@ -178,7 +178,7 @@ bool writeFile(const char* path, const Bytes& bytes) {
 
 // How a one-colour movie is stored: as it is, or LZMA-compressed, or LZMA-compressed with a header
 // that declares more bytes than the stream holds (a movie the engine must refuse).
-enum class Storage { Plain, Lzma, LzmaWrongLength };
+enum class Storage { Plain, Lzma, LzmaWrongLength, As3Only };
 
 // A colour given as RRGGBB, opaque.
 RGBA colourOf(const char* hex) {
@@ -204,8 +204,15 @@ int writeSolid(const char* hex, const char* path, Storage storage) {
   ShapeBuilder s;
   int fill = s.solidFill(color);
   s.rect(0, 0, header.width * 20, header.height * 20, fill);
-  if (storage != Storage::Plain) header.signature = 'Z';
-  Bytes bytes = movie(header, {background(color), s.define(1, 3), place(1, 1, Matrix{}), showFrame()});
+  if (storage == Storage::Lzma || storage == Storage::LzmaWrongLength) header.signature = 'Z';
+  std::vector<Bytes> tags{background(color), s.define(1, 3), place(1, 1, Matrix{}), showFrame()};
+  if (storage == Storage::As3Only) {
+    // An ActionScript 3 movie whose frame places nothing: its file attributes say so, and its
+    // code (a block of bytes no one runs here) would make all it shows.
+    header.version = 9;
+    tags = {tag(69, {0x08, 0, 0, 0}), background(color), tag(72, Bytes(64, 0x5a)), showFrame()};
+  }
+  Bytes bytes = movie(header, tags);
   if (storage == Storage::LzmaWrongLength) bytes[5] += 4;  // 1,024 bytes more than there are
   if (!writeFile(path, bytes)) {
     std::fprintf(stderr, "makesample: cannot write %s\n", path);
@@ -313,6 +320,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--sine-stream") return writeSineStream(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "--solid") return writeSolid(argv[2], argv[3], Storage::Plain);
   if (argc == 4 && std::string(argv[1]) == "--solid-lzma") return writeSolid(argv[2], argv[3], Storage::Lzma);
+  if (argc == 4 && std::string(argv[1]) == "--solid-as3") return writeSolid(argv[2], argv[3], Storage::As3Only);
   if (argc == 4 && std::string(argv[1]) == "--solid-lzma-wrong-length")
     return writeSolid(argv[2], argv[3], Storage::LzmaWrongLength);
   if (argc != 2) {

@@ -1,6 +1,6 @@
 // swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H]
 //           [--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--tree FILE|-] [--time MS] [--timezone MINUTES]
-//           [--seed N]
+//           [--seed N] [--quiet]
 // Runs N frames (the first counts as 1, each frame's scripts run), writes the stage as a PNG, the
 // sound those frames play (44.1 kHz stereo, one frame's time a frame) as a WAV file, and/or each
 // trace line of the movie's scripts. The scripts' clock is fixed (--time, in ms since 1970 UTC,
@@ -11,6 +11,9 @@
 // leaves it undrawn.
 // --shared-objects DIR keeps what the movie's SharedObjects store in DIR (a folder for each movie,
 // a file for each object), so that a later run reads it back; without it they live for the run.
+// What the engine passed over in the movie (ActionScript 3, tags and actions it does not play,
+// loads refused or not found, fonts not found, limits reached) goes to standard error, each kind
+// once; --quiet keeps it back.
 // --tree FILE|- writes the display list as the last frame left it, one object a line.
 // --deadline MS abandons a frame (its loading, advance or drawing) still unfinished MS
 // milliseconds after it began, as the saver does: the movie's scripts stop, no further frame
@@ -177,7 +180,7 @@ int run(int argc, char** argv) {
     long frames = -1, width = 0, height = 0, deadlineMs = 0;
     swf::ScriptOptions scripts;
     std::vector<std::string> fontFolders = swftools::FontFiles::defaultFolders();
-    bool givenFolders = false, fonts = true;
+    bool givenFolders = false, fonts = true, quiet = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& v) {
@@ -202,6 +205,8 @@ int run(int argc, char** argv) {
             if (!value(out) || out.empty()) return fail("--out needs a file name");
         } else if (a == "--trace") {
             if (!value(tracePath) || tracePath.empty()) return fail("--trace needs a file name or -");
+        } else if (a == "--quiet") {
+            quiet = true;
         } else if (a == "--tree") {
             if (!value(treePath) || treePath.empty()) return fail("--tree needs a file name or -");
         } else if (a == "--time") {
@@ -241,7 +246,7 @@ int run(int argc, char** argv) {
     if (movie.empty())
         return fail("usage: swfrender MOVIE.swf --frames N [--quality low|medium|high|best] [--width W --height H] "
                     "[--out OUT.png] [--audio OUT.wav] [--trace FILE|-] [--fonts DIR | --no-fonts] [--deadline MS] "
-                    "[--shared-objects DIR] [--tree FILE|-]");
+                    "[--shared-objects DIR] [--tree FILE|-] [--quiet]");
     if (frames < 0) return fail("--frames is missing");
     if (out.empty() && audio.empty() && tracePath.empty() && treePath.empty())
         return fail("--out, --audio, --trace or --tree is missing");
@@ -317,8 +322,10 @@ int run(int argc, char** argv) {
     if (!audio.empty()) {
         std::string error;
         if (!writeWav(audio, sound, swf::Player::kSoundRate, error)) return fail(error);
-        for (const std::string& n : player.notes()) std::fprintf(stderr, "swfrender: note: %s\n", n.c_str());
     }
+    // What the engine passed over, each kind once.
+    if (!quiet)
+        for (const std::string& n : player.notes()) std::fprintf(stderr, "swfrender: %s: %s\n", movie.c_str(), n.c_str());
     if (trace) {
         bool good = std::fflush(trace) == 0;
         if (trace != stdout) good = std::fclose(trace) == 0 && good;
@@ -333,9 +340,9 @@ int run(int argc, char** argv) {
             if (!(t << tree) || !t.flush()) return fail("cannot write " + treePath);
         }
     }
-    if (abandoned) std::fprintf(stderr, "swfrender: %s: a frame ran past its deadline of %ld ms and was abandoned\n", movie.c_str(), deadlineMs);
+    if (abandoned && !quiet) std::fprintf(stderr, "swfrender: %s: a frame ran past its deadline of %ld ms and was abandoned\n", movie.c_str(), deadlineMs);
     std::string stopped = player.scriptsStoppedReason();
-    if (!stopped.empty()) std::fprintf(stderr, "swfrender: %s: scripts stopped: %s\n", movie.c_str(), stopped.c_str());
+    if (!stopped.empty() && !quiet) std::fprintf(stderr, "swfrender: %s: scripts stopped: %s\n", movie.c_str(), stopped.c_str());
     if (out.empty()) return 0;
 
     if (width == 0) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -105,7 +106,19 @@ struct MovieDef : BitmapSource {
     std::map<uint16_t, std::unique_ptr<Character>> dictionary;
     TimelineDef root;
     RGBA background{255, 255, 255, 255};
-    std::vector<std::string> notes;  // what was skipped while loading
+    // What the engine passed over in the movie, while loading it and while playing it: each line
+    // once for its kind (see note()).
+    std::vector<std::string> notes;
+    std::set<std::string> noteKinds;
+    // Keeps the line unless a line of its kind came before (kind: empty for the line itself),
+    // up to kMaxNotes lines.
+    void note(const std::string& line, const std::string& kind = {}) {
+        if (notes.size() >= kMaxNotes || !noteKinds.insert(kind.empty() ? line : kind).second) return;
+        notes.push_back(line);
+    }
+    // The movie is made for ActionScript 3 (its file attributes say so, or it holds ABC code),
+    // which the engine does not run.
+    bool actionScript3 = false;
     std::map<uint16_t, DefineButtonSound> buttonSounds;  // by button id
     // ExportAssets: symbol names (as written) -> character id, for attachMovie.
     std::map<std::string, uint16_t> exports;

@@ -21,8 +21,25 @@ struct Loader {
 
     Reader bodyOf(const Tag& t) const { return Reader(body.data() + t.offset, t.length); }
 
-    void note(const std::string& s) {
-        if (def.notes.size() < 64) def.notes.push_back(s);
+    void note(const std::string& s, const std::string& kind = {}) { def.note(s, kind); }
+
+    // Tags the engine does not play, where they change what the movie shows or does (tags of
+    // information for other tools pass in silence).
+    void unsupportedTag(uint16_t code) {
+        switch (code) {
+        case 23: note("button colour transforms (DefineButtonCxform) are not applied", "tag 23"); break;
+        case 57:
+        case 71: note("assets imported from other movies (ImportAssets) are not loaded", "tag 57"); break;
+        case 60:
+        case 61: note("embedded video (DefineVideoStream) is not played", "tag 60"); break;
+        case 72:
+        case 82:
+            def.actionScript3 = true;
+            note("ActionScript 3 (DoABC): the movie's scripts are not run", "ActionScript 3");
+            break;
+        case 78: note("nine-slice scaling grids (DefineScalingGrid) are not applied", "tag 78"); break;
+        default: break;
+        }
     }
 
     void define(uint16_t id, std::unique_ptr<Character> c) { def.dictionary[id] = std::move(c); }
@@ -390,8 +407,15 @@ struct Loader {
             case kTagDefineButtonSound:
                 readSoundTag(t, tl, stream);
                 break;
+            case kTagFileAttributes:
+                if (nesting == 0 && (r.readU8() & 0x08)) {
+                    def.actionScript3 = true;
+                    note("ActionScript 3 (DoABC): the movie's scripts are not run", "ActionScript 3");
+                }
+                break;
             default:
-                break;  // unknown or not needed: skipped by its length
+                unsupportedTag(t.code);  // skipped by its length
+                break;
             }
         }
         // The frames the tags make are played, whatever the header (or the sprite) declares:

@@ -46,17 +46,26 @@ public:
         if (options.getURL) options.getURL("FSCommand:" + command, args);
     }
     LoadAnswer loadData(const std::string& url) override {
-        if (!options.load) return Host::loadData(url);
-        LoadedFile f = options.load(url);
         LoadAnswer a;
-        a.status = f.status == LoadedFile::Loaded     ? LoadStatus::Loaded
-                   : f.status == LoadedFile::Refused ? LoadStatus::Refused
-                                                     : LoadStatus::NotFound;
-        // More than a host may hand over counts as not found.
-        if (a.status == LoadStatus::Loaded && f.data.size() <= kMaxLoadedFileBytes) a.data = std::move(f.data);
-        else if (a.status == LoadStatus::Loaded) a.status = LoadStatus::NotFound;
+        if (!options.load) {
+            a = Host::loadData(url);
+        } else {
+            LoadedFile f = options.load(url);
+            a.status = f.status == LoadedFile::Loaded     ? LoadStatus::Loaded
+                       : f.status == LoadedFile::Refused ? LoadStatus::Refused
+                                                         : LoadStatus::NotFound;
+            // More than a host may hand over counts as not found.
+            if (a.status == LoadStatus::Loaded && f.data.size() <= kMaxLoadedFileBytes) a.data = std::move(f.data);
+            else if (a.status == LoadStatus::Loaded) a.status = LoadStatus::NotFound;
+        }
+        if (a.status == LoadStatus::Refused) note("a load was refused: " + url, "load refused");
+        if (a.status == LoadStatus::NotFound) note("a file to load was not found: " + url, "load not found");
         return a;
     }
+    void note(const std::string& line, const std::string& kind) override {
+        if (movie) movie->note(line, kind);
+    }
+    MovieDef* movie = nullptr;  // whose notes the scripts' add to
     int stageWidth() override { return stageW; }
     int stageHeight() override { return stageH; }
     int screenWidth() override { return options.screenWidth; }
@@ -163,7 +172,16 @@ LoadResult Player::load(const uint8_t* data, size_t size, const ScriptOptions& s
         im.movie.url = scripts.url;
         im.interrupt = scripts.interrupt;
         im.renderer.setInterrupt(im.interrupt.get());
-        if (fonts) im.movie.systemFonts = std::make_shared<text::SystemFonts>(std::move(fonts));
+        if (fonts) {
+            im.movie.systemFonts = std::make_shared<text::SystemFonts>(std::move(fonts));
+            MovieDef* movie = &im.movie;
+            im.movie.systemFonts->onMissingFace([movie](const std::string& face, const std::string& used) {
+                movie->note("device font \"" + face + "\" not found: drawn with " +
+                                (used.empty() ? "the engine's built-in widths, undrawn" : "\"" + used + "\""),
+                            "font " + face);
+            });
+        }
+        im.scriptHost.movie = &im.movie;
         im.root = std::make_shared<Timeline>(&im.movie.root, 0);
         im.rootObject = std::make_shared<DisplayObject>();
         im.rootObject->part = display::Sprite{im.root};
@@ -371,6 +389,14 @@ std::string Player::describeDisplay() const {
         describeObject(*level, 0, out);
     }
     return out;
+}
+
+bool Player::emptyWithoutActionScript3() const {
+    if (!impl_->movie.actionScript3) return false;
+    for (const Frame& f : impl_->movie.root.frames)
+        for (const ControlTag& tag : f.tags)
+            if (const PlaceObject* p = std::get_if<PlaceObject>(&tag); p && p->characterId) return false;
+    return true;
 }
 
 uint64_t Player::scriptActionsRun() const { return impl_->machine ? impl_->machine->actionsRun() : 0; }
@@ -611,15 +637,19 @@ bool Player::render(const Surface& s, const RenderOptions& o) {
     for (int y = 0; y < H; ++y) std::fill(s.pixels + size_t(y) * stridePx, s.pixels + size_t(y) * stridePx + W, borderPixel);
 
     Matrix toDevice{sx / 20.0f, 0, 0, sy / 20.0f, ox - sx * stage.xMin / 20.0f, oy - sy * stage.yMin / 20.0f};
-    ClipBox clip;
-    clip.x0 = static_cast<int>(std::max(0.0f, std::round(ox)));
-    clip.y0 = static_cast<int>(std::max(0.0f, std::round(oy)));
-    clip.x1 = static_cast<int>(std::min(float(W), std::round(ox + sw * sx)));
-    clip.y1 = static_cast<int>(std::min(float(H), std::round(oy + sh * sy)));
-    if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return true;
-    if (borderPixel != bgPixel)
+    // The player draws the whole window: what lies beyond the stage shows in the margins that
+    // show-all and no-scale leave, over the movie's background. A border colour of the host's
+    // own cuts the movie at the stage's edge instead.
+    ClipBox clip{0, 0, W, H};
+    if (o.borderColor >= 0) {
+        clip.x0 = static_cast<int>(std::max(0.0f, std::round(ox)));
+        clip.y0 = static_cast<int>(std::max(0.0f, std::round(oy)));
+        clip.x1 = static_cast<int>(std::min(float(W), std::round(ox + sw * sx)));
+        clip.y1 = static_cast<int>(std::min(float(H), std::round(oy + sh * sy)));
+        if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return true;
         for (int y = clip.y0; y < clip.y1; ++y)
             std::fill(s.pixels + size_t(y) * stridePx + clip.x0, s.pixels + size_t(y) * stridePx + clip.x1, bgPixel);
+    }
     RenderTarget target{s.pixels, W, H, stridePx};
     const bool aa = o.quality != Quality::Low;
     try {

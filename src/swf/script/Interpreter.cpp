@@ -1,6 +1,7 @@
 #include "script/Interpreter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -569,8 +570,13 @@ bool Runner::step(int& pc, int end) {
     case kActionKind<act::Simple>:
         simple(std::get<act::Simple>(rec).code);
         return true;
-    case kActionKind<act::Unknown>:
+    case kActionKind<act::Unknown>: {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", std::get<act::Unknown>(rec).code);
+        m_.host().note(std::string("action ") + code + " is not one the engine knows; passed over",
+                       std::string("action ") + code);
         return true;
+    }
     case kActionKind<act::GotoFrame>: {
         // Playing or stopped stays as it was (gotoAndStop is this and a Stop).
         if (live) d->gotoFrame(target, std::get<act::GotoFrame>(rec).frame, d->playing(target));

@@ -76,6 +76,9 @@ public:
     // which the host flushes at the end of the run. Null: the machine keeps them for the run
     // only.
     virtual SharedObjects* sharedObjects() { return nullptr; }
+    // Something the machine passed over (an action it does not know...), for the host's notes:
+    // a line, and its kind, which the host reports once.
+    virtual void note(const std::string& /*line*/, const std::string& /*kind*/) {}
 };
 
 struct MachineSettings {

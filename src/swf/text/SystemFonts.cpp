@@ -84,10 +84,14 @@ const SystemFace* SystemFonts::face(const std::string& name, bool bold, bool ita
     if (it != chosen_.end()) return it->second;
     const SystemFace* found = nullptr;
     // The face in that style, the face, then the sans-serif face in that style and plain.
+    std::string used;
     for (const std::string& n : {hostName(name), hostName("_sans")}) {
+        used = n;
         if ((bold || italic) && (found = load(n, bold, italic))) break;
         if ((found = load(n, false, false))) break;
     }
+    if (onMissing_ && (!found || lowerAscii(used) != lowerAscii(hostName(name))))
+        onMissing_(name, found ? used : std::string());
     if (chosen_.size() < kMaxDeviceFaces * 8) chosen_.emplace(std::move(key), found);
     return found;
 }

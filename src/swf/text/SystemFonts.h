@@ -3,6 +3,7 @@
 // system's sans-serif, serif and monospaced faces; a name the host lacks falls back to the
 // sans-serif face.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,11 +50,17 @@ public:
 
     // The host's name for a generic family ("_sans" -> "Arial"); other names as they are.
     static std::string hostName(const std::string& name);
+    // Told once for each name asked for that the host lacks: the name, and the face used
+    // instead (empty: none).
+    void onMissingFace(std::function<void(const std::string& face, const std::string& used)> f) {
+        onMissing_ = std::move(f);
+    }
 
 private:
     const SystemFace* load(const std::string& name, bool bold, bool italic);
 
     std::shared_ptr<HostFonts> host_;
+    std::function<void(const std::string&, const std::string&)> onMissing_;
     using Key = std::tuple<std::string, bool, bool>;
     std::map<Key, std::unique_ptr<SystemFace>> loaded_;  // by the host's name; null: the host has none
     std::map<Key, const SystemFace*> chosen_;            // by the name asked for

@@ -2,7 +2,8 @@
 # The playlist on the running saver: two movies that stop take turns after "FlashStopTime"; a movie
 # given as an http address plays; an address whose server never answers and a file that is not a
 # movie are skipped after "FlashDownloadTime" and the next movie shows; an empty list shows black
-# and still ends on a key; LZMA-compressed movies play, and one with a wrong length is skipped;
+# and still ends on a key; an ActionScript 3 movie with nothing to show is passed at once;
+# LZMA-compressed movies play, and one with a wrong length is skipped;
 # "nagText" with "$$" shows two lines once the player has closed.
 source "$FS_E2E_LIB"
 source "$(dirname "$0")/player_lib.sh"
@@ -21,7 +22,7 @@ trap cleanup_servers EXIT
 play() {
   local saver
   saver=$(new_player "$@")
-  movie_to "$(dirname "$saver")" red.swf green.swf blue.swf magenta-lzma.swf broken-lzma.swf
+  movie_to "$(dirname "$saver")" red.swf green.swf blue.swf magenta-lzma.swf broken-lzma.swf as3-only.swf
   PLAYER_DIR=$(dirname "$saver")
   start_saver "$saver" /s
   wait_until 20 window_visible FlashFullscreenForm || echo "FAIL the player window did not appear"
@@ -108,6 +109,17 @@ for row in "${skipped_cases[@]}"; do
   end_with_key "$name"
 done
 check "the silent server was reached" "yes" "$([ -s "$FS_ARTIFACTS/silent-accepted" ] && echo yes || echo no)"
+
+# ---- an ActionScript 3 movie with nothing of its own to show ------------------------------------
+# The engine does not run ActionScript 3: a movie whose frames place nothing is passed at once,
+# without waiting out either limit (30 s each here).
+play "FlashDownloadTime=30;FlashStopTime=30" as3-only.swf green.swf
+waited=$(wait_colour 20 "$GREEN")
+check "ActionScript 3: the next movie shows" "yes" "$([ "$waited" != never ] && echo yes || echo no)"
+check "ActionScript 3: well before the limits" "yes" \
+  "$([ "$waited" != never ] && [ $(($(now_ms) - SHOWN_AT)) -lt 15000 ] && echo yes || echo "no ($(($(now_ms) - SHOWN_AT)) ms)")"
+screenshot as3-skipped >/dev/null
+end_with_key "ActionScript 3 movie"
 
 # ---- LZMA-compressed movies -------------------------------------------------------------------
 # A movie whose header declares more bytes than its LZMA stream holds is refused (it never shows a
