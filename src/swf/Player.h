@@ -36,7 +36,8 @@ struct RenderOptions {
     bool useMovieBackground = true;
     uint32_t backgroundColor = 0xffffff;  // 0xRRGGBB, when useMovieBackground is false
     // The area outside the stage (the borders that show all and no scale leave): 0xRRGGBB, or
-    // negative for the stage's own background.
+    // negative for the stage's own background. What the movie draws beyond the stage shows there,
+    // over it.
     int32_t borderColor = -1;
 };
 

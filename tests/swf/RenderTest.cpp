@@ -697,8 +697,8 @@ TEST(Render, ViewportScaleAndAlignModes) {
 }
 
 // Artwork beyond the stage shows in the margins, as the player draws the whole window: a green
-// square twice the stage's size each way, centred on it, beneath the red stage-sized one. With a
-// border colour of the host's own, the movie is cut at the stage's edge.
+// square twice the stage's size each way, centred on it, beneath the red stage-sized one. A border
+// colour of the host's own fills the margins beneath it.
 TEST(Render, ArtworkBeyondTheStageShowsInTheMargins) {
     ShapeBuilder green, red;
     green.rect(-twips(50), -twips(25), twips(150), twips(75), green.solidFill(RGBA{0, 255, 0, 255}));
@@ -721,7 +721,7 @@ TEST(Render, ArtworkBeyondTheStageShowsInTheMargins) {
         EXPECT_EQ(img.count(kRed), stage);
         EXPECT_EQ(img.count(kGreen), (gx1 - gx0) * (gy1 - gy0) - stage);
         EXPECT_EQ(img.count(kBlue), 200L * 200 - (gx1 - gx0) * (gy1 - gy0));
-        // A border colour cuts the movie at the stage.
+        // With a border colour: the same picture, the border colour where the background showed.
         std::vector<uint32_t> px(200 * 200, 0);
         swf::Surface surf{px.data(), 200, 200, 200 * 4};
         swf::RenderOptions o;
@@ -730,8 +730,9 @@ TEST(Render, ArtworkBeyondTheStageShowsInTheMargins) {
         o.quality = swf::Quality::Low;
         o.borderColor = 0x000000;
         p->render(surf, o);
-        EXPECT_EQ(std::count(px.begin(), px.end(), kGreen), 0);
+        EXPECT_EQ(std::count(px.begin(), px.end(), kGreen), (gx1 - gx0) * (gy1 - gy0) - stage);
         EXPECT_EQ(std::count(px.begin(), px.end(), kRed), stage);
+        EXPECT_EQ(std::count(px.begin(), px.end(), 0xFF000000u), 200L * 200 - (gx1 - gx0) * (gy1 - gy0));
     }
 }
 

@@ -313,9 +313,31 @@ int writeBusy(const char* hex, const char* path, Busy kind) {
 
 }  // namespace
 
+// A 4:3 stage of 400 x 300 in red over artwork three times its size each way (green, centred on
+// it), for the margins a wider screen leaves: the player draws the artwork there.
+int writeOffStage(const char* path) {
+  MovieSpec header;
+  header.width = 400;
+  header.height = 300;
+  header.frameRate = 12;
+  const RGBA blue{0, 0, 255, 255};
+  ShapeBuilder beyond, stage;
+  beyond.rect(-header.width * 20, -header.height * 20, 2 * header.width * 20, 2 * header.height * 20,
+              beyond.solidFill(RGBA{0, 255, 0, 255}));
+  stage.rect(0, 0, header.width * 20, header.height * 20, stage.solidFill(RGBA{255, 0, 0, 255}));
+  const Bytes bytes = movie(header, {background(blue), beyond.define(1, 3), stage.define(2, 3), place(1, 1, Matrix{}),
+                                     place(2, 2, Matrix{}), showFrame()});
+  if (!writeFile(path, bytes)) {
+    std::fprintf(stderr, "makesample: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--stall") return writeBusy(argv[2], argv[3], Busy::Stall);
   if (argc == 4 && std::string(argv[1]) == "--busy") return writeBusy(argv[2], argv[3], Busy::Loop);
+  if (argc == 3 && std::string(argv[1]) == "--offstage") return writeOffStage(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "--clock") return writeFile(argv[2], clockMovie()) ? 0 : 1;
   if (argc == 4 && std::string(argv[1]) == "--sine-stream") return writeSineStream(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "--solid") return writeSolid(argv[2], argv[3], Storage::Plain);

@@ -637,19 +637,18 @@ bool Player::render(const Surface& s, const RenderOptions& o) {
     for (int y = 0; y < H; ++y) std::fill(s.pixels + size_t(y) * stridePx, s.pixels + size_t(y) * stridePx + W, borderPixel);
 
     Matrix toDevice{sx / 20.0f, 0, 0, sy / 20.0f, ox - sx * stage.xMin / 20.0f, oy - sy * stage.yMin / 20.0f};
-    // The player draws the whole window: what lies beyond the stage shows in the margins that
-    // show-all and no-scale leave, over the movie's background. A border colour of the host's
-    // own cuts the movie at the stage's edge instead.
-    ClipBox clip{0, 0, W, H};
-    if (o.borderColor >= 0) {
-        clip.x0 = static_cast<int>(std::max(0.0f, std::round(ox)));
-        clip.y0 = static_cast<int>(std::max(0.0f, std::round(oy)));
-        clip.x1 = static_cast<int>(std::min(float(W), std::round(ox + sw * sx)));
-        clip.y1 = static_cast<int>(std::min(float(H), std::round(oy + sh * sy)));
-        if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return true;
-        for (int y = clip.y0; y < clip.y1; ++y)
-            std::fill(s.pixels + size_t(y) * stridePx + clip.x0, s.pixels + size_t(y) * stridePx + clip.x1, bgPixel);
+    // The stage's background (the border colour around it), then the movie over the whole
+    // surface: the player draws the whole window, so that what lies beyond the stage shows in the
+    // margins that show-all and no-scale leave.
+    if (borderPixel != bgPixel) {
+        const int x0 = static_cast<int>(std::max(0.0f, std::round(ox)));
+        const int y0 = static_cast<int>(std::max(0.0f, std::round(oy)));
+        const int x1 = static_cast<int>(std::min(float(W), std::round(ox + sw * sx)));
+        const int y1 = static_cast<int>(std::min(float(H), std::round(oy + sh * sy)));
+        for (int y = y0; y < y1 && x0 < x1; ++y)
+            std::fill(s.pixels + size_t(y) * stridePx + x0, s.pixels + size_t(y) * stridePx + x1, bgPixel);
     }
+    const ClipBox clip{0, 0, W, H};
     RenderTarget target{s.pixels, W, H, stridePx};
     const bool aa = o.quality != Quality::Low;
     try {
