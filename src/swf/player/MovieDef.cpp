@@ -131,7 +131,8 @@ struct Loader {
     void noteCoding(const SoundFormat& f, const char* what) {
         if (f.coding != SoundCoding::PcmNative && f.coding != SoundCoding::PcmLittle && f.coding != SoundCoding::Adpcm &&
             f.coding != SoundCoding::Mp3)
-            note(std::string(what) + ": " + soundCodingName(f.coding) + " sound is not played");
+            note(std::string(what) + ": " + soundCodingName(f.coding) + " sound is not played",
+                 std::string("sound coding ") + soundCodingName(f.coding));
     }
 
     // The sound tags of a timeline (DefineSound is a definition and may come in any timeline).
@@ -371,8 +372,6 @@ struct Loader {
                     note("edit text could not be read");
                     break;
                 }
-                if (!edit.hasFont || !edit.useOutlines)
-                    note("edit text " + std::to_string(edit.characterId) + " uses a device font: its text is not drawn");
                 c->bounds = edit.bounds;
                 uint16_t id = edit.characterId;
                 define(id, std::move(c));
