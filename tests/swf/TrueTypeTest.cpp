@@ -495,6 +495,9 @@ TEST(DeviceFonts, FacesChosenByNameWithFallbacks) {
         {"boldWhenThere", {"Arial bold"}, "Arial", true, true, {"Arial bold"}},
         {"boldFallsBackToRegular", {"Arial"}, "Arial", true, true, {"Arial bold", "Arial"}},
         {"nothingAtAll", {}, "Verdana", false, false, {"Verdana", "Arial"}},
+        {"aListTakesTheFirstThere", {"Verdana", "Arial"}, "Lucida Grande, Verdana,Arial,_sans", false, true,
+         {"Lucida Grande", "Verdana"}},
+        {"aListOfNoneThere", {"Arial"}, "Lucida Grande,,Nonesuch", false, true, {"Lucida Grande", "Nonesuch", "Arial"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

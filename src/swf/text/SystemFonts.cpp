@@ -83,15 +83,28 @@ const SystemFace* SystemFonts::face(const std::string& name, bool bold, bool ita
     auto it = chosen_.find(key);
     if (it != chosen_.end()) return it->second;
     const SystemFace* found = nullptr;
-    // The face in that style, the face, then the sans-serif face in that style and plain.
-    std::string used;
-    for (const std::string& n : {hostName(name), hostName("_sans")}) {
-        used = n;
+    // A name may list faces to choose from ("Lucida Grande,Verdana,_sans"): the first the host
+    // has. Each in that style, then plain; then the sans-serif face in that style and plain.
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= name.size() && names.size() < 8) {
+        size_t comma = name.find(',', start);
+        if (comma == std::string::npos) comma = name.size();
+        size_t b = start, e = comma;
+        while (b < e && name[b] == ' ') ++b;
+        while (e > b && name[e - 1] == ' ') --e;
+        if (e > b) names.push_back(hostName(name.substr(b, e - b)));
+        start = comma + 1;
+    }
+    const size_t asked = names.size();
+    names.push_back(hostName("_sans"));
+    size_t chosen = 0;
+    for (; chosen < names.size(); ++chosen) {
+        const std::string& n = names[chosen];
         if ((bold || italic) && (found = load(n, bold, italic))) break;
         if ((found = load(n, false, false))) break;
     }
-    if (onMissing_ && (!found || lowerAscii(used) != lowerAscii(hostName(name))))
-        onMissing_(name, found ? used : std::string());
+    if (onMissing_ && (!found || chosen >= asked)) onMissing_(name, found ? names[chosen] : std::string());
     if (chosen_.size() < kMaxDeviceFaces * 8) chosen_.emplace(std::move(key), found);
     return found;
 }
