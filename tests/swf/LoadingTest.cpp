@@ -363,6 +363,27 @@ TEST(LoadMovie, IntoAClipKeepsItsNameDepthAndPlace) {
               (Lines{"_level0.holder", "6", "30", "yes", "7", "undefined"}));
 }
 
+// A placed clip's onClipEvent handlers stay with it when a movie is loaded into it: its load
+// handler runs again for the new movie, its enterFrame handler goes on watching. Clip "holder"
+// (sprite 1) traces "load" and, each frame, whether the movie arrived.
+TEST(LoadMovie, IntoAPlacedClipKeepsItsClipEvents) {
+    Asm load, enterFrame;
+    load.push({"load "}).getVar("this").op(0x47).trace();
+    enterFrame.push({"frame "}).getVar("loaded").op(0x47).trace();
+    Asm ask;
+    getURL2(ask, "child.swf", "holder", 0x40);
+    MovieSpec header;
+    header.version = 6;
+    header.frameRate = 10;
+    header.frameCount = 4;
+    const Bytes main = movie(header, {defineSprite(1, 1, {showFrame()}),
+                                      placeWithClipEvents(1, 1, "holder", {{0x01, load.bytes()}, {0x02, enterFrame.bytes()}}),
+                                      doAction(ask.bytes()), showFrame(), showFrame(), showFrame(), doAction(actStop()),
+                                      showFrame()});
+    EXPECT_EQ(run(main, {{"child.swf", childMovie()}}, 3),
+              (Lines{"load _level0.holder", "_level0.holder", "6", "load _level0.holder", "frame yes", "frame yes"}));
+}
+
 TEST(LoadMovie, UnloadEmptiesALevelAndAClip) {
     Asm ask;
     callMethod(ask, "this", "createEmptyMovieClip", {"holder", 1});

@@ -86,7 +86,11 @@ void MovieLoader::replaceContent(DisplayObject& obj, std::shared_ptr<const Movie
     Timeline* parent = obj.parent;
     // _lockroot set on the clip stays with the movie loaded into it.
     bool locked = false;
+    // The handlers of the placed clip (its onClipEvent blocks) stay with it: a movie loaded into
+    // a clip runs them, as the clip's load and enterFrame handlers that watch the loading do.
+    std::vector<ClipAction> events;
     if (std::shared_ptr<Timeline> old = obj.sharedTimeline()) {
+        events = old->clipEvents();
         locked = old->clip() && old->clip()->lockRoot();
         old->queueEvent(ctx, kClipEventUnload, true);
         old->detachClips();
@@ -96,6 +100,7 @@ void MovieLoader::replaceContent(DisplayObject& obj, std::shared_ptr<const Movie
     const int nesting = parent ? parent->nesting() + 1 : 0;
     auto t = std::make_shared<Timeline>(movie ? &movie->root : &kNoFrames, nesting);
     t->setMovie(movie);
+    t->keepClipEvents(std::move(events));
     obj.character = nullptr;
     obj.characterId = 0;
     obj.part = display::Sprite{t};

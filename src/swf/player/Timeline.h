@@ -237,6 +237,8 @@ public:
     bool hasUnloadHandlers(script::Machine* m, int nesting = 0) const;
     // onClipEvent handlers given by the placement that made it.
     const std::vector<ClipAction>& clipEvents() const { return clipEvents_; }
+    // The placed clip's handlers, kept by a movie loaded into it.
+    void keepClipEvents(std::vector<ClipAction> events) { clipEvents_ = std::move(events); }
     // Queues this timeline's handlers of an event (the clip's blocks and, for enterFrame, its
     // onEnterFrame method), then those of its children.
     void queueEvent(PlayContext& ctx, uint32_t event, bool children);
