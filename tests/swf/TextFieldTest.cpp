@@ -45,11 +45,12 @@ int textPixels(const std::string& s) {
     return n;
 }
 
-// DefineFont2 "Segments": the digits (advance 768) and ':' (advance 384), with layout.
-Bytes segmentFont(uint16_t id) {
+// DefineFont2 "Segments": the digits (advance 768) and ':' (advance 384), with layout; bold
+// when asked, and without its digits when asked.
+Bytes segmentFont(uint16_t id, bool bold = false, bool digits = true) {
     std::vector<Bytes> glyphs;
     std::vector<char> codes;
-    for (char c = '0'; c <= '9'; ++c) {
+    for (char c = '0'; c <= '9' && digits; ++c) {
         ShapeBuilder g;
         for (const char* s = kDigits[c - '0']; *s; ++s) {
             const Segment& r = kSegments.at(*s);
@@ -65,7 +66,7 @@ Bytes segmentFont(uint16_t id) {
     codes.push_back(':');
     BitWriter w;
     w.u16(id);
-    w.u8(0x80);  // layout; narrow offsets and codes
+    w.u8(bold ? 0x81 : 0x80);  // layout, bold; narrow offsets and codes
     w.u8(0);
     const std::string name = "Segments";
     w.u8(static_cast<uint8_t>(name.size()));
@@ -544,6 +545,33 @@ TEST(TextFieldDrawing, ScriptChangesShowInThePicture) {
     Image img = render(*run.player, 320, 100);
     EXPECT_EQ(img.count(kBlue), textPixels("18"));
     EXPECT_EQ(img.count(kGreen), 0);
+}
+
+// A field finds the movie's font by name and style: of two fonts named "Segments", the bold one
+// (first in the movie, without digits) draws bold text, the plain one plain text.
+TEST(TextFieldDrawing, EmbeddedFontsAreFoundByNameAndStyle) {
+    for (bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold" : "plain");
+        Asm a;
+        a.raw(create("t", 1, {0, 0, 300, 80}).bytes());
+        a.op(0x17);
+        a.push({"fmt"}).push({0, "TextFormat"}).op(0x40).op(0x3c);
+        a.getVar("fmt").push({"font", "Segments"}).op(0x4f);
+        a.getVar("fmt").push({"size", 64}).op(0x4f);
+        a.getVar("fmt").push({"bold", bold}).op(0x4f);
+        a.push({"fmt"}).op(0x1c).push({1}).getVar("t").push({"setNewTextFormat"}).op(0x52).op(0x17);
+        a.getVar("t").push({"embedFonts", true}).op(0x4f);
+        a.getVar("t").push({"text", "18"}).op(0x4f);
+        a.getVar("t").push({"textColor", 0x0000ff}).op(0x4f);
+        MovieSpec header;
+        header.width = 320;
+        header.height = 100;
+        auto run = runMovie(movie(header, {background(kWhiteC), segmentFont(1, true, false), segmentFont(4), frameScript(a),
+                                           showFrame()}));
+        ASSERT_TRUE(run.player);
+        Image img = render(*run.player, 320, 100);
+        EXPECT_EQ(img.count(kBlue), bold ? 0 : textPixels("18"));
+    }
 }
 
 }  // namespace

@@ -17,13 +17,17 @@ public:
         if (!f) return {};
         return {&f->font, f->glyphs.empty() ? nullptr : &f->glyphs};
     }
-    text::EmbeddedFont byName(const std::string& name) const override {
+    text::EmbeddedFont byName(const std::string& name, bool bold, bool italic) const override {
         if (name.empty()) return {};
+        // The font of that name in that style, else the first of that name.
+        const FontChar* any = nullptr;
         for (const auto& [id, c] : movie_.dictionary) {
             const FontChar* f = c->as<FontChar>();
-            if (!f || f->glyphs.empty()) continue;
-            if (equalsIgnoringAsciiCase(name, f->font.fontName)) return {&f->font, &f->glyphs};
+            if (!f || f->glyphs.empty() || !equalsIgnoringAsciiCase(name, f->font.fontName)) continue;
+            if (f->font.bold == bold && f->font.italic == italic) return {&f->font, &f->glyphs};
+            if (!any) any = f;
         }
+        if (any) return {&any->font, &any->glyphs};
         return {};
     }
     text::SystemFonts* systemFonts() const override { return movie_.systemFonts.get(); }

@@ -78,9 +78,12 @@ void drawBullet(Renderer& renderer, const Line& line, FieldFonts& fonts, double 
 const FontFace& FieldFonts::face(const TextFormat& f) {
     if (!outlines_) return device_.face(f);
     const std::string& name = f.font ? *f.font : std::string();
-    if (lastFace_ && name == lastName_) return *lastFace_;
+    const bool bold = f.bold.value_or(false), italic = f.italic.value_or(false);
+    if (lastFace_ && name == lastName_ && bold == lastBold_ && italic == lastItalic_) return *lastFace_;
     lastName_ = name;
-    EmbeddedFont found = source_.byName(name);
+    lastBold_ = bold;
+    lastItalic_ = italic;
+    EmbeddedFont found = source_.byName(name, bold, italic);
     if (!found.font) found = source_.byId(fontId_);
     if (!found.font || !found.glyphs) return *(lastFace_ = &device_.face(f));
     for (const Entry& e : faces_)

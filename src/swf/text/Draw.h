@@ -23,8 +23,9 @@ class FontSource {
 public:
     virtual ~FontSource() = default;
     virtual EmbeddedFont byId(uint16_t id) const = 0;
-    // The first font of that name (any case); none when the movie has none.
-    virtual EmbeddedFont byName(const std::string& name) const = 0;
+    // The font of that name (any case) in that style, else the first of that name; none when
+    // the movie has none.
+    virtual EmbeddedFont byName(const std::string& name, bool bold, bool italic) const = 0;
     // The host's device fonts; none: device text measures by the built-in table, undrawn.
     virtual SystemFonts* systemFonts() const { return nullptr; }
 };
@@ -65,6 +66,7 @@ private:
     std::vector<Entry> faces_;
     // The face of the last font name asked for: runs ask once a character.
     std::string lastName_;
+    bool lastBold_ = false, lastItalic_ = false;
     const FontFace* lastFace_ = nullptr;
 };
 
