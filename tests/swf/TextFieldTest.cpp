@@ -524,15 +524,17 @@ TEST(TextFieldScript, HostileValuesStayBounded) {
     EXPECT_TRUE(run.player->scriptsStoppedReason().empty());
 }
 
-TEST(TextFieldDrawing, ScriptChangesShowInThePicture) {
-    // A field created by script with the movie's embedded font: its text, colour and border
-    // as the script set them.
+// A field "t" that a script makes over the stage, in the embedded font "Segments" at 64 pixels
+// (bold when asked), embedded fonts on, showing "18" in blue; drawn at 320 x 100 over white
+// beside the given fonts.
+Image blueDigitsField(const std::vector<Bytes>& fonts, std::optional<bool> bold = std::nullopt) {
     Asm a;
     a.raw(create("t", 1, {0, 0, 300, 80}).bytes());
     a.op(0x17);
     a.push({"fmt"}).push({0, "TextFormat"}).op(0x40).op(0x3c);
     a.getVar("fmt").push({"font", "Segments"}).op(0x4f);
     a.getVar("fmt").push({"size", 64}).op(0x4f);
+    if (bold) a.getVar("fmt").push({"bold", *bold}).op(0x4f);
     a.push({"fmt"}).op(0x1c).push({1}).getVar("t").push({"setNewTextFormat"}).op(0x52).op(0x17);
     a.getVar("t").push({"embedFonts", true}).op(0x4f);
     a.getVar("t").push({"text", "18"}).op(0x4f);
@@ -540,9 +542,19 @@ TEST(TextFieldDrawing, ScriptChangesShowInThePicture) {
     MovieSpec header;
     header.width = 320;
     header.height = 100;
-    auto run = runMovie(movie(header, {background(kWhiteC), segmentFont(1), frameScript(a), showFrame()}));
-    ASSERT_TRUE(run.player);
-    Image img = render(*run.player, 320, 100);
+    std::vector<Bytes> tags{background(kWhiteC)};
+    tags.insert(tags.end(), fonts.begin(), fonts.end());
+    tags.push_back(frameScript(a));
+    tags.push_back(showFrame());
+    auto run = runMovie(movie(header, tags));
+    EXPECT_TRUE(run.player);
+    return run.player ? render(*run.player, 320, 100) : Image{};
+}
+
+TEST(TextFieldDrawing, ScriptChangesShowInThePicture) {
+    // A field created by script with the movie's embedded font: its text, colour and border
+    // as the script set them.
+    Image img = blueDigitsField({segmentFont(1)});
     EXPECT_EQ(img.count(kBlue), textPixels("18"));
     EXPECT_EQ(img.count(kGreen), 0);
 }
@@ -552,24 +564,7 @@ TEST(TextFieldDrawing, ScriptChangesShowInThePicture) {
 TEST(TextFieldDrawing, EmbeddedFontsAreFoundByNameAndStyle) {
     for (bool bold : {false, true}) {
         SCOPED_TRACE(bold ? "bold" : "plain");
-        Asm a;
-        a.raw(create("t", 1, {0, 0, 300, 80}).bytes());
-        a.op(0x17);
-        a.push({"fmt"}).push({0, "TextFormat"}).op(0x40).op(0x3c);
-        a.getVar("fmt").push({"font", "Segments"}).op(0x4f);
-        a.getVar("fmt").push({"size", 64}).op(0x4f);
-        a.getVar("fmt").push({"bold", bold}).op(0x4f);
-        a.push({"fmt"}).op(0x1c).push({1}).getVar("t").push({"setNewTextFormat"}).op(0x52).op(0x17);
-        a.getVar("t").push({"embedFonts", true}).op(0x4f);
-        a.getVar("t").push({"text", "18"}).op(0x4f);
-        a.getVar("t").push({"textColor", 0x0000ff}).op(0x4f);
-        MovieSpec header;
-        header.width = 320;
-        header.height = 100;
-        auto run = runMovie(movie(header, {background(kWhiteC), segmentFont(1, true, false), segmentFont(4), frameScript(a),
-                                           showFrame()}));
-        ASSERT_TRUE(run.player);
-        Image img = render(*run.player, 320, 100);
+        Image img = blueDigitsField({segmentFont(1, true, false), segmentFont(4)}, bold);
         EXPECT_EQ(img.count(kBlue), bold ? 0 : textPixels("18"));
     }
 }
