@@ -102,6 +102,17 @@ TEST(Bitmap, JpegInEveryTagForm) {
     ASSERT_FALSE(a.pixels.empty());
     expectColour(a.at(8, 8), 40, 120, 200, 6, "JPEG2");
 
+    // DefineBitsJPEG2 holding three whole JPEGs one after the other (as some tools leave them):
+    // the first is the bitmap.
+    BitWriter several;
+    several.u16(5);
+    several.bytes(jpeg);
+    several.bytes(encodeJpeg(32, 8, RGBA{250, 10, 10, 255}));
+    several.bytes(encodeJpeg(8, 8, RGBA{10, 250, 10, 255}));
+    Image many = showBitmap({tag(21, several.data())});
+    ASSERT_FALSE(many.pixels.empty());
+    expectColour(many.at(8, 8), 40, 120, 200, 6, "the first of several");
+
     // DefineBits with JPEGTables: the tables stream and the image stream are joined.
     BitWriter tables;
     tables.bytes({0xff, 0xd8, 0xff, 0xd9});

@@ -142,6 +142,50 @@ void appendJpeg(std::vector<uint8_t>& out, const uint8_t* p, size_t n) {
     }
 }
 
+// Where the first image of JPEG data ends: just after the end marker of the first stream that
+// holds a scan, read marker by marker (segments by their lengths, so that an embedded thumbnail
+// in an EXIF segment is passed over). Streams before it without a scan (tables, a stray end and
+// start pair) are kept with it; what follows it (more images some tools leave there) is not.
+// The whole data when the markers cannot be followed.
+size_t firstImageEnd(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    bool sawScan = false, inScan = false;
+    while (i + 1 < n) {
+        if (p[i] != 0xff) {
+            if (!inScan) return n;
+            ++i;
+            continue;
+        }
+        const uint8_t m = p[i + 1];
+        if (inScan) {
+            if (m == 0x00 || (m >= 0xd0 && m <= 0xd7)) {  // stuffed byte, restart marker
+                i += 2;
+                continue;
+            }
+            if (m != 0xff) inScan = false;
+        }
+        if (m == 0xff) {  // fill
+            ++i;
+            continue;
+        }
+        if (m == 0xd9) {
+            i += 2;
+            if (sawScan) return i;
+            continue;
+        }
+        if (m == 0xd8 || m == 0x01 || (m >= 0xd0 && m <= 0xd7)) {
+            i += 2;
+            continue;
+        }
+        if (i + 4 > n) return n;
+        const size_t length = (size_t(p[i + 2]) << 8) | p[i + 3];
+        if (length < 2) return n;
+        if (m == 0xda) sawScan = inScan = true;
+        i += 2 + length;
+    }
+    return n;
+}
+
 }  // namespace
 
 bool inflateExact(const uint8_t* data, size_t size, size_t wanted, std::vector<uint8_t>& out) {
@@ -329,12 +373,12 @@ bool decodeJpeg(const uint8_t* tables, size_t tablesSize, const uint8_t* data, s
         appendJpeg(t, tables, tablesSize);
         if (t.size() >= 2 && t[t.size() - 2] == 0xff && t[t.size() - 1] == 0xd9) t.resize(t.size() - 2);
         std::vector<uint8_t> d;
-        appendJpeg(d, data, size);
+        appendJpeg(d, data, firstImageEnd(data, size));
         size_t skip = (d.size() >= 2 && d[0] == 0xff && d[1] == 0xd8) ? 2 : 0;
         stream = t;
         stream.insert(stream.end(), d.begin() + skip, d.end());
     } else {
-        appendJpeg(stream, data, size);
+        appendJpeg(stream, data, firstImageEnd(data, size));
     }
     if (!decodeJpegStream(stream.data(), stream.size(), out, maxPixels)) {
         error = "JPEG data could not be decoded";
