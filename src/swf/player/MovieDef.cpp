@@ -23,6 +23,12 @@ struct Loader {
 
     void note(const std::string& s, const std::string& kind = {}) { def.note(s, kind); }
 
+    // The movie is made for ActionScript 3 (by its attributes or its code), which is not run.
+    void actionScript3() {
+        def.actionScript3 = true;
+        note("ActionScript 3 (DoABC): the movie's scripts are not run", "ActionScript 3");
+    }
+
     // Tags the engine does not play, where they change what the movie shows or does (tags of
     // information for other tools pass in silence).
     void unsupportedTag(uint16_t code) {
@@ -33,10 +39,7 @@ struct Loader {
         case 60:
         case 61: note("embedded video (DefineVideoStream) is not played", "tag 60"); break;
         case 72:
-        case 82:
-            def.actionScript3 = true;
-            note("ActionScript 3 (DoABC): the movie's scripts are not run", "ActionScript 3");
-            break;
+        case 82: actionScript3(); break;
         case 78: note("nine-slice scaling grids (DefineScalingGrid) are not applied", "tag 78"); break;
         default: break;
         }
@@ -407,10 +410,7 @@ struct Loader {
                 readSoundTag(t, tl, stream);
                 break;
             case kTagFileAttributes:
-                if (nesting == 0 && (r.readU8() & 0x08)) {
-                    def.actionScript3 = true;
-                    note("ActionScript 3 (DoABC): the movie's scripts are not run", "ActionScript 3");
-                }
+                if (nesting == 0 && (r.readU8() & 0x08)) actionScript3();
                 break;
             default:
                 unsupportedTag(t.code);  // skipped by its length

@@ -454,8 +454,13 @@ void Player::Impl::drawEditText(const DefineEditText& e, const Matrix& m, const 
     text::drawEditText(renderer, e, m, cx, MovieFonts(*drawing), drawing->file.header.version);
 }
 
+namespace {
+// A character, a timeline or a field: something to draw.
+bool hasContent(DisplayObject& obj) { return obj.character || obj.timeline() || obj.field(); }
+}  // namespace
+
 void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx, int nesting) {
-    if (!obj.visible || (!obj.character && !obj.timeline() && !obj.field())) return;
+    if (!obj.visible || !hasContent(obj)) return;
     const Matrix m = concat(parent, obj.matrix);
     const ColorTransform cx = concat(parentCx, obj.colorTransform);
     // A mask a script set: its shapes, where the mask clip stands on the stage, clip this object.
@@ -469,7 +474,7 @@ void Player::Impl::drawObject(DisplayObject& obj, const Matrix& parent, const Co
     // The mask clip masks whether it is shown or not: movies hide the clips they mask with (as
     // they hide the templates they duplicate them from).
     renderer.beginMask();
-    if (mask->character || mask->timeline() || mask->field())
+    if (hasContent(*mask))
         drawContent(*mask, concat(maskParent ? concat(toDevice, fullMatrix(maskParent)) : toDevice, mask->matrix),
                     mask->colorTransform, nesting + 1);
     renderer.endMask();
